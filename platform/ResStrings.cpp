@@ -1,0 +1,113 @@
+#include "platform/ResStrings.h"
+
+#include <QCoreApplication>
+
+#include <map>
+
+namespace {
+
+struct Entry
+{
+    const char* text;
+    const char* id; // the disambiguation that keeps equal texts apart in the catalog
+};
+
+// QT_TRANSLATE_NOOP3 marks the entries for lupdate; the catalog key is the text plus its identifier.
+const std::map<int, Entry>& table()
+{
+    static const std::map<int, Entry> entries = {
+        {65168, QT_TRANSLATE_NOOP3("ResStrings", "N", "65168")},
+        {65169, QT_TRANSLATE_NOOP3("ResStrings", "Source file", "65169")},
+        {65170, QT_TRANSLATE_NOOP3("ResStrings", "Encoded file", "65170")},
+        {65171, QT_TRANSLATE_NOOP3("ResStrings", "Status/Duration", "65171")},
+        {65172, QT_TRANSLATE_NOOP3("ResStrings", "Encoded %s%%", "65172")},
+        {65173, QT_TRANSLATE_NOOP3("ResStrings", "Measured %s%%", "65173")},
+        {65174, QT_TRANSLATE_NOOP3("ResStrings", ", elapsed ", "65174")},
+        {65175, QT_TRANSLATE_NOOP3("ResStrings", ", remaining ", "65175")},
+        {65176, QT_TRANSLATE_NOOP3("ResStrings", "Encode failed!", "65176")},
+        {65177, QT_TRANSLATE_NOOP3("ResStrings", "Do continue encoding?", "65177")},
+        {65178, QT_TRANSLATE_NOOP3("ResStrings", "Pause", "65178")},
+        {65179, QT_TRANSLATE_NOOP3("ResStrings", "Done", "65179")},
+        {65180, QT_TRANSLATE_NOOP3("ResStrings", "Continue", "65180")},
+        {65181, QT_TRANSLATE_NOOP3("ResStrings", "Encode canceled", "65181")},
+        {65182, QT_TRANSLATE_NOOP3("ResStrings", "Do cancel encoding this movie?", "65182")},
+        {65183, QT_TRANSLATE_NOOP3("ResStrings", "All files|*.*|Файлы MP4|*.mp4", "65183")},
+        {65184, QT_TRANSLATE_NOOP3("ResStrings", "<< Back", "65184")},
+        {65185, QT_TRANSLATE_NOOP3("ResStrings", "Object {\"_id\": %s} not found! Remove reference?", "65185")},
+        {65186, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Record \"%s\" can not be saved because it has been changed by another user",
+                                   "65186")},
+        {65187, QT_TRANSLATE_NOOP3("ResStrings", "Record \"", "65187")},
+        {65188, QT_TRANSLATE_NOOP3("ResStrings", "\" was changed! Save changes?", "65188")},
+        {65189, QT_TRANSLATE_NOOP3("ResStrings", "Warning", "65189")},
+        {65190, QT_TRANSLATE_NOOP3("ResStrings", "Error", "65190")},
+        {65191, QT_TRANSLATE_NOOP3("ResStrings", "Can't open directory ", "65191")},
+        {65192, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The database %s version %s is newer than the version %s supported by the program",
+                                   "65192")},
+        {65193, QT_TRANSLATE_NOOP3("ResStrings", "Can't save the database to file \"%s\". Use the menu: \"Save as\".",
+                                   "65193")},
+        {65194, QT_TRANSLATE_NOOP3("ResStrings", "Unable to convert a database %s from version %s to version %s",
+                                   "65194")},
+        {65195, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Will update the database %s. The old database is stored in a file %s", "65195")},
+        {65196, QT_TRANSLATE_NOOP3("ResStrings", "Connection Failed %s", "65196")},
+        {65197, QT_TRANSLATE_NOOP3("ResStrings", "Select directory", "65197")},
+        {65198, QT_TRANSLATE_NOOP3("ResStrings", "Encoder", "65198")},
+        {65199, QT_TRANSLATE_NOOP3("ResStrings", "Files and Directories", "65199")},
+        {65200, QT_TRANSLATE_NOOP3("ResStrings", "Not enough characters for value of \"%s\".", "65200")},
+        {65201, QT_TRANSLATE_NOOP3("ResStrings", "Too many characters for value of \"%s\".", "65201")},
+        {65202, QT_TRANSLATE_NOOP3("ResStrings", "Year", "65202")},
+        {65203, QT_TRANSLATE_NOOP3("ResStrings", "Month", "65203")},
+        {65204, QT_TRANSLATE_NOOP3("ResStrings", "Day", "65204")},
+        {65205, QT_TRANSLATE_NOOP3("ResStrings", "Second", "65205")},
+        {65206, QT_TRANSLATE_NOOP3("ResStrings", "Microsecond", "65206")},
+        {65207, QT_TRANSLATE_NOOP3("ResStrings", "Minute", "65207")},
+        {65208, QT_TRANSLATE_NOOP3("ResStrings", "Hour", "65208")},
+        {65209, QT_TRANSLATE_NOOP3("ResStrings", "Invalid value of %s.", "65209")},
+        {65210, QT_TRANSLATE_NOOP3("ResStrings", "Unsupported format for \"%s\".", "65210")},
+        {65211, QT_TRANSLATE_NOOP3("ResStrings", "Character \"%s\" at position %d is invalid.", "65211")},
+        {65212, QT_TRANSLATE_NOOP3("ResStrings", "New folder", "65212")},
+        {65213, QT_TRANSLATE_NOOP3("ResStrings", "New record", "65213")},
+        {65214, QT_TRANSLATE_NOOP3("ResStrings", "Select", "65214")},
+        {65215, QT_TRANSLATE_NOOP3("ResStrings", "Clear", "65215")},
+        {65219, QT_TRANSLATE_NOOP3("ResStrings", "Warning", "65219")},
+        {65220, QT_TRANSLATE_NOOP3("ResStrings", "Application Canceled!", "65220")},
+        {65227, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not valid. %s Will use the previous valid value.",
+                                   "65227")},
+        {65228, QT_TRANSLATE_NOOP3("ResStrings", "Error", "65228")},
+        {65229, QT_TRANSLATE_NOOP3("ResStrings", "Select date", "65229")},
+        {65230, QT_TRANSLATE_NOOP3("ResStrings", "Not enough digits for value of \"%s\".", "65230")},
+        {65231, QT_TRANSLATE_NOOP3("ResStrings", "Too many digits for value of \"%s\".", "65231")},
+        {65232, QT_TRANSLATE_NOOP3("ResStrings", "Output file would replace the source file", "65232")},
+        {65233, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The database %s can not be read: %s. The file is kept as it is and no changes "
+                                   "will be saved to it.",
+                                   "65233")},
+    };
+    return entries;
+}
+
+} // namespace
+
+QString LoadResString(int id)
+{
+    const auto it = table().find(id);
+    if (it == table().end())
+        return {};
+    return QCoreApplication::translate("ResStrings", it->second.text, it->second.id);
+}
+
+QString DefaultResString(int id)
+{
+    const auto it = table().find(id);
+    return it == table().end() ? QString() : QString::fromUtf8(it->second.text);
+}
+
+QList<int> ResStringIds()
+{
+    QList<int> ids;
+    for (const auto& [id, entry] : table())
+        ids.append(id);
+    return ids;
+}

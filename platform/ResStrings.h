@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+// The localized string table: every text the code shows is addressed by its 16-bit identifier.
+// The built-in texts are the default language; an installed translation catalog (the Russian
+// module) replaces them, entry by entry, for the whole run.
+enum ResStringId : quint16 {
+    rsColNumber = 65168,
+    rsColSourceFile = 65169,
+    rsColEncodedFile = 65170,
+    rsColStatus = 65171,
+    rsEncodedPercent = 65172,
+    rsMeasuredPercent = 65173,
+    rsElapsed = 65174,
+    rsRemaining = 65175,
+    rsEncodeFailed = 65176,
+    rsDoContinueEncoding = 65177,
+    rsPause = 65178,
+    rsDone = 65179,
+    rsContinue = 65180,
+    rsEncodeCanceled = 65181,
+    rsDoCancelEncoding = 65182,
+    rsOpenFilter = 65183,
+    rsBack = 65184,
+    rsObjectNotFound = 65185,
+    rsRecordChangedByOther = 65186,
+    rsRecordQuestionStart = 65187,
+    rsRecordQuestionEnd = 65188,
+    rsWarning = 65189,
+    rsError = 65190,
+    rsCantOpenDirectory = 65191,
+    rsDbNewer = 65192,
+    rsCantSaveDb = 65193,
+    rsUnableToConvertDb = 65194,
+    rsWillUpdateDb = 65195,
+    rsConnectionFailed = 65196,
+    rsSelectDirectory = 65197,
+    rsPageEncoder = 65198,
+    rsPageFilesAndDirectories = 65199,
+    rsNotEnoughCharacters = 65200,
+    rsTooManyCharacters = 65201,
+    rsYear = 65202,
+    rsMonth = 65203,
+    rsDay = 65204,
+    rsSecond = 65205,
+    rsMicrosecond = 65206,
+    rsMinute = 65207,
+    rsHour = 65208,
+    rsInvalidValue = 65209,
+    rsUnsupportedFormat = 65210,
+    rsInvalidCharacter = 65211,
+    rsNewFolder = 65212,
+    rsNewRecord = 65213,
+    rsSelect = 65214,
+    rsClear = 65215,
+    rsPlatformWarning = 65219, // the platform's own "Warning", English in every language
+    rsApplicationCanceled = 65220,
+    rsNotValidUsePrevious = 65227,
+    rsDateError = 65228,
+    rsSelectDate = 65229,
+    rsNotEnoughDigits = 65230,
+    rsTooManyDigits = 65231,
+    rsOutputWouldReplaceSource = 65232,
+    rsDbDamaged = 65233,
+};
+
+// The text of entry `id` in the language chosen at start; empty for an identifier the table lacks.
+QString LoadResString(int id);
+
+// The built-in (default language) text of entry `id`, whatever catalog is installed.
+QString DefaultResString(int id);
+
+// Every identifier the table holds, in ascending order.
+QList<int> ResStringIds();
