@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDbCollectionItem;
+class TDbFile;
+
+// The collection definitions of a store, in definition order; owns its items.
+class TDbCollections
+{
+public:
+    using TItemChangeEvent = std::function<void(TDbCollectionItem* item)>;
+
+    explicit TDbCollections(TDbFile* dbFile);
+    ~TDbCollections();
+
+    TDbFile* DbFile() const { return FDbFile; }
+    TDbCollectionItem* Add();
+    TDbCollectionItem* Add(const QString& name, QObject* menuItem);
+    int Count() const;
+    TDbCollectionItem* Item(int index) const;
+    void Clear();
+
+    TItemChangeEvent OnItemChange;
+    // Called by items after a change of their own (and after adds and removals, with null).
+    void Changed(TDbCollectionItem* item);
+
+private:
+    TDbFile* FDbFile;
+    std::vector<std::unique_ptr<TDbCollectionItem>> FItems;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "json/JsonValue.h"
+#include "recordstore/RecordStoreTypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IDbNotifier;
+class IFormHost;
+class TDbCollections;
+class TDbCollectionItem;
+
+// The settings store: named collections of JSON records kept in one JSON document, written to one
+// file after every change. Loading checks the document's version against the one this program
+// supports, refuses newer files and backs up older ones before converting them.
+class TDbFile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sender, in-out Success (arrives false; the handler converts the document in memory and sets it).
+    using TNotifyDataBaseUpdate = std::function<void(TDbFile* sender, bool& success)>;
+
+    explicit TDbFile(QObject* owner = nullptr);
+    ~TDbFile() override;
+
+    // Stored properties.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    bool UseMongoDb() const { return FUseMongoDb; }
+    void SetUseMongoDb(bool value) { FUseMongoDb = value; }
+    bool AutoLoad() const { return FAutoLoad; }
+    void SetAutoLoad(bool value) { FAutoLoad = value; }
+    QString host() const { return FHost; }
+    void Sethost(const QString& value) { FHost = value; }
+    int port() const { return FPort; }
+    void Setport(int value) { FPort = value; }
+    QString MongoDbName() const { return FMongoDbName; }
+    void SetMongoDbName(const QString& value) { FMongoDbName = value; }
+    QString FileName() const { return FFileName; }
+    // Also clears the refusal to save.
+    void SetFileName(const QString& value);
+    // The supported version, or "0.0.0.0" when none is set.
+    QString DBVersion() const;
+    void SetDBVersion(const QString& value) { FDBVersion = value; }
+    // The document's "DBVersion" as text, or "0.0.0.0" when missing, empty or unreadable.
+    QString LoadedDBVersion() const;
+    void SetLoadedDBVersion(const QString& value);
+    bool ShowOnlyOneForm() const { return FShowOnlyOneForm; }
+    void SetShowOnlyOneForm(bool value) { FShowOnlyOneForm = value; }
+    TNotifyDataBaseUpdate onDataBaseUpdate;
+
+    TDbCollections* Collections() const { return FDbCollections.get(); }
+
+    // Where messages and windows go; owned by the caller, may be null.
+    void SetNotifier(IDbNotifier* notifier) { FNotifier = notifier; }
+    IDbNotifier* Notifier() const { return FNotifier; }
+    void SetFormHost(IFormHost* host) { FFormHost = host; }
+    IFormHost* FormHost() const { return FFormHost; }
+
+    // Called when the stored properties have been applied: loads when AutoLoad is on.
+    void Loaded();
+    // Reads the database; DbIsOpen() tells the outcome.
+    void Load();
+    // Writes the document to FileName (atomically); raises on a failed write.
+    void Save();
+    // Starts an empty database in memory.
+    void New();
+    bool DbIsOpen() const { return FOpened; }
+    // Saving refused after a version problem or a damaged file, until FileName is assigned.
+    bool SaveDisabled() const { return FDisableSaveDB; }
+
+    // The document and the counters, shared (not copied).
+    JsonValue Document() const { return FJSON; }
+    JsonValue Counters() const { return FCNTR; }
+
+    // Collection-level operations.
+    TDbCollectionItem* CollectionByName(const QString& name) const;
+    JsonValue get(const TrefID& ref) const;
+    TCollectionData SC(const QString& recordsName, const QString& treeName = {}, const QString& treeId = {}) const;
+    void ShowDirectory(QObject* sender);
+
+    static int CompareVersions(const QString& a, const QString& b);
+
+private:
+    friend class TDbCollectionItem;
+    friend class TFileRecordBackEnd;
+
+    bool FReadOnly = false;
+    QDateTime FReopenTimeOut;
+    bool FAutoLoad = true;
+    QString FFileName;
+    QString FDBVersion;
+    JsonValue FJSON;
+    JsonValue FCNTR;
+    std::unique_ptr<TDbCollections> FDbCollections;
+    bool FDisableSaveDB = false;
+    bool FUseMongoDb = false;
+    bool FMongoConnected = false;
+    bool FOpened = false;
+    QString FHost;
+    int FPort = 27017;
+    QString FMongoDbName = QStringLiteral("dbf1");
+    bool FShowOnlyOneForm = false;
+    IDbNotifier* FNotifier = nullptr;
+    IFormHost* FFormHost = nullptr;
+};
