@@ -1,0 +1,115 @@
+// Start-up of the main frame: where the settings database is found, and what the frame shows.
+
+#include "app/TFormMain.h"
+#include "recordstore/IDbNotifier.h"
+#include "recordstore/TDbFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class RecordingNotifier : public IDbNotifier
+{
+public:
+    QStringList shown;
+    void ShowError(const QString& caption, const QString& text) override { shown << caption + u": " + text; }
+    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + u": " + text; }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QString configFolder;
+    QTemporaryDir workDir;
+    QString startDir;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Taviencoder";
+        startDir = QDir::currentPath();
+        QVERIFY(workDir.isValid());
+        QDir::setCurrent(workDir.path()); // the first load reads the relative name from here
+    }
+
+    void init() { QDir(configFolder).removeRecursively(); }
+
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void firstStartCreatesFolderButNoFile()
+    {
+        RecordingNotifier notifier;
+        TFormMain form({}, &notifier);
+        QVERIFY(QFileInfo(configFolder).isDir());
+        QCOMPARE(form.DbF1()->FileName(), configFolder + "/settings.TaviencConfig");
+        QVERIFY(!QFile::exists(form.DbF1()->FileName()));
+        QVERIFY(!form.DbF1()->DbIsOpen());
+        QVERIFY(notifier.shown.isEmpty());
+    }
+
+    void argumentChoosesTheDatabase_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing file, any extension") << true;
+        QTest::newRow("missing file is ignored") << false;
+    }
+
+    void argumentChoosesTheDatabase()
+    {
+        QFETCH(bool, exists);
+        const QString path = workDir.filePath("my.settings.txt");
+        QFile::remove(path);
+        if (exists)
+            writeFile(path, "{\"DBVersion\": \"0.0.0.0\"}");
+        RecordingNotifier notifier;
+        TFormMain form({path}, &notifier);
+        QCOMPARE(form.DbF1()->FileName(), exists ? path : configFolder + "/settings.TaviencConfig");
+        QCOMPARE(form.DbF1()->DbIsOpen(), exists);
+        QVERIFY(!form.DbF1()->UseMongoDb());
+        QVERIFY(notifier.shown.isEmpty());
+    }
+
+    void fileInCurrentFolderIsReadOnceThenReplaced()
+    {
+        writeFile(workDir.filePath("settings.TaviencConfig"), "{\"DBVersion\": \"1.0.0.0\"}");
+        RecordingNotifier notifier;
+        TFormMain form({}, &notifier);
+        QCOMPARE(notifier.shown.size(), 1);
+        QVERIFY(notifier.shown.first().contains("is newer than the version"));
+        QCOMPARE(form.DbF1()->FileName(), configFolder + "/settings.TaviencConfig");
+        QVERIFY(!form.DbF1()->SaveDisabled());
+        QFile::remove(workDir.filePath("settings.TaviencConfig"));
+    }
+
+    void frameShowsCaptionAndMenu()
+    {
+        RecordingNotifier notifier;
+        TFormMain form({}, &notifier);
+        QCOMPARE(form.windowTitle(), QString("Tavi video encoder"));
+        QStringList menu;
+        for (QAction* action : form.menuBar()->actions())
+            menu << action->text();
+        QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры")}));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
