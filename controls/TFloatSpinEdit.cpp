@@ -1,0 +1,164 @@
+#include "controls/TFloatSpinEdit.h"
+
+#include "controls/FloatText.h"
+#include "controls/TSpinButton.h"
+
+#include <QApplication>
+
+// Value, units and properties. Input handling and layout: TFloatSpinEditEvents.cpp.
+
+TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QLineEdit(parent), FButton(new TSpinButton(this))
+{
+    connect(FButton, &TSpinButton::upClicked, this, &TFloatSpinEdit::StepUp);
+    connect(FButton, &TSpinButton::downClicked, this, &TFloatSpinEdit::StepDown);
+    setText(QStringLiteral("0"));
+    setMinimumHeight(MinimumHeight());
+    FitEditRect();
+    PlaceButtons();
+}
+
+TFloatSpinEdit::~TFloatSpinEdit() = default;
+
+double TFloatSpinEdit::value()
+{
+    ParseText(text());
+    return FValue;
+}
+
+void TFloatSpinEdit::SetValue(double x)
+{
+    FValue = ClampValue(x);
+    const double shown = RoundToPowerOfTen(FUnitList.FromBase(FCurrentUnit, FValue), FPrecision);
+    QString t = FloatToText(shown, DecimalSeparator());
+    if (FCurrentUnit != -1)
+        t += u' ' + FUnitList.UnitName(FCurrentUnit);
+    setText(t);
+}
+
+double TFloatSpinEdit::UnitValue()
+{
+    ParseText(text());
+    return FUnitList.FromBase(FCurrentUnit, FValue);
+}
+
+void TFloatSpinEdit::SetUnitValue(double x)
+{
+    SetValue(FUnitList.ToBase(FCurrentUnit, x));
+}
+
+void TFloatSpinEdit::SetPrecision(int p)
+{
+    if (p == FPrecision)
+        return;
+    FPrecision = p;
+    SetValue(FValue);
+}
+
+void TFloatSpinEdit::SetButtonsVisible(bool b)
+{
+    FButtonsVisible = b;
+    // A child shows only while its parent does, so this follows the field's own visibility.
+    FButton->setVisible(b);
+}
+
+void TFloatSpinEdit::SetUnites(const QString& text)
+{
+    ParseText(this->text()); // under the old units
+    FUnitList.SetUnitsText(text);
+    Funites = FUnitList.UnitsText();
+    if (FCurrentUnit >= FUnitList.Count())
+        FCurrentUnit = -1;
+    SetValue(FValue);
+}
+
+void TFloatSpinEdit::SetCurrentUnit(int u)
+{
+    if (u < -1 || u >= FUnitList.Count())
+        return;
+    ParseText(text());
+    if (u == FCurrentUnit)
+        return;
+    FCurrentUnit = u;
+    SetValue(FValue);
+}
+
+void TFloatSpinEdit::SetDefaultUnit(int u)
+{
+    if (u < -1 || u >= FUnitList.Count())
+        return;
+    ParseText(text());
+    FDefaultUnit = u;
+    if (FCurrentUnit == -1)
+        FCurrentUnit = u;
+    SetValue(FValue);
+}
+
+double TFloatSpinEdit::ClampValue(double x) const
+{
+    const double r = RoundToPowerOfTen(x, FPrecision);
+    if (FMaxValue == FMinValue)
+        return r;
+    // The limits themselves are kept exactly, even when they are no multiple of the precision.
+    if (x < FMinValue)
+        return FMinValue;
+    if (x > FMaxValue)
+        return FMaxValue;
+    return r;
+}
+
+void TFloatSpinEdit::ParseText(const QString& t)
+{
+    FValue = FDefValue;
+    const QChar separator = DecimalSeparator();
+    const auto isNumberCharacter = [separator](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == separator;
+    };
+    qsizetype end = t.size();
+    while (end > 0 && !isNumberCharacter(t[end - 1]))
+        --end;
+    if (end == 0)
+        return;
+    // The number part runs to its last number character, so exponent letters stay in it.
+    double number = 0;
+    if (!TextToFloat(t.left(end), separator, &number))
+        return;
+    FCurrentUnit = FUnitList.IndexOf(t.mid(end).trimmed());
+    if (FCurrentUnit == -1)
+        FCurrentUnit = EffectiveDefaultUnit();
+    FValue = FUnitList.ToBase(FCurrentUnit, number);
+}
+
+void TFloatSpinEdit::StepUp()
+{
+    if (isReadOnly()) {
+        Beep();
+        return;
+    }
+    SetUnitValue(UnitValue() + FIncrement);
+}
+
+void TFloatSpinEdit::StepDown()
+{
+    if (isReadOnly()) {
+        Beep();
+        return;
+    }
+    SetUnitValue(UnitValue() - FIncrement);
+}
+
+void TFloatSpinEdit::Beep()
+{
+    QApplication::beep();
+}
+
+QChar TFloatSpinEdit::DecimalSeparator() const
+{
+    // Every locale Qt knows has a one-character separator; a longer one falls back to the point.
+    const QString separator = locale().decimalPoint();
+    return separator.size() == 1 ? separator.front() : QChar(u'.');
+}
+
+int TFloatSpinEdit::EffectiveDefaultUnit() const
+{
+    return FDefaultUnit < FUnitList.Count() ? FDefaultUnit : -1;
+}
