@@ -86,6 +86,13 @@ private:
 
 JsonValue JsonValue::parse(const QByteArray& utf8, QString* error)
 {
+    // nlohmann's lexer takes a NUL byte for the end of the input and would accept what follows
+    // unread; JSON text never holds one (inside strings it must be escaped).
+    if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) {
+        if (error)
+            *error = QStringLiteral("NUL byte at offset %1").arg(nul);
+        return {};
+    }
     TreeBuilder builder;
     bool ok = false;
     try {

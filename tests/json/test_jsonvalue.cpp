@@ -1,0 +1,249 @@
+// JsonValue: typed reading with conversions, dotted paths, deep copies, deep equality, reference
+// semantics and the database text form.
+
+#include "json/JsonValue.h"
+
+#include <QTest>
+
+namespace {
+
+JsonValue parsed(const char* text)
+{
+    QString error;
+    JsonValue value = JsonValue::parse(QByteArray(text), &error);
+    if (value.isNone())
+        qFatal("test text does not parse: %s", qPrintable(error));
+    return value;
+}
+
+} // namespace
+
+class TestJsonValue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversions_data();
+    void conversions();
+    void readPaths_data();
+    void readPaths();
+    void writePaths();
+    void deepCopyIsIndependent();
+    void deepEquality_data();
+    void deepEquality();
+    void referenceSemantics();
+    void parseKeepsNumberKinds();
+    void dbText_data();
+    void dbText();
+    void dbTextEscapes();
+};
+
+void TestJsonValue::conversions_data()
+{
+    QTest::addColumn<QByteArray>("json"); // empty: a none value
+    QTest::addColumn<bool>("asBool");
+    QTest::addColumn<qint64>("asInt");
+    QTest::addColumn<double>("asDouble");
+    QTest::addColumn<QString>("asString");
+
+    QTest::newRow("empty string") << QByteArray("\"\"") << false << qint64(0) << 0.0 << QString();
+    QTest::newRow("text") << QByteArray("\"abc\"") << true << qint64(0) << 0.0 << QStringLiteral("abc");
+    QTest::newRow("integer text") << QByteArray("\"42\"") << true << qint64(42) << 42.0 << QStringLiteral("42");
+    QTest::newRow("negative integer text") << QByteArray("\"-7\"") << true << qint64(-7) << -7.0 << QStringLiteral("-7");
+    QTest::newRow("decimal text") << QByteArray("\"2.5\"") << true << qint64(0) << 2.5 << QStringLiteral("2.5");
+    QTest::newRow("integer 0") << QByteArray("0") << false << qint64(0) << 0.0 << QStringLiteral("0");
+    QTest::newRow("integer 5") << QByteArray("5") << true << qint64(5) << 5.0 << QStringLiteral("5");
+    QTest::newRow("large integer") << QByteArray("9007199254740993") << true << qint64(9007199254740993LL)
+                                   << 9007199254740992.0 << QStringLiteral("9007199254740993");
+    QTest::newRow("double 0.0") << QByteArray("0.0") << false << qint64(0) << 0.0 << QStringLiteral("0.0");
+    QTest::newRow("double 2.5 halves to even") << QByteArray("2.5") << true << qint64(2) << 2.5 << QStringLiteral("2.5");
+    QTest::newRow("double 3.5 halves to even") << QByteArray("3.5") << true << qint64(4) << 3.5 << QStringLiteral("3.5");
+    QTest::newRow("double -2.5 halves to even") << QByteArray("-2.5") << true << qint64(-2) << -2.5
+                                                << QStringLiteral("-2.5");
+    QTest::newRow("double 2.6") << QByteArray("2.6") << true << qint64(3) << 2.6 << QStringLiteral("2.6");
+    QTest::newRow("true") << QByteArray("true") << true << qint64(1) << 1.0 << QStringLiteral("true");
+    QTest::newRow("false") << QByteArray("false") << false << qint64(0) << 0.0 << QStringLiteral("false");
+    QTest::newRow("null") << QByteArray("null") << false << qint64(0) << 0.0 << QStringLiteral("null");
+    QTest::newRow("empty object") << QByteArray("{}") << true << qint64(0) << 0.0 << QStringLiteral("{}");
+    QTest::newRow("object") << QByteArray("{\"b\":1,\"a\":\"x/y\"}") << true << qint64(0) << 0.0
+                            << QStringLiteral("{\"a\":\"x\\/y\",\"b\":1}");
+    QTest::newRow("array") << QByteArray("[1,2]") << true << qint64(0) << 0.0 << QStringLiteral("[1,2]");
+    QTest::newRow("none") << QByteArray() << false << qint64(0) << 0.0 << QString();
+}
+
+void TestJsonValue::conversions()
+{
+    QFETCH(QByteArray, json);
+    const JsonValue value = json.isEmpty() ? JsonValue() : parsed(json.constData());
+    QTEST(value.asBool(), "asBool");
+    QTEST(value.asInt(), "asInt");
+    QTEST(value.asDouble(), "asDouble");
+    QTEST(value.asString(), "asString");
+}
+
+void TestJsonValue::readPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // the JSON text; empty for none
+    QTest::newRow("empty path is the value") << QString() << QStringLiteral("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
+    QTest::newRow("one step") << QStringLiteral("A.D") << QStringLiteral("[1]");
+    QTest::newRow("three steps") << QStringLiteral("A.B.C") << QStringLiteral("3");
+    QTest::newRow("missing last step") << QStringLiteral("A.B.X") << QString();
+    QTest::newRow("missing middle step") << QStringLiteral("A.X.C") << QString();
+    QTest::newRow("through a non-object") << QStringLiteral("A.B.C.D") << QString();
+}
+
+void TestJsonValue::readPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const JsonValue root = parsed("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
+    const JsonValue found = root.at(path);
+    QCOMPARE(found.isNone() ? QString() : found.toJsonText(), expected);
+}
+
+void TestJsonValue::writePaths()
+{
+    JsonValue root = parsed("{\"A\":{\"B\":1},\"S\":\"text\"}");
+    root.setAt(QStringLiteral("A.C.D"), JsonValue::makeInt(2)); // creates C on the way
+    root.setAt(QStringLiteral("S.T"), JsonValue::makeBool(true)); // replaces the string by an object
+    root.setAt(QStringLiteral("A.B"), JsonValue::makeString(QStringLiteral("b")));
+    QCOMPARE(root.toJsonText(), QStringLiteral("{\"A\":{\"B\":\"b\",\"C\":{\"D\":2}},\"S\":{\"T\":true}}"));
+
+    QVERIFY(root.removeAt(QStringLiteral("A.C.D")));
+    QVERIFY(!root.removeAt(QStringLiteral("A.C.D")));
+    QVERIFY(!root.removeAt(QStringLiteral("X.Y")));
+    QCOMPARE(root.toJsonText(), QStringLiteral("{\"A\":{\"B\":\"b\",\"C\":{}},\"S\":{\"T\":true}}"));
+
+    // A path written into a non-object changes nothing.
+    JsonValue array = JsonValue::makeArray();
+    array.setAt(QStringLiteral("A"), JsonValue::makeInt(1));
+    QCOMPARE(array.toJsonText(), QStringLiteral("[]"));
+}
+
+void TestJsonValue::deepCopyIsIndependent()
+{
+    JsonValue original = parsed("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}");
+    JsonValue copy = original.deepCopy();
+    QVERIFY(copy.deepEquals(original));
+
+    copy.at(QStringLiteral("a.list")).item(1).setMember(QStringLiteral("x"), JsonValue::makeString(QStringLiteral("z")));
+    copy.at(QStringLiteral("a.list")).append(JsonValue::makeNull());
+    QCOMPARE(original.toJsonText(), QStringLiteral("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}"));
+
+    original.setMember(QStringLiteral("n"), JsonValue::makeInt(2));
+    QCOMPARE(copy.toJsonText(), QStringLiteral("{\"a\":{\"list\":[1,{\"x\":\"z\"},null]},\"n\":1.5}"));
+}
+
+void TestJsonValue::deepEquality_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("member order") << QByteArray(R"({"a":1,"b":{"c":[1,"x"],"d":null}})")
+                                  << QByteArray(R"({"b":{"d":null,"c":[1,"x"]},"a":1})") << true;
+    QTest::newRow("item order") << QByteArray("[1,2]") << QByteArray("[2,1]") << false;
+    QTest::newRow("extra member") << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":1})") << false;
+    QTest::newRow("same count, other name") << QByteArray(R"({"a":1})") << QByteArray(R"({"b":1})") << false;
+    QTest::newRow("nested value differs") << QByteArray(R"({"a":{"b":[true]}})") << QByteArray(R"({"a":{"b":[false]}})")
+                                          << false;
+    QTest::newRow("integer and double of one value") << QByteArray("[1]") << QByteArray("[1.0]") << true;
+    QTest::newRow("number and its text") << QByteArray("1") << QByteArray("\"1\"") << false;
+    QTest::newRow("null and false") << QByteArray("null") << QByteArray("false") << false;
+    QTest::newRow("empty object and array") << QByteArray("{}") << QByteArray("[]") << false;
+}
+
+void TestJsonValue::deepEquality()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, equal);
+    QCOMPARE(parsed(a.constData()).deepEquals(parsed(b.constData())), equal);
+    QCOMPARE(parsed(b.constData()).deepEquals(parsed(a.constData())), equal);
+}
+
+void TestJsonValue::referenceSemantics()
+{
+    JsonValue parent = JsonValue::makeObject();
+    JsonValue child = JsonValue::makeObject();
+    parent.setMember(QStringLiteral("child"), child);
+    child.setMember(QStringLiteral("v"), JsonValue::makeInt(1));
+    QCOMPARE(parent.toJsonText(), QStringLiteral("{\"child\":{\"v\":1}}"));
+
+    // A handle read back from the parent is the same node, and so is a copy of a handle.
+    JsonValue again = parent.member(QStringLiteral("child"));
+    QVERIFY(again.isSameNode(child));
+    JsonValue handle = again;
+    handle.setMember(QStringLiteral("w"), JsonValue::makeNull());
+    QCOMPARE(child.toJsonText(), QStringLiteral("{\"v\":1,\"w\":null}"));
+
+    // One node in two places shows a change in both.
+    JsonValue list = JsonValue::makeArray();
+    list.append(child);
+    list.append(child);
+    child.removeMember(QStringLiteral("v"));
+    QCOMPARE(list.toJsonText(), QStringLiteral("[{\"w\":null},{\"w\":null}]"));
+
+    // The parent keeps its member alive after every other handle is gone.
+    child = JsonValue();
+    again = JsonValue();
+    handle = JsonValue();
+    list = JsonValue();
+    QCOMPARE(parent.at(QStringLiteral("child")).toJsonText(), QStringLiteral("{\"w\":null}"));
+}
+
+void TestJsonValue::parseKeepsNumberKinds()
+{
+    const JsonValue value = parsed("[1, 1.0, -0, 1e2, 9223372036854775807, 18446744073709551615]");
+    QVERIFY(value.item(0).isInt());
+    QVERIFY(value.item(1).isDouble());
+    QVERIFY(value.item(2).isInt());
+    QVERIFY(value.item(3).isDouble());
+    QCOMPARE(value.item(4).asInt(), std::numeric_limits<qint64>::max());
+    QVERIFY(value.item(5).isDouble()); // beyond 64-bit signed integers
+    QCOMPARE(value.toJsonText(), QStringLiteral("[1,1.0,0,100.0,9223372036854775807,18446744073709551616.0]"));
+
+    QString error;
+    QVERIFY(JsonValue::parse(QByteArray("{\"a\":1} x"), &error).isNone());
+    QVERIFY(!error.isEmpty());
+}
+
+void TestJsonValue::dbText_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("empty array") << QByteArray("[]") << QByteArray("[]");
+    QTest::newRow("scalar") << QByteArray("-12") << QByteArray("-12");
+    QTest::newRow("members in ordinal name order")
+        << QByteArray(R"({"b":true,"B":null,"a":1.5,"_":"x"})")
+        << QByteArray("{\r\n \"B\": null,\r\n \"_\": \"x\",\r\n \"a\": 1.5,\r\n \"b\": true\r\n}");
+    QTest::newRow("nested containers")
+        << QByteArray(R"({"a":[1,2,{"k":[]}],"o":{"p":{}}})")
+        << QByteArray("{\r\n \"a\": [\r\n  1,2,{\r\n   \"k\": []\r\n  }],\r\n \"o\": {\r\n  \"p\": {}\r\n }\r\n}");
+    QTest::newRow("array of arrays") << QByteArray("[[1],[]]") << QByteArray("[\r\n [\r\n  1],[]]");
+}
+
+void TestJsonValue::dbText()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+    const JsonValue value = parsed(json.constData());
+    QCOMPARE(value.toDbText(), expected);
+    QVERIFY(JsonValue::parse(value.toDbText()).deepEquals(value));
+}
+
+void TestJsonValue::dbTextEscapes()
+{
+    JsonValue value = JsonValue::makeObject();
+    const QString text = QStringLiteral("\b\t\n\f\r\"\\/ ~\x7f\x01\x1f") + QChar(0xE9) + QChar(0x416) +
+                         QString::fromUtf8("\xF0\x9F\x98\x80");
+    value.setMember(QStringLiteral("k\xE9y"), JsonValue::makeString(text));
+    const QByteArray expected = "{\r\n \"k\\u00e9y\": \"\\b\\t\\n\\f\\r\\\"\\\\\\/ ~\x7f\\u0001\\u001f\\u00e9\\u0416"
+                                "\\ud83d\\ude00\"\r\n}";
+    QCOMPARE(value.toDbText(), expected);
+    QCOMPARE(JsonValue::parse(expected).member(QStringLiteral("k\xE9y")).asString(), text);
+}
+
+QTEST_APPLESS_MAIN(TestJsonValue)
+#include "test_jsonvalue.moc"
