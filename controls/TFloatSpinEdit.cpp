@@ -95,7 +95,10 @@ void TFloatSpinEdit::SetDefaultUnit(int u)
 
 double TFloatSpinEdit::ClampValue(double x) const
 {
-    const double r = RoundToPowerOfTen(x, FPrecision);
+    // Rounded as the number shown: metres shown in millimetres keep their millimetres, so that a
+    // step or a typed value in a smaller unit is not rounded away in the base unit.
+    const double shown = RoundToPowerOfTen(FUnitList.FromBase(FCurrentUnit, x), FPrecision);
+    const double r = FUnitList.ToBase(FCurrentUnit, shown);
     if (FMaxValue == FMinValue)
         return r;
     // The limits themselves are kept exactly, even when they are no multiple of the precision.

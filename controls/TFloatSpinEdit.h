@@ -84,7 +84,8 @@ public:
 
     TSpinButton* Button() const { return FButton; }
 
-    // x rounded to a multiple of 10^Precision (ties to even), or the limit it passes, unrounded.
+    // x rounded so that it shows in the current unit as a multiple of 10^Precision (ties to even),
+    // or the limit it passes, unrounded.
     double ClampValue(double x) const;
     // Reads value and current unit from `t`: a number, then optionally a unit name. A bare number
     // or an unknown name is read in the default unit; no number gives FDefValue and keeps the unit.

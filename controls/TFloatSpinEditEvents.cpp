@@ -110,8 +110,8 @@ bool TFloatSpinEdit::AcceptDigit(QChar digit)
     // The old text plus the digit, wherever the caret is and whatever is selected.
     const QString candidate = text() + digit;
     const qsizetype separatorAt = candidate.indexOf(separator);
-    const qsizetype allowed = separatorAt >= 0 ? separatorAt + 1 - FPrecision
-                                               : FDigits + (candidate.contains(u'-') ? 1 : 0);
+    const qsizetype allowed =
+        separatorAt >= 0 ? separatorAt + 1 - FPrecision : FDigits + (candidate.contains(u'-') ? 1 : 0);
     return candidate.size() <= allowed;
 }
 
@@ -129,8 +129,8 @@ void TFloatSpinEdit::focusInEvent(QFocusEvent* event)
 {
     const bool hadSelection = hasSelectedText();
     QLineEdit::focusInEvent(event);
-    const bool leftPress = event->reason() == Qt::MouseFocusReason &&
-                           (QApplication::mouseButtons() & Qt::LeftButton);
+    const bool leftPress =
+        event->reason() == Qt::MouseFocusReason && (QApplication::mouseButtons() & Qt::LeftButton);
     if (FAutoSelect && !leftPress)
         selectAll();
     else if (!FAutoSelect && !hadSelection)
@@ -211,8 +211,7 @@ void TFloatSpinEdit::FitEditRect()
 void TFloatSpinEdit::PlaceButtons()
 {
     const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
-    FButton->setGeometry(width() - FButton->width() - frame, frame, FButton->width(),
-                         height() - 2 * frame);
+    FButton->setGeometry(width() - FButton->width() - frame, frame, FButton->width(), height() - 2 * frame);
 }
 
 int TFloatSpinEdit::MinimumHeight() const
