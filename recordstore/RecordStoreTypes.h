@@ -24,3 +24,9 @@ using TColCollData = QList<TCollectionData>;
 
 // The kinds of change of ChangeRecord, in their stored order.
 enum TChangeRecordTtp { NewRec, UpdateRec, NewOrUpdateRec, DelRec };
+
+// The value a record counter takes after `cntr`: one more, wrapping at the end of the 32-bit range.
+inline int NextRecordCounter(int cntr)
+{
+    return static_cast<int>(static_cast<unsigned>(cntr) + 1u);
+}

@@ -13,13 +13,19 @@
 class TDbCollections;
 class TDbFile;
 
+class IRecordBackEnd;
+
 // One named collection of records. Record operations never raise for a storage problem: they
 // report false or no record. The store keeps the record values it is given and returns deep copies.
-class TDbCollectionItem
+// A QObject only so that a menu item's click can reach it through the meta-object system (the store
+// knows menu items as QObjects and stays free of the GUI libraries).
+class TDbCollectionItem : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit TDbCollectionItem(TDbCollections* owner);
-    ~TDbCollectionItem();
+    ~TDbCollectionItem() override;
 
     TDbFile* DbFile() const { return FDbFile; }
     QString Name() const { return FName; }
@@ -29,6 +35,9 @@ public:
     QString FormClassName() const { return FFormClassName; }
     void SetFormClassName(const QString& value);
     QObject* MenuItem() const { return FmenuItem; }
+    // Binds the menu item (a QAction in the program; its caption is its "text" property). When the
+    // item has no handler on its "triggered" signal yet, a click on it shows this collection's window
+    // through the store's ShowDirectory. Null changes nothing.
     void SetMenuItem(QObject* item);
     std::function<void()> onDoFormShow;
 
@@ -77,7 +86,14 @@ public:
     // store shows only one form); raises EClassNotFound for an unregistered FormClassName.
     void FormShow(const QString& selectedRecordID);
 
+private slots:
+    void MenuItemClick();
+
 private:
+    // Runs `op` on the store's record back end; any failure, or no back end, gives `failed`.
+    template <typename Result, typename Op>
+    Result OnBackEnd(Result failed, Op op) const;
+
     TDbCollections* FOwner;
     TDbFile* FDbFile;
     QString FName = QStringLiteral("Name");

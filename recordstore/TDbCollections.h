@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class TDbCollectionItem;
 class TDbFile;
 
@@ -20,11 +21,15 @@ public:
     ~TDbCollections();
 
     TDbFile* DbFile() const { return FDbFile; }
+    // A new item with the default name "Name".
     TDbCollectionItem* Add();
+    // A new item with `name`, bound to `menuItem` (see TDbCollectionItem::SetMenuItem).
     TDbCollectionItem* Add(const QString& name, QObject* menuItem);
     int Count() const;
     TDbCollectionItem* Item(int index) const;
     void Clear();
+    // Replaces the items by copies of the stored properties of `source`'s items.
+    void Assign(const TDbCollections& source);
 
     TItemChangeEvent OnItemChange;
     // Called by items after a change of their own (and after adds and removals, with null).

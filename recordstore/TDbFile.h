@@ -12,6 +12,7 @@
 
 class IDbNotifier;
 class IFormHost;
+class IRecordBackEnd;
 class TDbCollections;
 class TDbCollectionItem;
 
@@ -56,6 +57,8 @@ public:
     TNotifyDataBaseUpdate onDataBaseUpdate;
 
     TDbCollections* Collections() const { return FDbCollections.get(); }
+    // Copies the given definitions into Collections().
+    void SetCollections(const TDbCollections& value);
 
     // Where messages and windows go; owned by the caller, may be null.
     void SetNotifier(IDbNotifier* notifier) { FNotifier = notifier; }
@@ -67,13 +70,18 @@ public:
     void Loaded();
     // Reads the database; DbIsOpen() tells the outcome.
     void Load();
-    // Writes the document to FileName (atomically); raises on a failed write.
+    // Writes the document to FileName: the file is replaced whole or not at all, and a failed write
+    // raises. Does nothing when read-only; shows a message instead while saving is refused.
     void Save();
     // Starts an empty database in memory.
     void New();
     bool DbIsOpen() const { return FOpened; }
-    // Saving refused after a version problem or a damaged file, until FileName is assigned.
+    // Saving refused after a version problem or a file that could not be read, until FileName is assigned.
     bool SaveDisabled() const { return FDisableSaveDB; }
+
+    // Where the record operations of the collections go: the document, or MongoDB when UseMongoDb is
+    // on (none while this build has no MongoDB back end).
+    IRecordBackEnd* RecordBackEnd() const;
 
     // The document and the counters, shared (not copied).
     JsonValue Document() const { return FJSON; }
@@ -85,9 +93,16 @@ public:
     TCollectionData SC(const QString& recordsName, const QString& treeName = {}, const QString& treeId = {}) const;
     void ShowDirectory(QObject* sender);
 
+    // -1, 0 or 1 as version `a` is lower than, equal to or higher than `b`, comparing the first four
+    // dot-separated decimal parts. Raises std::invalid_argument when one of them is not an integer.
     static int CompareVersions(const QString& a, const QString& b);
 
 private:
+    bool LoadFile();
+    bool ReadDocument(QString* reason);
+    bool CheckVersion();
+    void ShowError(const QString& text) const;
+
     friend class TDbCollectionItem;
     friend class TFileRecordBackEnd;
 
@@ -103,10 +118,12 @@ private:
     bool FUseMongoDb = false;
     bool FMongoConnected = false;
     bool FOpened = false;
-    QString FHost;
+    QString FHost = QStringLiteral("localhost");
     int FPort = 27017;
     QString FMongoDbName = QStringLiteral("dbf1");
     bool FShowOnlyOneForm = false;
     IDbNotifier* FNotifier = nullptr;
     IFormHost* FFormHost = nullptr;
+    std::unique_ptr<IRecordBackEnd> FFileBackEnd;
+    std::unique_ptr<IRecordBackEnd> FMongoBackEnd;
 };
