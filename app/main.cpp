@@ -1,4 +1,5 @@
 #include "app/TFormMain.h"
+#include "app/TLanguageModule.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taviencoder"));
+    TLanguageModule::InstallForSystem(); // before the first window
     TFormMain formMain(QApplication::arguments().mid(1));
     formMain.show();
     return QApplication::exec();

@@ -26,6 +26,9 @@ endfunction()
 # A Qt Test executable run by CTest, with widgets drawn offscreen.
 function(tavi_add_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(name STREQUAL "NAME") # also accepted: tavi_add_qtest(NAME test_x ...)
+    list(GET ARG_UNPARSED_ARGUMENTS 0 name)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE

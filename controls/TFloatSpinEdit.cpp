@@ -1,6 +1,7 @@
 #include "controls/TFloatSpinEdit.h"
 
 #include "controls/FloatText.h"
+#include "controls/TFloatSpinEditRule.h"
 #include "controls/TSpinButton.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QLineEdit(parent), FButton(new TSpinButton(this))
 {
+    RegisterFloatSpinEditRule();
     connect(FButton, &TSpinButton::upClicked, this, &TFloatSpinEdit::StepUp);
     connect(FButton, &TSpinButton::downClicked, this, &TFloatSpinEdit::StepDown);
     setText(QStringLiteral("0"));

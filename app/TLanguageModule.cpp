@@ -1,0 +1,78 @@
+#include "app/TLanguageModule.h"
+
+#include "platform/PlatformValues.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+// The languages that have a module.
+const QStringList moduleLanguages = {QStringLiteral("ru")};
+
+std::unique_ptr<QTranslator>& programCatalog()
+{
+    static std::unique_ptr<QTranslator> catalog;
+    return catalog;
+}
+
+std::unique_ptr<QTranslator>& qtCatalog()
+{
+    static std::unique_ptr<QTranslator> catalog;
+    return catalog;
+}
+
+} // namespace
+
+QString TLanguageModule::ModuleFileName(const QString& language)
+{
+    return QStringLiteral("Taviencoder-%1.qm").arg(language);
+}
+
+QString TLanguageModule::ChooseLanguage(const QStringList& uiLanguages)
+{
+    if (uiLanguages.isEmpty())
+        return {};
+    // Only the most preferred language counts: an English user with Russian as a fall-back sees English.
+    const QString primary = uiLanguages.first().section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+    return moduleLanguages.contains(primary) ? primary : QString();
+}
+
+bool TLanguageModule::Install(const QString& language, const QString& folder)
+{
+    Uninstall();
+    if (language.isEmpty())
+        return false;
+    auto catalog = std::make_unique<QTranslator>();
+    if (!catalog->load(QDir(folder).filePath(ModuleFileName(language))) || catalog->isEmpty())
+        return false;
+    QCoreApplication::installTranslator(catalog.get());
+    programCatalog() = std::move(catalog);
+
+    auto qt = std::make_unique<QTranslator>();
+    if (qt->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt.get());
+        qtCatalog() = std::move(qt);
+    }
+    return true;
+}
+
+bool TLanguageModule::InstallForSystem()
+{
+    return Install(ChooseLanguage(QLocale::system().uiLanguages()), ProgramDir());
+}
+
+void TLanguageModule::Uninstall()
+{
+    for (auto* catalog : {&programCatalog(), &qtCatalog()}) {
+        if (*catalog) {
+            QCoreApplication::removeTranslator(catalog->get());
+            catalog->reset();
+        }
+    }
+}
