@@ -2,9 +2,10 @@
 
 namespace {
 
+// Only blanks and tabs separate arguments; a line break is part of one, as QuoteArgument assumes.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return c == u' ' || c == u'\t';
 }
 
 } // namespace
