@@ -27,21 +27,16 @@ const QString H264Segment = QStringLiteral(
 // be taken by ffmpeg for a second output file.
 const QString H264TopFieldFirst = QStringLiteral(":tff=1");
 
-const QString Mpeg2Segment = QStringLiteral(
-    "-b:v %bitrate%k -minrate %bitrate%k -maxrate %bitrate%k -bufsize %bufsize%k -f mpegts "
-    "-vcodec mpeg2video -sc_threshold 1000000000");
+const QString Mpeg2Segment =
+    QStringLiteral("-b:v %bitrate%k -minrate %bitrate%k -maxrate %bitrate%k -bufsize %bufsize%k -f mpegts "
+                   "-vcodec mpeg2video -sc_threshold 1000000000");
 
 const qint64 Mpeg2BufferSize = 9776;
 
 const QString MeasureTemplate = QStringLiteral("-i \"%s\" -af \"volumedetect\" -f null ");
 
 const char16_t* const RotationFilters[] = {
-    nullptr,
-    u"transpose=0",
-    u"transpose=1",
-    u"transpose=2",
-    u"transpose=3",
-    u"transpose=2,transpose=2",
+    nullptr, u"transpose=0", u"transpose=1", u"transpose=2", u"transpose=3", u"transpose=2,transpose=2",
 };
 
 using Substitutions = std::vector<std::pair<QString, QString>>;
@@ -118,7 +113,8 @@ QString BuildCommandTemplate(const JsonValue& settings, bool& isMp4)
     QString segment;
     qint64 bufferSize = 0;
     if (isMp4) {
-        segment = substitute(H264Segment, {{QStringLiteral("%tff%"), rate.Interlaced ? H264TopFieldFirst : QString()}});
+        segment = substitute(H264Segment,
+                             {{QStringLiteral("%tff%"), rate.Interlaced ? H264TopFieldFirst : QString()}});
         bufferSize = H264BufferSize(bitRate, rate);
     } else {
         segment = Mpeg2Segment;
@@ -132,17 +128,20 @@ QString BuildCommandTemplate(const JsonValue& settings, bool& isMp4)
 
     // The segment goes in first, so that its own placeholders are filled with the template's.
     const QString fixedText = substitute(MainTemplate, {{QStringLiteral("%VideoCodec%"), segment}});
-    return substitute(fixedText, {
-        {QStringLiteral("%bitrate%"), QString::number(bitRate)},
-        {QStringLiteral("%aspect%"), templateText(settings.member(QStringLiteral("AspectRatio")).asString())},
-        {QStringLiteral("%VideoFilter%"), templateText(VideoFilterArgs(settings))},
-        {QStringLiteral("%InterlacedOut%"), rate.Interlaced ? QStringLiteral("+ilme+ildct") : QString()},
-        {QStringLiteral("%resolut%"), templateText(resolution)},
-        {QStringLiteral("%framerate%"), rate.FrameRate},
-        {QStringLiteral("%keyint%"), QString::number(KeyFrameInterval(rate))},
-        {QStringLiteral("%bufsize%"), QString::number(bufferSize)},
-        {QStringLiteral("%gop%"), QString::number(FrameRateToInt(rate.FrameRate))},
-    });
+    return substitute(
+        fixedText,
+        {
+            {QStringLiteral("%bitrate%"), QString::number(bitRate)},
+            {QStringLiteral("%aspect%"),
+             templateText(settings.member(QStringLiteral("AspectRatio")).asString())},
+            {QStringLiteral("%VideoFilter%"), templateText(VideoFilterArgs(settings))},
+            {QStringLiteral("%InterlacedOut%"), rate.Interlaced ? QStringLiteral("+ilme+ildct") : QString()},
+            {QStringLiteral("%resolut%"), templateText(resolution)},
+            {QStringLiteral("%framerate%"), rate.FrameRate},
+            {QStringLiteral("%keyint%"), QString::number(KeyFrameInterval(rate))},
+            {QStringLiteral("%bufsize%"), QString::number(bufferSize)},
+            {QStringLiteral("%gop%"), QString::number(FrameRateToInt(rate.FrameRate))},
+        });
 }
 
 qint32 FrameRateToInt(const QString& rate)
@@ -172,7 +171,8 @@ QString VideoFilterArgs(const JsonValue& settings)
     QString args;
     const qint64 rotate = settings.member(QStringLiteral("Rotate")).asInt();
     if (rotate > 0 && rotate < qint64(std::size(RotationFilters)))
-        args += QStringLiteral("-vf \"") + QString::fromUtf16(RotationFilters[rotate]) + QStringLiteral("\" ");
+        args +=
+            QStringLiteral("-vf \"") + QString::fromUtf16(RotationFilters[rotate]) + QStringLiteral("\" ");
     const QString start = trimmedText(settings, QStringLiteral("Start"));
     if (!start.isEmpty())
         args += QStringLiteral("-ss ") + start + u' ';
@@ -189,7 +189,8 @@ QString OutputFilePath(const QString& source, const QString& outputDir, bool kee
                        const PlatformValues& platform)
 {
     const QString base = keepExt ? source : RemoveFileExtension(source, platform);
-    const QString name = ExtractFileName(base, platform) + (mp4 ? QStringLiteral(".mp4") : QStringLiteral(".m2t"));
+    const QString name =
+        ExtractFileName(base, platform) + (mp4 ? QStringLiteral(".mp4") : QStringLiteral(".m2t"));
     return IncludeTrailingSeparator(outputDir, platform) + name;
 }
 
@@ -219,7 +220,8 @@ QString VolumeDetectArgs(const QString& source, const PlatformValues& platform)
 QString BuildFileCommand(const QString& commandTemplate, const QString& source, double maxVolume,
                          const QString& output)
 {
-    const QString slotValues[] = {EscapeQuotedArgument(source), VolumeGainArgs(maxVolume), EscapeQuotedArgument(output)};
+    const QString slotValues[] = {EscapeQuotedArgument(source), VolumeGainArgs(maxVolume),
+                                  EscapeQuotedArgument(output)};
     QString out;
     out.reserve(commandTemplate.size() + source.size() + output.size() + 32);
     size_t next = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/TVideoRateTableRow.h"
-#include "json/JsonValue.h"
 #include "platform/PlatformValues.h"
+#include "json/JsonValue.h"
 
 #include <QString>
 

@@ -22,7 +22,8 @@ void FillOptionDefaults(JsonValue& settings)
     const bool h264 = settings.member(QStringLiteral("VFormat")).asInt() == 0;
     fill(settings, QStringLiteral("BitRate"), JsonValue::makeInt(h264 ? size.BitRateH264 : size.bitRateMP2));
     fill(settings, QStringLiteral("Resolution"), JsonValue::makeString(size.text));
-    fill(settings, QStringLiteral("FrameRate"), JsonValue::makeString(VideoRateTable[DefaultVideoRateRow].text));
+    fill(settings, QStringLiteral("FrameRate"),
+         JsonValue::makeString(VideoRateTable[DefaultVideoRateRow].text));
     fill(settings, QStringLiteral("KeepExt"), JsonValue::makeBool(false));
     fill(settings, QStringLiteral("Rotate"), JsonValue::makeInt(0));
     fill(settings, QStringLiteral("Start"), JsonValue::makeString(QString()));

@@ -29,13 +29,13 @@ QString templateFor(const JsonValue& settings)
 }
 
 // The complete argument text of one file, as the queue builds it.
-QString fileCommand(const JsonValue& settings, const QString& source, const QString& outputDir, double maxVolume,
-                    const PlatformValues& platform)
+QString fileCommand(const JsonValue& settings, const QString& source, const QString& outputDir,
+                    double maxVolume, const PlatformValues& platform)
 {
     bool isMp4 = false;
     const QString commandTemplate = BuildCommandTemplate(settings, isMp4);
-    const QString output =
-        OutputFilePath(source, outputDir, settings.member(QStringLiteral("KeepExt")).asBool(), isMp4, platform);
+    const QString output = OutputFilePath(
+        source, outputDir, settings.member(QStringLiteral("KeepExt")).asBool(), isMp4, platform);
     return BuildFileCommand(commandTemplate, source, maxVolume, output);
 }
 
@@ -96,7 +96,8 @@ void TestCommandBuilder::fullCommandLines_data()
                "-i \"C:\\video\\clip.m2t\" -metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
                "-x264opts level=4:cabac=1:8x8dct=1:ref=1:bframes=0:b_pyramid=0:no-mixed-refs:weightp=0:aud=1:"
                "bitrate=10000:vbv-maxrate=10000:vbv-bufsize=1260:ratetol=1:vbv-init=1:keyint=25 -f mp4 "
-               "-movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p -flags +cgop -s hd1080 "
+               "-movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p -flags +cgop -s "
+               "hd1080 "
                "-r 25 -g 25 -aspect 16:9 -y \"C:\\video\\output\\clip.mp4\"");
     QTest::newRow("MPEG-2, PAL, 50I")
         << QByteArray(R"({"VFormat":1,"BitRate":18000,"Resolution":"PAL 720x576","AspectRatio":"4:3",)"
@@ -116,7 +117,8 @@ void TestCommandBuilder::fullCommandLines_data()
                "-metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
                "-x264opts level=4:cabac=1:8x8dct=1:ref=1:bframes=0:b_pyramid=0:no-mixed-refs:weightp=0:aud=1:"
                "bitrate=5000:vbv-maxrate=5000:vbv-bufsize=526:ratetol=1:vbv-init=1:keyint=30 -f mp4 "
-               "-movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p -flags +cgop -s hd720 "
+               "-movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p -flags +cgop -s "
+               "hd720 "
                "-r 30000/1001 -g 30 -aspect 16:9 -y \"C:\\video\\output\\clip.m2t.mp4\"");
 }
 
@@ -128,7 +130,8 @@ void TestCommandBuilder::fullCommandLines()
     QFETCH(QString, expected);
 
     const PlatformValues windows = PlatformValues::windows();
-    QCOMPARE(fileCommand(settingsFrom(settings), source, windows.defaultOutputDir, maxVolume, windows), expected);
+    QCOMPARE(fileCommand(settingsFrom(settings), source, windows.defaultOutputDir, maxVolume, windows),
+             expected);
 }
 
 void TestCommandBuilder::presetNumbers_data()
@@ -139,13 +142,20 @@ void TestCommandBuilder::presetNumbers_data()
     QTest::addColumn<int>("keyInterval");
     QTest::addColumn<int>("bufferSize");
 
-    QTest::newRow("24P") << "24P" << "24000/1001" << 24 << 24 << 1314;
-    QTest::newRow("25P") << "25P" << "25" << 25 << 25 << 1260;
-    QTest::newRow("30P") << "30P" << "30000/1001" << 30 << 30 << 1051;
-    QTest::newRow("50P") << "50P" << "50" << 50 << 50 << 630;
-    QTest::newRow("60P") << "60P" << "60000/1001" << 60 << 60 << 526;
-    QTest::newRow("50I") << "50I" << "25" << 25 << 25 << 1260;
-    QTest::newRow("60I") << "60I" << "30000/1001" << 30 << 30 << 1051;
+    QTest::newRow("24P") << "24P"
+                         << "24000/1001" << 24 << 24 << 1314;
+    QTest::newRow("25P") << "25P"
+                         << "25" << 25 << 25 << 1260;
+    QTest::newRow("30P") << "30P"
+                         << "30000/1001" << 30 << 30 << 1051;
+    QTest::newRow("50P") << "50P"
+                         << "50" << 50 << 50 << 630;
+    QTest::newRow("60P") << "60P"
+                         << "60000/1001" << 60 << 60 << 526;
+    QTest::newRow("50I") << "50I"
+                         << "25" << 25 << 25 << 1260;
+    QTest::newRow("60I") << "60I"
+                         << "30000/1001" << 30 << 30 << 1051;
 }
 
 void TestCommandBuilder::presetNumbers()
@@ -174,13 +184,16 @@ void TestCommandBuilder::bufferSizeRounding_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("157.5 goes to 158") << QByteArray(R"({"BitRate":1250,"FrameRate":"25P"})") << "vbv-bufsize=158:";
-    QTest::newRow("472.5 goes to 472") << QByteArray(R"({"BitRate":3750,"FrameRate":"25P"})") << "vbv-bufsize=472:";
-    QTest::newRow("525.5 goes up") << QByteArray(R"({"BitRate":10000,"FrameRate":"60P"})") << "vbv-bufsize=526:";
-    QTest::newRow("unknown preset divides by 25") << QByteArray(R"({"BitRate":1250,"FrameRate":"25p"})")
-                                                  << "vbv-bufsize=158:";
-    QTest::newRow("MPEG-2 buffer is fixed") << QByteArray(R"({"VFormat":2,"BitRate":1250,"FrameRate":"60P"})")
-                                            << "-bufsize 9776k ";
+    QTest::newRow("157.5 goes to 158")
+        << QByteArray(R"({"BitRate":1250,"FrameRate":"25P"})") << "vbv-bufsize=158:";
+    QTest::newRow("472.5 goes to 472")
+        << QByteArray(R"({"BitRate":3750,"FrameRate":"25P"})") << "vbv-bufsize=472:";
+    QTest::newRow("525.5 goes up") << QByteArray(R"({"BitRate":10000,"FrameRate":"60P"})")
+                                   << "vbv-bufsize=526:";
+    QTest::newRow("unknown preset divides by 25")
+        << QByteArray(R"({"BitRate":1250,"FrameRate":"25p"})") << "vbv-bufsize=158:";
+    QTest::newRow("MPEG-2 buffer is fixed")
+        << QByteArray(R"({"VFormat":2,"BitRate":1250,"FrameRate":"60P"})") << "-bufsize 9776k ";
 }
 
 void TestCommandBuilder::bufferSizeRounding()
@@ -220,11 +233,21 @@ void TestCommandBuilder::findVideoRate_data()
     QTest::addColumn<bool>("interlaced");
     QTest::addColumn<double>("asReal");
 
-    QTest::newRow("50I") << "50I" << "50I" << "25" << true << 25.0;
-    QTest::newRow("24P") << "24P" << "24P" << "24000/1001" << false << 23.976;
-    QTest::newRow("lower case is no match") << "25p" << "25P" << "25" << false << 25.0;
-    QTest::newRow("60i is no match") << "60i" << "25P" << "25" << false << 25.0;
-    QTest::newRow("empty") << "" << "25P" << "25" << false << 25.0;
+    QTest::newRow("50I") << "50I"
+                         << "50I"
+                         << "25" << true << 25.0;
+    QTest::newRow("24P") << "24P"
+                         << "24P"
+                         << "24000/1001" << false << 23.976;
+    QTest::newRow("lower case is no match") << "25p"
+                                            << "25P"
+                                            << "25" << false << 25.0;
+    QTest::newRow("60i is no match") << "60i"
+                                     << "25P"
+                                     << "25" << false << 25.0;
+    QTest::newRow("empty") << ""
+                           << "25P"
+                           << "25" << false << 25.0;
 }
 
 void TestCommandBuilder::findVideoRate()
@@ -253,7 +276,8 @@ void TestCommandBuilder::interlacedOutput_data()
                                               "-pix_fmt yuv420p -flags +cgop+ilme+ildct -s "}
                                << QStringList{"interlaced=", " tff"};
     QTest::newRow("H.264 60I") << QByteArray(R"({"FrameRate":"60I"})")
-                               << QStringList{":keyint=30:tff=1 -f mp4 ", "+cgop+ilme+ildct -s hd1080 -r 30000/1001 "}
+                               << QStringList{":keyint=30:tff=1 -f mp4 ",
+                                              "+cgop+ilme+ildct -s hd1080 -r 30000/1001 "}
                                << QStringList{"interlaced="};
     QTest::newRow("H.264 50P") << QByteArray(R"({"FrameRate":"50P"})")
                                << QStringList{":keyint=50 -f mp4 ", "-pix_fmt yuv420p -flags +cgop -s "}
@@ -281,10 +305,14 @@ void TestCommandBuilder::resolution_data()
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("name alone") << "HD1080" << " -s hd1080 ";
-    QTest::newRow("name and size") << "HD1080 1920x1080" << " -s hd1080 ";
-    QTest::newRow("4K") << "4K 3840x2160" << " -s 4k ";
-    QTest::newRow("NTSC") << "NTSC 720x480" << " -s ntsc ";
+    QTest::newRow("name alone") << "HD1080"
+                                << " -s hd1080 ";
+    QTest::newRow("name and size") << "HD1080 1920x1080"
+                                   << " -s hd1080 ";
+    QTest::newRow("4K") << "4K 3840x2160"
+                        << " -s 4k ";
+    QTest::newRow("NTSC") << "NTSC 720x480"
+                          << " -s ntsc ";
 }
 
 void TestCommandBuilder::resolution()
@@ -348,9 +376,11 @@ void TestCommandBuilder::trimAndFilters()
 
     // In the command the arguments follow the source and the volume argument after one blank.
     const PlatformValues windows = PlatformValues::windows();
-    const QString command =
-        fileCommand(settingsFrom(settings), QStringLiteral("C:\\v\\a.ts"), QStringLiteral("C:\\o\\"), 0, windows);
-    QVERIFY2(command.startsWith(QStringLiteral("-i \"C:\\v\\a.ts\" ") + expected + QStringLiteral("-metadata ")), qPrintable(command));
+    const QString command = fileCommand(settingsFrom(settings), QStringLiteral("C:\\v\\a.ts"),
+                                        QStringLiteral("C:\\o\\"), 0, windows);
+    QVERIFY2(
+        command.startsWith(QStringLiteral("-i \"C:\\v\\a.ts\" ") + expected + QStringLiteral("-metadata ")),
+        qPrintable(command));
 }
 
 void TestCommandBuilder::volumeGain_data()
@@ -392,26 +422,32 @@ void TestCommandBuilder::outputFilePath_data()
     QTest::addColumn<QString>("expected");
 
     const QString out = QStringLiteral("C:\\video\\output\\");
-    QTest::newRow("mp4") << true << "C:\\video\\clip.m2t" << out << false << true << "C:\\video\\output\\clip.mp4";
+    QTest::newRow("mp4") << true << "C:\\video\\clip.m2t" << out << false << true
+                         << "C:\\video\\output\\clip.mp4";
     QTest::newRow("mp4, extension kept")
         << true << "C:\\video\\clip.m2t" << out << true << true << "C:\\video\\output\\clip.m2t.mp4";
-    QTest::newRow("MPEG-2") << true << "C:\\video\\clip.m2t" << out << false << false << "C:\\video\\output\\clip.m2t";
+    QTest::newRow("MPEG-2") << true << "C:\\video\\clip.m2t" << out << false << false
+                            << "C:\\video\\output\\clip.m2t";
     QTest::newRow("MPEG-2, extension kept")
         << true << "C:\\video\\clip.ts" << out << true << false << "C:\\video\\output\\clip.ts.m2t";
-    QTest::newRow("no extension") << true << "C:\\video\\clip" << out << false << true << "C:\\video\\output\\clip.mp4";
+    QTest::newRow("no extension") << true << "C:\\video\\clip" << out << false << true
+                                  << "C:\\video\\output\\clip.mp4";
     QTest::newRow("dot in the folder only")
         << true << "C:\\my.videos\\clip" << out << false << true << "C:\\video\\output\\clip.mp4";
-    QTest::newRow("last dot counts") << true << "C:\\v\\a.b.ts" << out << false << true << "C:\\video\\output\\a.b.mp4";
+    QTest::newRow("last dot counts") << true << "C:\\v\\a.b.ts" << out << false << true
+                                     << "C:\\video\\output\\a.b.mp4";
     QTest::newRow("forward slashes") << true << "C:/video/clip.m2t" << out << false << true
                                      << "C:\\video\\output\\clip.mp4";
-    QTest::newRow("drive only") << true << "D:clip.ts" << out << false << true << "C:\\video\\output\\clip.mp4";
-    QTest::newRow("folder without separator")
-        << true << "C:\\video\\clip.m2t" << "D:\\out" << false << true << "D:\\out\\clip.mp4";
-    QTest::newRow("empty folder is the root") << true << "C:\\video\\clip.m2t" << "" << false << true << "\\clip.mp4";
-    QTest::newRow("posix") << false << "/home/u/Videos/clip.ts" << "/home/u/Videos/output/" << false << true
-                           << "/home/u/Videos/output/clip.mp4";
-    QTest::newRow("posix, backslash is part of the name")
-        << false << "/v/a\\b.ts" << "/o" << false << false << "/o/a\\b.m2t";
+    QTest::newRow("drive only") << true << "D:clip.ts" << out << false << true
+                                << "C:\\video\\output\\clip.mp4";
+    QTest::newRow("folder without separator") << true << "C:\\video\\clip.m2t"
+                                              << "D:\\out" << false << true << "D:\\out\\clip.mp4";
+    QTest::newRow("empty folder is the root") << true << "C:\\video\\clip.m2t"
+                                              << "" << false << true << "\\clip.mp4";
+    QTest::newRow("posix") << false << "/home/u/Videos/clip.ts"
+                           << "/home/u/Videos/output/" << false << true << "/home/u/Videos/output/clip.mp4";
+    QTest::newRow("posix, backslash is part of the name") << false << "/v/a\\b.ts"
+                                                          << "/o" << false << false << "/o/a\\b.m2t";
 }
 
 void TestCommandBuilder::outputFilePath()
@@ -432,13 +468,20 @@ void TestCommandBuilder::pathsSurviveQuoting_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("outputDir");
 
-    QTest::newRow("blanks") << "C:\\my videos\\a clip.m2t" << "D:\\out put\\";
-    QTest::newRow("double quotes") << "C:\\v\\say \"hi\".m2t" << "C:\\o\"ut\\";
-    QTest::newRow("backslash before a quote") << "C:\\v\\a\\\"b.m2t" << "C:\\o\\";
-    QTest::newRow("percent signs") << "C:\\v\\100% %s %% %intinp% %d.m2t" << "C:\\%s\\%%\\";
-    QTest::newRow("leading dash") << "-i.m2t" << "-y\\";
-    QTest::newRow("non-ASCII") << "C:\\видео\\клип.m2t" << "C:\\вывод\\";
-    QTest::newRow("posix") << "/home/u/it's \"50%\".ts" << "/tmp/out dir/";
+    QTest::newRow("blanks") << "C:\\my videos\\a clip.m2t"
+                            << "D:\\out put\\";
+    QTest::newRow("double quotes") << "C:\\v\\say \"hi\".m2t"
+                                   << "C:\\o\"ut\\";
+    QTest::newRow("backslash before a quote") << "C:\\v\\a\\\"b.m2t"
+                                              << "C:\\o\\";
+    QTest::newRow("percent signs") << "C:\\v\\100% %s %% %intinp% %d.m2t"
+                                   << "C:\\%s\\%%\\";
+    QTest::newRow("leading dash") << "-i.m2t"
+                                  << "-y\\";
+    QTest::newRow("non-ASCII") << "C:\\видео\\клип.m2t"
+                               << "C:\\вывод\\";
+    QTest::newRow("posix") << "/home/u/it's \"50%\".ts"
+                           << "/tmp/out dir/";
 }
 
 void TestCommandBuilder::pathsSurviveQuoting()
@@ -446,11 +489,13 @@ void TestCommandBuilder::pathsSurviveQuoting()
     QFETCH(QString, source);
     QFETCH(QString, outputDir);
 
-    const PlatformValues platform = source.startsWith(u'/') ? PlatformValues::posix() : PlatformValues::windows();
+    const PlatformValues platform =
+        source.startsWith(u'/') ? PlatformValues::posix() : PlatformValues::windows();
     const JsonValue settings = settingsFrom(R"({"Start":"1","Filters":"-an"})");
     const QString output = OutputFilePath(source, outputDir, false, true, platform);
 
-    const QStringList encode = SplitCommandLine(QStringLiteral("\"ffmpeg\" ") + fileCommand(settings, source, outputDir, -2, platform));
+    const QStringList encode = SplitCommandLine(QStringLiteral("\"ffmpeg\" ") +
+                                                fileCommand(settings, source, outputDir, -2, platform));
     QVERIFY(encode.size() > 6);
     QCOMPARE(encode.at(1), QStringLiteral("-i"));
     QCOMPARE(encode.at(2), source);
@@ -459,8 +504,10 @@ void TestCommandBuilder::pathsSurviveQuoting()
     QCOMPARE(encode.at(encode.size() - 2), QStringLiteral("-y"));
     QCOMPARE(encode.last(), output);
 
-    const QStringList measure = SplitCommandLine(QStringLiteral("\"ffmpeg\" ") + VolumeDetectArgs(source, platform));
-    QCOMPARE(measure.mid(1), (QStringList{"-i", source, "-af", "volumedetect", "-f", "null", platform.nullDevice}));
+    const QStringList measure =
+        SplitCommandLine(QStringLiteral("\"ffmpeg\" ") + VolumeDetectArgs(source, platform));
+    QCOMPARE(measure.mid(1),
+             (QStringList{"-i", source, "-af", "volumedetect", "-f", "null", platform.nullDevice}));
 }
 
 void TestCommandBuilder::settingsTextsStandAsTheyAre_data()
@@ -474,10 +521,11 @@ void TestCommandBuilder::settingsTextsStandAsTheyAre_data()
         << QByteArray(R"({"Filters":"-metadata comment=%bitrate%%gop%%intinp%%%"})")
         << QStringList{"-metadata", "comment=%bitrate%%gop%%intinp%%%"};
     QTest::newRow("slot in start") << QByteArray(R"({"Start":"%s"})") << QStringList{"-ss", "%s"};
-    QTest::newRow("placeholder in aspect") << QByteArray(R"({"AspectRatio":"%resolut%"})")
-                                           << QStringList{"-aspect", "%resolut%"};
+    QTest::newRow("placeholder in aspect")
+        << QByteArray(R"({"AspectRatio":"%resolut%"})") << QStringList{"-aspect", "%resolut%"};
     QTest::newRow("odd percent in duration") << QByteArray(R"({"Duration":"5%"})") << QStringList{"-t", "5%"};
-    QTest::newRow("percent in resolution") << QByteArray(R"({"Resolution":"%S 1x1"})") << QStringList{"-s", "%s"};
+    QTest::newRow("percent in resolution")
+        << QByteArray(R"({"Resolution":"%S 1x1"})") << QStringList{"-s", "%s"};
 }
 
 void TestCommandBuilder::settingsTextsStandAsTheyAre()
@@ -488,7 +536,8 @@ void TestCommandBuilder::settingsTextsStandAsTheyAre()
     const QString source = QStringLiteral("C:\\v\\a.m2t");
     const PlatformValues windows = PlatformValues::windows();
     const QStringList args =
-        SplitCommandLine(QStringLiteral("\"ffmpeg\" ") + fileCommand(settingsFrom(settings), source, QStringLiteral("C:\\o\\"), 0, windows));
+        SplitCommandLine(QStringLiteral("\"ffmpeg\" ") +
+                         fileCommand(settingsFrom(settings), source, QStringLiteral("C:\\o\\"), 0, windows));
     QCOMPARE(args.at(2), source);
     QCOMPARE(args.last(), QStringLiteral("C:\\o\\a.mp4"));
     const qsizetype at = args.indexOf(expectedArgs.first());
@@ -509,7 +558,8 @@ void TestCommandBuilder::outputWouldReplaceSource()
     QVERIFY(QFile::link(videos, dir.filePath(QStringLiteral("linked"))));
     QVERIFY(QFile::link(source, dir.filePath(QStringLiteral("other/clip.m2t"))));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString output;
         bool expected;
@@ -526,12 +576,15 @@ void TestCommandBuilder::outputWouldReplaceSource()
     };
     for (const Case& c : cases)
         QVERIFY2(OutputWouldReplaceSource(source, c.output) == c.expected, c.name);
-    QVERIFY(!OutputWouldReplaceSource(dir.filePath(QStringLiteral("gone.m2t")), dir.filePath(QStringLiteral("gone.m2t"))));
+    QVERIFY(!OutputWouldReplaceSource(dir.filePath(QStringLiteral("gone.m2t")),
+                                      dir.filePath(QStringLiteral("gone.m2t"))));
 
     // The case the queue meets: an MPEG-2 encode of an .m2t into its own folder, named by a link.
     const PlatformValues& platform = PlatformValues::current();
-    QVERIFY(OutputWouldReplaceSource(source, OutputFilePath(source, dir.filePath(QStringLiteral("linked")), false, false, platform)));
-    QVERIFY(!OutputWouldReplaceSource(source, OutputFilePath(source, dir.filePath(QStringLiteral("linked")), true, false, platform)));
+    QVERIFY(OutputWouldReplaceSource(
+        source, OutputFilePath(source, dir.filePath(QStringLiteral("linked")), false, false, platform)));
+    QVERIFY(!OutputWouldReplaceSource(
+        source, OutputFilePath(source, dir.filePath(QStringLiteral("linked")), true, false, platform)));
 }
 
 void TestCommandBuilder::ffmpegProgramPath()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/PlatformValues.h"
+#include "json/JsonValue.h"
+
+#include <QString>
+
+class TDbFile;
+
+// Readers of the settings record, the record "Options" of the collection "Options" of the
+// program's store. They run on the user-interface thread, like the store.
+
+// A copy of the settings record with the encoder's defaults filled in (FillOptionDefaults). A store
+// without the collection or the record, or with a record that is not an object, gives the defaults
+// alone. Never changes the store.
+JsonValue ReadOptions(const TDbFile& store);
+
+// The folder setting of `kind`, with the settings-folder prefix expanded: kind 0 is the folder
+// the Open dialog starts in ("WinVideoDir"), kind 1 the output folder ("OutputDir"). A record or
+// member that is missing gives the platform's default folder, which is then stored.
+QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform = PlatformValues::current());
+
+// The text of member `key` of record `id` of `collection`. When the collection, the record or the
+// member is missing, `defaultValue` is returned and written with WriteOptionText.
+QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
+                       const QString& key, const QString& id);
+
+// Sets member `key` of record `id` of `collection` to `value`, creating the record when there is
+// none; the store writes its file. A failure is swallowed: the value then simply is not stored.
+void WriteOptionText(TDbFile& store, const QString& value, const QString& collection, const QString& key,
+                     const QString& id);
+
+// `path` with a leading settings-folder prefix ("..\" on Windows) replaced by the folder that holds
+// the settings file, with its trailing separator. A prefix anywhere else, or written with the other
+// platform's separator, stays as it is. Text only: the file system is not asked.
+QString ExpandSettingsPath(const QString& settingsFileName, const QString& path,
+                           const PlatformValues& platform = PlatformValues::current());
+// The same for the settings file of `store`.
+QString ExpandSettingsPath(const TDbFile& store, const QString& path,
+                           const PlatformValues& platform = PlatformValues::current());
