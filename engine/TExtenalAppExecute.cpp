@@ -1,0 +1,318 @@
+#include "engine/TExtenalAppExecute.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// Posted to the owner when notices are waiting.
+QEvent::Type noticeEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// While paused, the worker still wakes this often.
+constexpr int PauseWakeMs = 100;
+
+} // namespace
+
+TExtenalAppExecute::TExtenalAppExecute(QObject* parent) : QObject(parent)
+{
+    FThread.reset(QThread::create([this] { Execute(); }));
+    FThread->setObjectName(QStringLiteral("TExtenalAppExecute"));
+    FWaker = std::make_unique<QObject>();
+    FWaker->moveToThread(FThread.get());
+    FThread->start();
+}
+
+TExtenalAppExecute::~TExtenalAppExecute()
+{
+    StopWorker();
+}
+
+void TExtenalAppExecute::StopWorker()
+{
+    DoStop();
+    if (FThread) {
+        FThread->wait();
+        // QThread's join is invisible to race checkers that do not see inside Qt; this acquire
+        // pairs with the worker's last store and orders everything it did before our teardown.
+        [[maybe_unused]] const bool left = FWorkerLeft.load(std::memory_order_acquire);
+        Q_ASSERT(left);
+        FWaker.reset();
+        FThread.reset();
+    }
+}
+
+bool TExtenalAppExecute::RunDosCmd(const QString& aWorkDir, const QString& aCommandLine)
+{
+    if (FRunning || FTerminated.load())
+        return false;
+    FRunning = true;
+    FWorkDirUi = aWorkDir;
+    FCommandLineUi = aCommandLine;
+    FCancel.store(false);
+    {
+        std::lock_guard lock(cs);
+        FRequestWorkDir = aWorkDir;
+        FRequestCommandLine = aCommandLine;
+        FStartRequested = true;
+    }
+    WakeWorker();
+    return true;
+}
+
+void TExtenalAppExecute::SetPause(bool Value)
+{
+    {
+        std::lock_guard lock(cs);
+        if (Value == FPause.load() || !FAppIsRunning)
+            return;
+        FPause.store(Value);
+    }
+    WakeWorker();
+}
+
+void TExtenalAppExecute::DoCancel()
+{
+    SetPause(false);
+    FCancel.store(true);
+    WakeWorker();
+}
+
+void TExtenalAppExecute::DoStop()
+{
+    if (FTerminated.exchange(true))
+        return;
+    FRunning = false;
+    WakeWorker();
+}
+
+void TExtenalAppExecute::WakeWorker()
+{
+    if (FWaker)
+        QCoreApplication::postEvent(FWaker.get(), new QEvent(QEvent::User));
+}
+
+// ---- worker thread ----
+
+void TExtenalAppExecute::WaitForWake(int timeoutMs)
+{
+    // Returns when the child has written or ended, the owner has posted a request, or the time
+    // is up; a spurious return is harmless, as every caller checks its condition again.
+    if (timeoutMs >= 0)
+        FWakeTimer->start(timeoutMs);
+    QThread::currentThread()->eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+    FWakeTimer->stop();
+}
+
+void TExtenalAppExecute::Execute()
+{
+    QTimer wakeTimer;
+    wakeTimer.setSingleShot(true);
+    FWakeTimer = &wakeTimer;
+    for (;;) {
+        bool start = false;
+        if (!FTerminated.load()) {
+            std::lock_guard lock(cs);
+            if (FStartRequested) {
+                FStartRequested = false;
+                FWorkDir = FRequestWorkDir;
+                FCommandLine = FRequestCommandLine;
+                start = true;
+            }
+        }
+        if (FTerminated.load())
+            break;
+        if (start)
+            PerformRun();
+        else
+            WaitForWake(-1);
+    }
+    FWakeTimer = nullptr;
+    FWorkerLeft.store(true, std::memory_order_release);
+}
+
+void TExtenalAppExecute::PerformRun()
+{
+    {
+        std::lock_guard lock(cs);
+        FAppIsRunning = false;
+        FPause.store(false);
+    }
+    FErrorMsg.clear();
+    FLastLine.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PerformAttempt();
+        if (FEncodeResult == E_ok || FTerminated.load() || FCancel.load())
+            break;
+    }
+    if (FCancel.load()) {
+        FEncodeResult = E_Cancel;
+        FErrorMsg = LoadResString(rsApplicationCanceled);
+    }
+    if (FEncodeResult == E_Error && !LastOutputLine().isEmpty())
+        FErrorMsg = LastOutputLine();
+    ProcessFinished(FEncodeResult, FErrorMsg);
+    if (FTerminated.load())
+        return;
+    RunOnOwnerThread([this, result = FEncodeResult, errorMsg = FErrorMsg] {
+        FRunning = false;
+        FLastResult = result;
+        FLastErrorMsg = errorMsg;
+        emit OnStopEvent(result, errorMsg);
+    });
+}
+
+void TExtenalAppExecute::PerformAttempt()
+{
+    ChildProcess child;
+    try {
+        PrepareRun();
+        FEncodeResult = E_Error;
+        if (!child.start(SplitCommandLine(FCommandLine), FWorkDir)) {
+            FEncodeResult = E_exception;
+            ProcessFinished(E_exception, FormatText(QStringLiteral("Could not execute command line: \"%s\"! %s"),
+                                                    {FCommandLine, child.errorString()}));
+        } else {
+            {
+                std::lock_guard lock(cs);
+                FAppIsRunning = true;
+            }
+            RunOnOwnerThread([this] { emit OnStartEvent(); });
+            prevStr.clear();
+            FDecoder.reset();
+            ProcessStarted();
+            ReadLoop(child);
+        }
+    } catch (const std::exception& e) {
+        FEncodeResult = E_exception;
+        ProcessFinished(E_exception, QString::fromLocal8Bit(e.what()));
+    }
+    CloseProcess(child);
+}
+
+void TExtenalAppExecute::ReadLoop(ChildProcess& child)
+{
+    bool childStopped = false;
+    for (;;) {
+        if (FTerminated.load())
+            return;
+        const bool wantPause = FPause.load();
+        if (wantPause != childStopped) {
+            // Nothing is read from here on, so the block in hand was the last before the pause.
+            if (wantPause)
+                child.pause();
+            else
+                child.resume();
+            childStopped = wantPause;
+        }
+        if (FCancel.load())
+            return;
+        if (childStopped && !child.hasEnded()) {
+            WaitForWake(PauseWakeMs);
+            continue;
+        }
+        const QByteArray bytes = child.read(ReadBufferSize);
+        if (bytes.isEmpty()) {
+            if (child.hasEnded())
+                return; // ended, and all its output has been read
+            WaitForWake(-1);
+            continue;
+        }
+        SplitOutput(bytes);
+    }
+}
+
+void TExtenalAppExecute::SplitOutput(const QByteArray& bytes)
+{
+    prevStr += FDecoder.decode(bytes);
+    const qsizetype lastCr = prevStr.lastIndexOf(u'\r');
+    if (lastCr < 0)
+        return; // no complete line yet
+    const QString block = prevStr.left(lastCr + 1);
+    prevStr.remove(0, lastCr + 1);
+
+    // The block's last line runs from the carriage return before its closing one (or from the
+    // block's start: the previous line's end is then in the previous block).
+    const qsizetype lineStart = block.lastIndexOf(u'\r', block.size() - 2) + 1;
+    FLastLine = block.mid(lineStart);
+    FLastLine.remove(u'\r');
+    FLastLine.remove(u'\n');
+
+    ParseOutput(block);
+}
+
+void TExtenalAppExecute::CloseProcess(ChildProcess& child)
+{
+    {
+        std::lock_guard lock(cs);
+        FAppIsRunning = false;
+        FPause.store(false);
+    }
+    child.kill();
+}
+
+void TExtenalAppExecute::DoMsg(const QString& Msg)
+{
+    RunOnOwnerThread([this, Msg] { emit OnMsgEvent(Msg); });
+}
+
+void TExtenalAppExecute::RunOnOwnerThread(std::function<void()> call)
+{
+    bool post = false;
+    {
+        std::lock_guard lock(FNoticeLock);
+        FNotices.push_back(std::move(call));
+        post = !FNoticePosted;
+        FNoticePosted = true;
+    }
+    if (post)
+        QCoreApplication::postEvent(this, new QEvent(noticeEventType()));
+}
+
+// ---- owner's thread ----
+
+bool TExtenalAppExecute::event(QEvent* e)
+{
+    if (e->type() == noticeEventType()) {
+        DeliverNotices();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TExtenalAppExecute::DeliverNotices()
+{
+    // One notice at a time, so that a handler that starts the next run, or stops or deletes this
+    // object, leaves the rest in a consistent state.
+    const QPointer<TExtenalAppExecute> self(this);
+    for (;;) {
+        std::function<void()> notice;
+        {
+            std::lock_guard lock(FNoticeLock);
+            if (FNotices.empty() || FTerminated.load()) {
+                FNotices.clear();
+                FNoticePosted = false;
+                return;
+            }
+            notice = std::move(FNotices.front());
+            FNotices.pop_front();
+        }
+        notice();
+        if (!self)
+            return;
+    }
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/ConsoleDecoder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class ChildProcess;
+class QThread;
+class QTimer;
+
+// The result of running an external program.
+enum TExtenalAppExecuteResult {
+    E_ok = 0,        // the hooks confirmed success
+    E_Error = 1,     // the program ran, but success was not confirmed (every attempt starts so)
+    E_Cancel = 2,    // the run was cancelled
+    E_exception = 3, // the program could not be started, or a failure was raised while running it
+};
+
+// Runs one console program at a time on a worker thread of its own and reports to the thread that
+// created it (the user-interface thread), which never waits for the worker.
+//
+// A run: RunDosCmd() hands the command to the worker and returns at once. The worker starts the
+// program (see ChildProcess), cuts its output into blocks of complete lines (everything up to the
+// last carriage return read so far) and hands each block to ParseOutput(). A run whose hooks do not
+// confirm success is tried once more. OnStartEvent (after each start, a retry included),
+// OnMsgEvent (texts sent with DoMsg) and finally OnStopEvent with the result reach the owner's
+// thread as queued signals, in the order the worker sent them; the next run may be started from
+// the OnStopEvent handler.
+//
+// Subclasses fill the hooks, which run on the worker thread. A subclass that overrides a hook must
+// call StopWorker() in its own destructor, so that no hook runs on a half-destroyed object.
+//
+// Between the threads: the user-interface thread writes the run request and the pause, cancel and
+// stop requests; the worker alone owns the child process and everything a run produces, and
+// passes its results back through the notice queue.
+class TExtenalAppExecute : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TExtenalAppExecute(QObject* parent = nullptr);
+    // Stops the worker (ending a running program at once) and joins it; no signal follows.
+    ~TExtenalAppExecute() override;
+
+    // Starts running `aCommandLine` (program and arguments, split by the Windows command-line
+    // rules) in the folder `aWorkDir`. Returns false, and starts nothing, while a run is in progress
+    // or after DoStop(). The end of the run is OnStopEvent.
+    bool RunDosCmd(const QString& aWorkDir, const QString& aCommandLine);
+    // From RunDosCmd() until its OnStopEvent has been delivered.
+    bool IsRunning() const { return FRunning; }
+
+    // Pauses or resumes the program. Ignored while no program runs, so a pause asked for between
+    // runs leaves Pause() false. While paused nothing is read and no block or message follows.
+    void SetPause(bool Value);
+    bool Pause() const { return FPause.load(); }
+    // Resumes a paused program, then ends it; the run ends with E_Cancel and no further attempt.
+    void DoCancel();
+    // Ends a running program at once and makes the worker leave. No signal is emitted afterwards,
+    // and RunDosCmd() is refused. The destructor calls it.
+    void DoStop();
+    bool Terminated() const { return FTerminated.load(); }
+
+    // The result and error text of the last run, as OnStopEvent carried them.
+    TExtenalAppExecuteResult EncodeResult() const { return FLastResult; }
+    QString ErrorMsg() const { return FLastErrorMsg; }
+    // The folder and command line of the current or last run.
+    QString WorkDir() const { return FWorkDirUi; }
+    QString CommandLine() const { return FCommandLineUi; }
+
+    // Size of one read of the program's output.
+    static constexpr qint64 ReadBufferSize = 24000;
+
+signals:
+    void OnStartEvent();
+    void OnMsgEvent(const QString& Msg);
+    void OnStopEvent(TExtenalAppExecuteResult result, const QString& errorMsg);
+
+protected:
+    // Hooks, all on the worker thread. PrepareRun: at the start of every attempt, before the
+    // program starts. ProcessStarted: after the start, OnStartEvent already sent. ParseOutput: for
+    // every block of complete lines; returns false when the output shows that the program has
+    // completed its work. ProcessFinished: when an attempt fails with a raised failure (with its
+    // text), and once at the end of the run (with the result and error text of the run).
+    virtual void PrepareRun() {}
+    virtual void ProcessStarted() {}
+    virtual bool ParseOutput(const QString& block) { return true; }
+    virtual void ProcessFinished(TExtenalAppExecuteResult result, const QString& message) {}
+
+    // Worker thread: sends `Msg` to OnMsgEvent.
+    void DoMsg(const QString& Msg);
+    // Worker thread: runs `call` on the owner's thread, in order with the signals. Dropped after
+    // DoStop(), and with the object.
+    void RunOnOwnerThread(std::function<void()> call);
+    // Worker thread: the last complete line of the output of the current run (line ends removed).
+    QString LastOutputLine() const { return FLastLine; }
+    // Worker thread: the command line of the current run.
+    const QString& RunCommandLine() const { return FCommandLine; }
+    // Any thread: DoStop() was called.
+    bool TerminateRequested() const { return FTerminated.load(); }
+    // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.
+    void StopWorker();
+
+    bool event(QEvent* e) override;
+
+    // Result and error text of the run in progress: written by the worker thread (and its hooks)
+    // only; handed to the owner with OnStopEvent.
+    TExtenalAppExecuteResult FEncodeResult = E_Error;
+    QString FErrorMsg;
+
+private:
+    void Execute();
+    void PerformRun();
+    void PerformAttempt();
+    void ReadLoop(ChildProcess& child);
+    void SplitOutput(const QByteArray& bytes);
+    void CloseProcess(ChildProcess& child);
+    void WaitForWake(int timeoutMs);
+    void WakeWorker();
+    void DeliverNotices();
+
+    // Constant after construction. The worker thread is owned here and joined by StopWorker();
+    // FWaker lives on it, so that posting to it wakes the worker.
+    std::unique_ptr<QThread> FThread;
+    std::unique_ptr<QObject> FWaker;
+
+    // Guards FStartRequested, FRequestWorkDir, FRequestCommandLine and FAppIsRunning, and every
+    // change of FPause.
+    std::mutex cs;
+    bool FStartRequested = false;   // written by the owner (set) and the worker (cleared)
+    QString FRequestWorkDir;        // written by the owner
+    QString FRequestCommandLine;    // written by the owner
+    bool FAppIsRunning = false;     // written by the worker: a child has been started and not closed
+    std::atomic<bool> FPause{false}; // requested by the owner, cleared by the worker when the child closes
+
+    std::atomic<bool> FCancel{false};     // written by the owner, read by the worker
+    std::atomic<bool> FTerminated{false}; // written by the owner, read by both
+    std::atomic<bool> FWorkerLeft{false}; // written by the worker as its last act
+
+    // Worker thread only.
+    QString FWorkDir;
+    QString FCommandLine;
+    QString prevStr; // output after the last carriage return seen
+    QString FLastLine;
+    ConsoleDecoder FDecoder;
+    QTimer* FWakeTimer = nullptr; // created and deleted on the worker thread
+
+    // Notices for the owner's thread, in the order the worker sent them; guarded by FNoticeLock.
+    std::mutex FNoticeLock;
+    std::deque<std::function<void()>> FNotices;
+    bool FNoticePosted = false; // a delivery event is on its way
+
+    // Owner's thread only.
+    bool FRunning = false;
+    TExtenalAppExecuteResult FLastResult = E_Error;
+    QString FLastErrorMsg;
+    QString FWorkDirUi;
+    QString FCommandLineUi;
+};
