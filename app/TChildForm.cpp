@@ -1,5 +1,6 @@
 #include "app/TChildForm.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent)
