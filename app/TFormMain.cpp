@@ -1,6 +1,7 @@
 #include "app/TFormMain.h"
 
 #include "app/TChildForm.h"
+#include "app/TFormOptions.h"
 #include "app/TMessageBoxNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
@@ -91,6 +92,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
     } else {
         FDbF1->SetFileName(defaultPath);
     }
+    TFormOptions::Register(*this);
     FDbF1->Load();
 }
 

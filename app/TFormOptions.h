@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/TChildForm.h"
+#include "recordstore/RecordStoreTypes.h"
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class TDbFile;
+class TFormMain;
+class TLayerOfComps;
+
+namespace Ui {
+class TFormOptions;
+}
+
+// The options window: edits the settings record "Options" of the collection "Options". The
+// controls are bound to the record's fourteen keys; the window shows what the record held when it
+// was opened (or the controls' initial values where a key is missing) and Save writes all fourteen
+// keys back, replacing the record whole. Several windows may be open; the last save wins.
+class TFormOptions : public TChildForm
+{
+    Q_OBJECT
+
+public:
+    // The question the folder buttons ask: a folder chosen starting at `startFolder`, or the empty
+    // text when the user chose none. The window asks it through FolderQuestion(), so that tests can
+    // answer without a modal dialog.
+    using FolderQuestion = std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>;
+
+    // Reads the record of `store` at once; the store must outlive the window.
+    explicit TFormOptions(TDbFile& store, QWidget* parent = nullptr);
+    ~TFormOptions() override;
+
+    // Registers this window class with the main frame's class registry, under its class name.
+    static void Register(TFormMain& mainForm);
+
+    // The system's folder chooser.
+    static QString AskFolder(QWidget* parent, const QString& title, const QString& startFolder);
+    void SetFolderQuestion(FolderQuestion question) { FFolderQuestion = std::move(question); }
+
+    // Adds a page to the page tree; the first page added is shown.
+    void AddItem(const QString& t, QWidget* TabSheet);
+    // Shows the page of the selected tree node under its title.
+    void PageControlUpdate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    // Connects or disconnects ComboBoxResolutionChange from the resolution and format lists.
+    void SetResolutionChangeHandlers(bool connected);
+    void ComboBoxResolutionChange();
+    void ButtonDir1Click();
+    // Lets the user pick a folder for `edit`, starting at the folder the edit names.
+    void ChooseFolder(QLineEdit* edit);
+    void BitBtnSaveClick();
+    void BitBtnCancelClick();
+    // Closes the window (its frame inside the main frame); closing frees it.
+    void CloseWindow();
+
+    std::unique_ptr<Ui::TFormOptions> ui;
+    TDbFile& FDbFile;
+    TCollectionData CollData;
+    std::unique_ptr<TLayerOfComps> LayerCommon; // root of the binding; owns LayerComps
+    TLayerOfComps* LayerComps = nullptr;         // "Records": the fourteen bound controls
+    QMetaObject::Connection FResolutionChange;
+    QMetaObject::Connection FVideoFormatChange;
+    FolderQuestion FFolderQuestion = &TFormOptions::AskFolder;
+};

@@ -1,0 +1,488 @@
+// The options window: what it shows on opening, what Save and Cancel leave in the settings file,
+// the bit rate the resolution list proposes, the page tree and the folder buttons.
+
+#include "app/TFormMain.h"
+#include "app/TFormOptions.h"
+#include "controls/TFloatSpinEdit.h"
+#include "engine/CommandBuilder.h"
+#include "engine/ContractSettingsPath.h"
+#include "engine/SettingsReaders.h"
+#include "json/JsonValue.h"
+#include "platform/PlatformValues.h"
+#include "platform/ResStrings.h"
+#include "recordstore/IDbNotifier.h"
+#include "recordstore/TDbCollectionItem.h"
+#include "recordstore/TDbFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class RecordingNotifier : public IDbNotifier
+{
+public:
+    QStringList shown;
+    void ShowError(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
+    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
+};
+
+const QStringList settingsKeys = {"AspectRatio", "BitRate",      "Duration",   "EDebug",    "Filters",
+                                  "FrameRate",   "KeepExt",      "NormalizeAudio", "OutputDir", "Resolution",
+                                  "Rotate",      "Start",        "VFormat",    "WinVideoDir"};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// A settings record as JSON text, with the types each key must have.
+JsonValue json(const char* text)
+{
+    return JsonValue::parse(QByteArray(text));
+}
+
+// Same members, and for each the same JSON type and value (an integer 5000 is not a double 5000).
+void compareRecords(const JsonValue& actual, const JsonValue& expected)
+{
+    QVERIFY2(actual.isObject(), "no settings record");
+    QCOMPARE(actual.memberNames(), expected.memberNames());
+    for (const QString& key : expected.memberNames()) {
+        const JsonValue a = actual.member(key);
+        const JsonValue e = expected.member(key);
+        QVERIFY2(a.type() == e.type() && a.deepEquals(e),
+                 qPrintable(key + ": " + a.toJsonText() + " instead of " + e.toJsonText()));
+    }
+}
+
+template <class Widget>
+Widget* part(QWidget* form, const char* name)
+{
+    auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("the options window has no %s", name);
+    return widget;
+}
+
+// One run of the program: a main frame on its own database file.
+struct Program
+{
+    QTemporaryDir dir;
+    QString dbPath;
+    RecordingNotifier notifier;
+    std::unique_ptr<TFormMain> main;
+
+    explicit Program(const QByteArray& database = "{\"DBVersion\": \"0.0.0.0\"}")
+    {
+        dbPath = dir.filePath("settings.TaviencConfig");
+        QFile file(dbPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size())
+            qFatal("cannot write the database file");
+        file.close();
+        main = std::make_unique<TFormMain>(QStringList{dbPath}, &notifier);
+        main->show();
+    }
+
+    // What the Options command does: the store shows the collection's window, a new one each time.
+    TFormOptions* openOptions()
+    {
+        main->DbF1()->CollectionByName("Options")->FormShow(QString());
+        const QList<QMdiSubWindow*> subs = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        return subs.isEmpty() ? nullptr : qobject_cast<TFormOptions*>(subs.last()->widget());
+    }
+
+    // The record as the settings file holds it.
+    JsonValue storedRecord() const { return JsonValue::parse(readBytes(dbPath)).at("Options.Options"); }
+
+    // The settings folder, with its trailing separator.
+    QString folder() const { return dir.path() + u'/'; }
+};
+
+QByteArray databaseWith(const char* record)
+{
+    return QByteArray("{\"DBVersion\": \"0.0.0.0\", \"Options\": {\"Options\": ") + record + "}}";
+}
+
+JsonValue defaultRecord()
+{
+    JsonValue record = json(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
+        "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false,
+        "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0})");
+    record.setMember("WinVideoDir", JsonValue::makeString(PlatformValues::current().defaultSourceDir));
+    record.setMember("OutputDir", JsonValue::makeString(PlatformValues::current().defaultOutputDir));
+    return record;
+}
+
+// A record in which every key differs from the window's defaults; the bit rate is not the preset
+// of its resolution.
+const char* const editedRecordText = R"({"AspectRatio": "4:3", "BitRate": 7777, "Duration": "2:00",
+    "EDebug": true, "Filters": "-vf hflip", "FrameRate": "50I", "KeepExt": true, "NormalizeAudio": true,
+    "OutputDir": "../out", "Resolution": "PAL 720x576", "Rotate": 5, "Start": "0:10.5", "VFormat": 0,
+    "WinVideoDir": "/media/clips"})";
+
+void waitUntilFreed(const QPointer<TFormOptions>& form)
+{
+    QTRY_VERIFY(form.isNull());
+}
+
+} // namespace
+
+class TestOptions : public QObject
+{
+    Q_OBJECT
+
+    QString startDir;
+    QTemporaryDir workDir;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        startDir = QDir::currentPath();
+        QVERIFY(workDir.isValid());
+        QDir::setCurrent(workDir.path()); // the store's first load reads its relative name from here
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void firstOpeningShowsDefaults()
+    {
+        Program program;
+        const QByteArray before = readBytes(program.dbPath);
+        TFormOptions* form = program.openOptions();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->windowTitle(), QString("Options"));
+
+        QCOMPARE(part<QLineEdit>(form, "EditVideoDir")->text(), PlatformValues::current().defaultSourceDir);
+        QCOMPARE(part<QLineEdit>(form, "EditOutputDir")->text(), PlatformValues::current().defaultOutputDir);
+        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(), QString("HD1080 1920x1080"));
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("5000"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxAspect")->currentText(), QString("16:9"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString("25P"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentText(), QString("H.264 AVC"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxRotate")->currentText(), QString("Disable"));
+        for (const char* name : {"EditStart", "EditDuration", "EditFilters"})
+            QVERIFY2(part<QLineEdit>(form, name)->text().isEmpty(), name);
+        for (const char* name : {"CheckBoxKeepExtention", "CheckBoxElog", "CheckBoxNormalizeAudio"})
+            QVERIFY2(!part<QCheckBox>(form, name)->isChecked(), name);
+
+        // Opening reads only.
+        QCOMPARE(readBytes(program.dbPath), before);
+        QVERIFY(program.notifier.shown.isEmpty());
+    }
+
+    void listsOfferThePresets()
+    {
+        Program program;
+        TFormOptions* form = program.openOptions();
+        auto items = [form](const char* name) {
+            auto* combo = part<QComboBox>(form, name);
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+            if (combo->isEditable())
+                texts << QStringLiteral("(free text)");
+            return texts;
+        };
+        QCOMPARE(items("ComboBoxResolution"),
+                 QStringList({"NTSC 720x480", "PAL 720x576", "HD720 1280x720", "HD1080 1920x1080", "4K 3840x2160"}));
+        QCOMPARE(items("ComboBoxFrameRate"), QStringList({"24P", "25P", "30P", "50P", "60P", "50I", "60I"}));
+        QCOMPARE(items("ComboBoxAspect"), QStringList({"16:9", "4:3"}));
+        QCOMPARE(items("ComboBoxVideoFormat"), QStringList({"H.264 AVC"}));
+        QCOMPARE(items("ComboBoxRotate"),
+                 QStringList({"Disable", "90 CounterCLockwise and Vertical Flip", "90 Clockwise",
+                              "90 CounterClockwise", "90 Clockwise and Vertical Flip", "180"}));
+    }
+
+    // The stored values show as they are (the bit rate is not replaced by the resolution's preset)
+    // and Save without edits writes them back unchanged.
+    void storedValuesSurviveOpenAndSave()
+    {
+        Program program(databaseWith(editedRecordText));
+        TFormOptions* form = program.openOptions();
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("7777"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(), QString("PAL 720x576"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString("50I"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxRotate")->currentIndex(), 5);
+        QCOMPARE(part<QLineEdit>(form, "EditOutputDir")->text(), QString("../out"));
+        QVERIFY(part<QCheckBox>(form, "CheckBoxNormalizeAudio")->isChecked());
+
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        compareRecords(program.storedRecord(), json(editedRecordText));
+        QVERIFY(program.notifier.shown.isEmpty());
+    }
+
+    // Loading goes through the field's own limits.
+    void storedBitRateAboveTheLimitShowsTheLimit()
+    {
+        Program program(databaseWith(R"({"BitRate": 70000})"));
+        TFormOptions* form = program.openOptions();
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("50000"));
+    }
+
+    void resolutionProposesBitRate_data()
+    {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<QString>("bitRate");
+        const QByteArray empty = "{\"DBVersion\": \"0.0.0.0\"}";
+        QTest::newRow("H.264 PAL") << empty << "PAL 720x576"
+                                   << "2400";
+        QTest::newRow("H.264 4K") << empty << "4K 3840x2160"
+                                  << "40000";
+        QTest::newRow("H.264 NTSC") << empty << "NTSC 720x480"
+                                    << "1500";
+        // A stored format outside the list selects none, which counts as MPEG-2; its 4K rate lies
+        // above the field's limit.
+        const QByteArray mpeg2 = databaseWith(R"({"VFormat": 1, "BitRate": 3000})");
+        QTest::newRow("MPEG-2 PAL") << mpeg2 << "PAL 720x576"
+                                    << "6000";
+        QTest::newRow("MPEG-2 4K, limited") << mpeg2 << "4K 3840x2160"
+                                            << "50000";
+    }
+
+    void resolutionProposesBitRate()
+    {
+        QFETCH(QByteArray, database);
+        QFETCH(QString, resolution);
+        QFETCH(QString, bitRate);
+        Program program(database);
+        TFormOptions* form = program.openOptions();
+        auto* bitRateEdit = part<TFloatSpinEdit>(form, "EditVideoBitRate");
+        QTest::keyClicks(bitRateEdit, "9"); // a rate typed by the user is replaced as well
+        auto* combo = part<QComboBox>(form, "ComboBoxResolution");
+        combo->setCurrentIndex(combo->findText(resolution));
+        QCOMPARE(bitRateEdit->text(), bitRate);
+    }
+
+    void saveWritesTheFourteenKeys()
+    {
+        Program program;
+        QPointer<TFormOptions> form = program.openOptions();
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        const JsonValue saved = program.storedRecord();
+        QCOMPARE(saved.memberNames(), settingsKeys);
+        compareRecords(saved, defaultRecord());
+        waitUntilFreed(form);
+        QVERIFY(program.notifier.shown.isEmpty());
+    }
+
+    void saveWritesWhatTheControlsShow()
+    {
+        Program program(databaseWith(R"({"Filters": "-an"})"));
+        QPointer<TFormOptions> form = program.openOptions();
+        part<QLineEdit>(form, "EditVideoDir")->setText("/media/clips");
+        part<QLineEdit>(form, "EditOutputDir")->setText("../out");
+        part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(1); // PAL proposes 2400
+        auto* bitRate = part<TFloatSpinEdit>(form, "EditVideoBitRate");
+        bitRate->selectAll();
+        QTest::keyClicks(bitRate, "7777");
+        part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);
+        part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);
+        part<QComboBox>(form, "ComboBoxRotate")->setCurrentIndex(5);
+        part<QCheckBox>(form, "CheckBoxNormalizeAudio")->setChecked(true);
+        part<QCheckBox>(form, "CheckBoxKeepExtention")->setChecked(true);
+        part<QCheckBox>(form, "CheckBoxElog")->setChecked(true);
+        QTest::keyClicks(part<QLineEdit>(form, "EditStart"), "0:10.5");
+        QTest::keyClicks(part<QLineEdit>(form, "EditDuration"), "2:00");
+        auto* filters = part<QLineEdit>(form, "EditFilters");
+        filters->clear();
+        QTest::keyClicks(filters, "-vf hflip");
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        compareRecords(program.storedRecord(), json(editedRecordText));
+        waitUntilFreed(form);
+    }
+
+    void cancelWritesNothing()
+    {
+        Program program(databaseWith(editedRecordText));
+        const QByteArray before = readBytes(program.dbPath);
+        QPointer<TFormOptions> form = program.openOptions();
+        part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(4);
+        QTest::keyClicks(part<QLineEdit>(form, "EditFilters"), " -an");
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnCancel"), Qt::LeftButton);
+        waitUntilFreed(form);
+        QCOMPARE(readBytes(program.dbPath), before);
+        compareRecords(program.main->DbF1()->CollectionByName("Options")->GetRecord("Options"),
+                       json(editedRecordText));
+    }
+
+    // Each window keeps what it showed when it opened; the last save wins whole.
+    void lastSaveWins()
+    {
+        Program program;
+        QPointer<TFormOptions> first = program.openOptions();
+        QPointer<TFormOptions> second = program.openOptions();
+        QVERIFY(first && second && first != second);
+        part<QLineEdit>(first, "EditFilters")->setText("-an");
+        part<QLineEdit>(first, "EditStart")->setText("0:01");
+        part<QLineEdit>(second, "EditStart")->setText("0:02");
+        QTest::mouseClick(part<QPushButton>(first, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.storedRecord().member("Filters").asString(), QString("-an"));
+        QTest::mouseClick(part<QPushButton>(second, "BitBtnSave"), Qt::LeftButton);
+        JsonValue expected = defaultRecord();
+        expected.setMember("Start", JsonValue::makeString("0:02"));
+        compareRecords(program.storedRecord(), expected);
+        waitUntilFreed(first);
+        waitUntilFreed(second);
+    }
+
+    void closeBoxFreesWithoutSaving()
+    {
+        Program program;
+        const QByteArray before = readBytes(program.dbPath);
+        QPointer<TFormOptions> form = program.openOptions();
+        QVERIFY(program.main->MdiArea()->subWindowList().first()->close());
+        waitUntilFreed(form);
+        QVERIFY(program.main->MdiArea()->subWindowList().isEmpty());
+        QCOMPARE(readBytes(program.dbPath), before);
+    }
+
+    void pageTreeFollowsSelection()
+    {
+        Program program;
+        TFormOptions* form = program.openOptions();
+        auto* tree = part<QTreeWidget>(form, "TreeViewOptions");
+        auto* pages = part<QStackedWidget>(form, "PageControlOpt");
+        auto* title = part<QLabel>(form, "Panel1");
+        const QString files = LoadResString(rsPageFilesAndDirectories);
+        const QString encoder = LoadResString(rsPageEncoder);
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), files);
+        QCOMPARE(tree->topLevelItem(1)->text(0), encoder);
+        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
+        QCOMPARE(title->text(), files);
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(1)).center());
+        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet3"));
+        QCOMPARE(title->text(), encoder);
+
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
+        QCOMPARE(title->text(), files);
+    }
+
+    // What the encoder makes of a save: the next run reads the record and builds its command
+    // line from it, with the folder prefix expanded again.
+    void nextRunEncodesWithTheSavedValues()
+    {
+        Program program;
+        TFormOptions* form = program.openOptions();
+        part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(1); // PAL, 2400 kbit/s
+        part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);  // 50I
+        part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);     // 4:3
+        part<QLineEdit>(form, "EditStart")->setText("0:10");
+        form->SetFolderQuestion([&program](QWidget*, const QString&, const QString&) {
+            return program.folder() + QStringLiteral("encoded");
+        });
+        QTest::mouseClick(part<QPushButton>(form, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.storedRecord().member("OutputDir").asString(), QString("../encoded"));
+
+        TDbFile& store = *program.main->DbF1();
+        bool isMp4 = false;
+        const QString commandTemplate = BuildCommandTemplate(ReadOptions(store), isMp4);
+        QVERIFY(isMp4);
+        for (const char* expected : {"bitrate=2400:", ":tff=1", " -s pal ", " -r 25 ", " -aspect 4:3 ", "-ss 0:10 "})
+            QVERIFY2(commandTemplate.contains(QLatin1String(expected)), qPrintable(expected + (" in " + commandTemplate)));
+        QCOMPARE(GetOptionDir(store, 1), program.folder() + QStringLiteral("encoded"));
+        QVERIFY(program.notifier.shown.isEmpty());
+    }
+
+    // %F stands for the settings folder without its trailing separator.
+    void folderButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("editText");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("subfolder stored relative")
+            << "ButtonDir1" << "/media/clips" << "%F/out" << "/media/clips" << "../out";
+        QTest::newRow("subfolder chosen with separator") << "Button1" << "/media" << "%F/out/" << "/media"
+                                                         << "../out";
+        QTest::newRow("nested subfolder") << "Button1" << "/media" << "%F/a/b" << "/media" << "../a/b";
+        QTest::newRow("settings folder itself stored whole") << "ButtonDir1" << "/media" << "%F" << "/media"
+                                                             << "%F";
+        QTest::newRow("settings folder with separator stored whole")
+            << "Button1" << "/media" << "%F/" << "/media" << "%F";
+        QTest::newRow("folder whose name begins like the settings folder")
+            << "ButtonDir1" << "/media" << "%Fx/out" << "/media" << "%Fx/out";
+        QTest::newRow("other folder loses its separator") << "Button1" << "/media" << "/srv/video/" << "/media"
+                                                          << "/srv/video";
+        QTest::newRow("root keeps its separator") << "ButtonDir1" << "/media" << "/" << "/media" << "/";
+        QTest::newRow("prefixed text starts in the subfolder")
+            << "ButtonDir1" << "../in" << "%F/in2" << "%F/in" << "../in2";
+        QTest::newRow("prefix alone starts in the settings folder")
+            << "Button1" << "../" << "%F" << "%F/" << "%F";
+        QTest::newRow("cancel leaves the edit") << "Button1" << "../out" << "" << "%F/out" << "../out";
+    }
+
+    void folderButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, editText);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expectedStart);
+        QFETCH(QString, expectedText);
+        Program program;
+        const QString settingsFolder = program.dir.path();
+        auto fill = [&settingsFolder](QString text) { return text.replace("%F", settingsFolder); };
+        TFormOptions* form = program.openOptions();
+        auto* edit = part<QLineEdit>(form, button == "ButtonDir1" ? "EditVideoDir" : "EditOutputDir");
+        edit->setText(fill(editText));
+        QStringList asked;
+        form->SetFolderQuestion([&](QWidget*, const QString& title, const QString& start) {
+            asked << title << start;
+            return fill(chosen);
+        });
+        QTest::mouseClick(part<QPushButton>(form, qPrintable(button)), Qt::LeftButton);
+        QCOMPARE(asked, QStringList({LoadResString(rsSelectDirectory), fill(expectedStart)}));
+        QCOMPARE(edit->text(), fill(expectedText));
+    }
+
+    // The Windows texts, where separators and the drive colon differ.
+    void contractSettingsPath_data()
+    {
+        QTest::addColumn<QString>("settingsFile");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("subfolder") << R"(D:\cfg\settings.TaviencConfig)" << R"(D:\cfg\out)" << R"(..\out)";
+        QTest::newRow("the folder itself") << R"(D:\cfg\settings.TaviencConfig)" << R"(D:\cfg)" << R"(D:\cfg)";
+        QTest::newRow("case differs") << R"(D:\cfg\settings.TaviencConfig)" << R"(d:\cfg\out)" << R"(d:\cfg\out)";
+        QTest::newRow("drive root settings") << R"(C:\settings.TaviencConfig)" << R"(C:\video)" << R"(..\video)";
+        QTest::newRow("file without folder") << "settings.TaviencConfig" << R"(C:\video)" << R"(C:\video)";
+    }
+
+    void contractSettingsPath()
+    {
+        QFETCH(QString, settingsFile);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(ContractSettingsPath(settingsFile, path, PlatformValues::windows()), expected);
+    }
+};
+
+QTEST_MAIN(TestOptions)
+#include "test_options.moc"
