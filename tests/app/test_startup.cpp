@@ -19,8 +19,8 @@ class RecordingNotifier : public IDbNotifier
 {
 public:
     QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override { shown << caption + u": " + text; }
-    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + u": " + text; }
+    void ShowError(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
+    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
