@@ -1,0 +1,36 @@
+#include "engine/SettingsStore.h"
+
+#include "recordstore/TDbCollectionItem.h"
+#include "recordstore/TDbCollections.h"
+#include "recordstore/TDbFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+const QString settingsFileName = QStringLiteral("settings.TaviencConfig");
+
+} // namespace
+
+void ConfigureSettingsStore(TDbFile& store)
+{
+    store.Sethost(QStringLiteral("localhost"));
+    store.SetMongoDbName(QStringLiteral("TaviEncoder"));
+    store.SetFileName(settingsFileName);
+    store.SetDBVersion(QStringLiteral("0.0.0.0"));
+    store.SetLoadedDBVersion(QStringLiteral("1.0.0.0"));
+    TDbCollectionItem* options = store.Collections()->Add();
+    options->SetName(QStringLiteral("Options"));
+    options->SetFormClassName(QStringLiteral("TFormOptions"));
+}
+
+QString DefaultSettingsPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    folder += QStringLiteral("Taviencoder");
+    QDir().mkpath(folder);
+    return folder + u'/' + settingsFileName;
+}

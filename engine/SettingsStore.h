@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class TDbFile;
+
+// The program's settings database, as the window program and the command-line front end both use it.
+
+// Gives `store` the stored properties of the settings store: the collection "Options" (shown by the
+// window class "TFormOptions"), the versions, the MongoDB name and host, and the relative file name
+// "settings.TaviencConfig". Loads nothing.
+void ConfigureSettingsStore(TDbFile& store);
+
+// The per-user settings file: the user's configuration folder, "Taviencoder", then
+// "settings.TaviencConfig". The folder is created when missing; a failure shows later, when the
+// store cannot write its file.
+QString DefaultSettingsPath();

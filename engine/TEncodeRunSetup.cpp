@@ -1,0 +1,33 @@
+#include "engine/TEncodeRunSetup.h"
+
+#include "engine/CommandBuilder.h"
+#include "engine/PathText.h"
+#include "engine/SettingsReaders.h"
+#include "json/JsonValue.h"
+
+TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
+{
+    const JsonValue settings = ReadOptions(store);
+    TEncodeRunSetup setup;
+    setup.Debug = settings.member(QStringLiteral("EDebug")).asBool();
+    setup.NormalizeAudio = settings.member(QStringLiteral("NormalizeAudio")).asBool();
+    setup.KeepExt = settings.member(QStringLiteral("KeepExt")).asBool();
+    setup.CommandTemplate = BuildCommandTemplate(settings, setup.IsMp4);
+    setup.OutputDir = IncludeTrailingSeparator(GetOptionDir(store, 1));
+    return setup;
+}
+
+QString TEncodeRunSetup::OutputFor(const QString& source) const
+{
+    return OutputFilePath(source, OutputDir, KeepExt, IsMp4);
+}
+
+QString TEncodeRunSetup::MeasuringArgs(const QString& source) const
+{
+    return VolumeDetectArgs(source);
+}
+
+QString TEncodeRunSetup::EncodingArgs(const QString& source, double maxVolume, const QString& output) const
+{
+    return BuildFileCommand(CommandTemplate, source, maxVolume, output);
+}

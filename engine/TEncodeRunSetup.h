@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class TDbFile;
+
+// What one run of the encode queue takes from the settings, read once at its start: settings saved
+// while the run goes on apply to the next run.
+struct TEncodeRunSetup
+{
+    bool Debug = false;          // show ffmpeg's output in a log window ("EDebug")
+    bool NormalizeAudio = false; // measure the loudest peak first and raise the audio by it
+    bool KeepExt = false;        // keep the source's extension inside the output file name
+    bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
+    QString CommandTemplate;     // the encoding pass's arguments, filled per file
+    QString OutputDir;           // with its trailing separator
+
+    // Reads the settings record of `store` with its defaults, builds the command template and reads
+    // the output folder (which stores the default folder when the record has none).
+    static TEncodeRunSetup Read(TDbFile& store);
+
+    // Where the encoded file of `source` goes.
+    QString OutputFor(const QString& source) const;
+    // The arguments of the measuring pass of `source`.
+    QString MeasuringArgs(const QString& source) const;
+    // The arguments of the encoding pass of `source` into `output`, raising the audio by
+    // -`maxVolume` dB (0: no change).
+    QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
+};
