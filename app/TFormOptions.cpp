@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 
 namespace {
 
