@@ -1,0 +1,201 @@
+#include "engine/TffmpegEncoder.h"
+
+#include "engine/ClockText.h"
+#include "engine/IDebugLogSink.h"
+#include "engine/StatusMarkers.h"
+#include "platform/CommandLine.h"
+#include "platform/PlatformValues.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+
+#include <QtNumeric>
+
+namespace {
+
+// The text after `key` at its first occurrence in `block`: `length` characters, or up to the end.
+QString textAfter(const QString& block, const QString& key, qsizetype length = -1)
+{
+    const qsizetype at = block.indexOf(key);
+    return at < 0 ? QString() : block.mid(at + key.size(), length);
+}
+
+bool isBlankOrControl(QChar c)
+{
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
+
+// A block as lines for the log window: its leading line feed belongs to the previous block's
+// last line, and its closing carriage return ends its own last line.
+QString blockLines(const QString& block)
+{
+    QString lines = block;
+    if (lines.startsWith(u'\n'))
+        lines.remove(0, 1);
+    if (lines.endsWith(u'\r'))
+        lines.chop(1);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    return lines;
+}
+
+} // namespace
+
+TffmpegEncoder::TffmpegEncoder(const QString& AppLicationExeName, QObject* parent)
+    : TExtenalAppExecute(parent), FAppLicationExeName(AppLicationExeName)
+{
+}
+
+TffmpegEncoder::~TffmpegEncoder()
+{
+    StopWorker(); // before the hooks of this class go away
+}
+
+bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect)
+{
+    if (IsRunning() || Terminated())
+        return false;
+    FVolumeDetect = VolumeDetect;
+    FMaxVolume = FMeanVolume = NotMeasured;
+    FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
+    FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
+
+    const QString& separator = PlatformValues::current().pathSeparator;
+    const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
+    const QString commandLine =
+        u'"' + EscapeQuotedArgument(FAppLicationExeName) + QStringLiteral("\" ") + aCommandLineArgs;
+    return RunDosCmd(workDir, commandLine);
+}
+
+void TffmpegEncoder::PrepareRun()
+{
+    RunOnOwnerThread([this, commandLine = RunCommandLine()] { UpdateDebugForm(commandLine); });
+}
+
+void TffmpegEncoder::ProcessStarted()
+{
+    FErrorMsg = LoadResString(rsEncodeFailed);
+    lastEncPers = 0;
+    FStart.start();
+    Duration = 0;
+    DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("0")}));
+}
+
+bool TffmpegEncoder::ParseOutput(const QString& block)
+{
+    if (FDebug.load())
+        AddToDebug(blockLines(block));
+
+    if (Duration == 0 && block.contains(QStringLiteral("Duration: ")))
+        Duration = ReadClockText(textAfter(block, QStringLiteral("Duration: "), 8));
+
+    if (block.contains(QStringLiteral("frame")) && block.contains(QStringLiteral("time="))) {
+        const qint64 t = ReadClockText(textAfter(block, QStringLiteral("time="), 8));
+        if (t != 0)
+            SendProgress(t);
+    }
+
+    ParseVolume(block, QStringLiteral("mean_volume:"), FMeanVolume);
+
+    bool completed = false;
+    if (FVolumeDetect) {
+        completed = block.contains(QStringLiteral("max_volume:"));
+        if (completed) {
+            ParseVolume(block, QStringLiteral("max_volume:"), FMaxVolume);
+            if (FMaxVolume == FMeanVolume)
+                FMaxVolume = NotMeasured;
+        }
+    } else {
+        completed = block.contains(QStringLiteral("video:"));
+    }
+    if (completed && lastEncPers != 0 && Duration != 0) {
+        FEncodeResult = E_ok;
+        return false;
+    }
+    return true;
+}
+
+void TffmpegEncoder::SendProgress(qint64 seconds)
+{
+    if (Duration == 0) {
+        DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("--")}));
+        return;
+    }
+    const double p = double(seconds) * 100.0 / double(Duration);
+    lastEncPers = p;
+    QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p), 2)});
+    const qint64 elapsedMs = FStart.elapsed();
+    text += LoadResString(rsElapsed) + FormatDuration(elapsedMs / 1000);
+    if (p != 0) {
+        // Beyond 100 % (an input longer than its stated duration) this turns negative, which
+        // FormatDuration shows as nothing remaining.
+        const double remainingMs = double(elapsedMs) / p * (100.0 - p);
+        text += LoadResString(rsRemaining) + FormatDuration(static_cast<qint64>(remainingMs) / 1000);
+    }
+    DoMsg(MarkerEncoding + text);
+}
+
+void TffmpegEncoder::ParseVolume(const QString& block, const QString& key, double& value) const
+{
+    if (value != NotMeasured || !block.contains(key))
+        return;
+    QString rest = textAfter(block, key);
+    qsizetype begin = 0;
+    while (begin < rest.size() && isBlankOrControl(rest.at(begin)))
+        ++begin;
+    qsizetype end = begin;
+    while (end < rest.size() && !isBlankOrControl(rest.at(end)))
+        ++end;
+    bool ok = false;
+    const double number = QStringView(rest).mid(begin, end - begin).toDouble(&ok);
+    if (ok && qIsFinite(number)) // "-inf dB" of digital silence is no usable measurement
+        value = number;
+}
+
+void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QString& message)
+{
+    switch (result) {
+    case E_ok:
+        DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("100")}));
+        break;
+    case E_exception:
+        FErrorMsg = LoadResString(rsEncodeFailed);
+        break;
+    case E_Cancel:
+        FErrorMsg = LoadResString(rsEncodeCanceled);
+        break;
+    case E_Error:
+        break;
+    }
+    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume] {
+        FMaxVolumeUi = maxVolume;
+        FMeanVolumeUi = meanVolume;
+    });
+}
+
+void TffmpegEncoder::AddToDebug(const QString& Msg)
+{
+    RunOnOwnerThread([this, Msg] { AddDebugLine(Msg); });
+}
+
+// ---- owner's thread ----
+
+void TffmpegEncoder::UpdateDebugForm(const QString& commandLine)
+{
+    if (!FDebug.load()) {
+        if (FDebugForm && FDebugSink)
+            FDebugSink->CloseDebugLog(FDebugForm.data());
+        FDebugForm = nullptr;
+        return;
+    }
+    if (FDebugForm || !FDebugSink)
+        return;
+    FDebugForm = FDebugSink->OpenDebugLog(commandLine);
+    AddDebugLine(commandLine);
+    AddDebugLine(QString());
+}
+
+void TffmpegEncoder::AddDebugLine(const QString& line)
+{
+    if (FDebugForm && FDebugSink)
+        FDebugSink->AddDebugLines(FDebugForm.data(), line);
+}

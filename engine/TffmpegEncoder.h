@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/TExtenalAppExecute.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <atomic>
+
+class IDebugLogSink;
+
+// The runner specialised for ffmpeg: one DoEncode() per pass. It reads the input's duration, the
+// progress and the closing statistics from ffmpeg's output, and in a measuring pass the mean and
+// maximum audio volume; it sends progress texts ("&Enc" followed by the percentage and the elapsed
+// and remaining times) to OnMsgEvent, and can show all of ffmpeg's output in a log window.
+//
+// A pass succeeds only when ffmpeg has shown the duration, at least one progress time of a second
+// or more, and its closing line ("video:" for an encoding pass, "max_volume:" for a measuring one).
+class TffmpegEncoder : public TExtenalAppExecute
+{
+    Q_OBJECT
+
+public:
+    // `AppLicationExeName`: full path of the ffmpeg program; its folder is the working folder.
+    explicit TffmpegEncoder(const QString& AppLicationExeName, QObject* parent = nullptr);
+    ~TffmpegEncoder() override;
+
+    // Starts one ffmpeg pass with the argument text `aCommandLineArgs`; `VolumeDetect` marks a
+    // measuring pass. Returns false, and starts nothing, while a run is in progress or after
+    // DoStop(). The pass ends with OnStopEvent; ErrorMsg() then holds the error text, and after a
+    // measuring pass MaxVolume() and MeanVolume() hold the measurement.
+    bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect);
+
+    // Volumes in dB measured by the last pass; NotMeasured when the output showed none (a maximum
+    // equal to the mean counts as none).
+    static constexpr double NotMeasured = -30000;
+    double MaxVolume() const { return FMaxVolumeUi; }
+    double MeanVolume() const { return FMeanVolumeUi; }
+
+    // Whether ffmpeg's output is shown in a log window; set between passes.
+    void SetDebug(bool on) { FDebug.store(on); }
+    bool Debug() const { return FDebug.load(); }
+    // Where log windows are opened; nullptr (the default) shows none. The sink must outlive this
+    // object or be detached first by setting nullptr.
+    void SetDebugLogSink(IDebugLogSink* sink) { FDebugSink = sink; }
+    // The log window currently in use, or nullptr.
+    QObject* DebugForm() const { return FDebugForm.data(); }
+
+    QString AppLicationExeName() const { return FAppLicationExeName; }
+
+protected:
+    void PrepareRun() override;
+    void ProcessStarted() override;
+    bool ParseOutput(const QString& block) override;
+    void ProcessFinished(TExtenalAppExecuteResult result, const QString& message) override;
+
+private:
+    void AddToDebug(const QString& Msg);
+    void UpdateDebugForm(const QString& commandLine);
+    void AddDebugLine(const QString& line);
+    void SendProgress(qint64 seconds);
+    void ParseVolume(const QString& block, const QString& key, double& value) const;
+
+    const QString FAppLicationExeName;
+
+    // Written by the owner in DoEncode(), before the run request that hands them to the worker.
+    bool FVolumeDetect = false;
+    QString FPersentMsg; // the status format of the pass
+
+    // Worker thread only during a run (reset by DoEncode() before it).
+    qint64 Duration = 0; // of the input, in seconds; 0 while not known
+    QElapsedTimer FStart;
+    double lastEncPers = 0;
+    double FMaxVolume = NotMeasured;
+    double FMeanVolume = NotMeasured;
+
+    std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
+
+    // Owner's thread only.
+    double FMaxVolumeUi = NotMeasured;
+    double FMeanVolumeUi = NotMeasured;
+    IDebugLogSink* FDebugSink = nullptr;
+    QPointer<QObject> FDebugForm;
+};

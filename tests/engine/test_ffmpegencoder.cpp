@@ -1,0 +1,435 @@
+// TffmpegEncoder: progress texts, success rule and volume measurement, with real ffmpeg on clips
+// made here, and with scripts that print ffmpeg-like output for the cases real ffmpeg does not
+// produce on demand (no duration, progress beyond the duration, a maximum equal to the mean).
+
+#include "engine/IDebugLogSink.h"
+#include "engine/TffmpegEncoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
+
+QList<QByteArray> procStat(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = file.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+qint64 cpuTicks(qint64 pid)
+{
+    const QList<QByteArray> fields = procStat(pid);
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// The ffmpeg processes this test has started (children of this process).
+QList<qint64> ffmpegChildren()
+{
+    QList<qint64> pids;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 pid = entry.toLongLong();
+        if (pid <= 0)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "ffmpeg")
+            continue;
+        const QList<QByteArray> fields = procStat(pid);
+        if (fields.value(1) == self.toLatin1() && fields.value(0) != "Z")
+            pids.append(pid);
+    }
+    return pids;
+}
+
+void runFfmpeg(const QStringList& args)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(Ffmpeg, QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+}
+
+QString quoted(const QString& path)
+{
+    return u'"' + path + u'"';
+}
+
+// A log window of the program, as far as the encoder sees it. The real one is a widget of app/,
+// which the engine's tests cannot build; this sink keeps the lines in plain objects instead.
+class RecordingSink : public IDebugLogSink
+{
+public:
+    struct Log
+    {
+        QPointer<QObject> window;
+        QString caption;
+        QStringList lines;
+    };
+    QList<Log> logs;
+    int closed = 0;
+
+    QObject* OpenDebugLog(const QString& caption) override
+    {
+        auto* window = new QObject;
+        logs.append({window, caption, {}});
+        return window;
+    }
+    void AddDebugLines(QObject* log, const QString& lines) override
+    {
+        for (Log& entry : logs) {
+            if (entry.window == log)
+                entry.lines += lines.split(u'\n');
+        }
+    }
+    void CloseDebugLog(QObject* log) override
+    {
+        ++closed;
+        delete log;
+    }
+    ~RecordingSink()
+    {
+        for (Log& entry : logs)
+            delete entry.window.data();
+    }
+};
+
+struct Pass
+{
+    TExtenalAppExecuteResult result = E_Error;
+    QStringList messages;
+    int starts = 0;
+};
+
+Pass runPass(TffmpegEncoder& encoder, const QString& args, bool volumeDetect, int timeoutMs = 30000)
+{
+    QSignalSpy started(&encoder, &TExtenalAppExecute::OnStartEvent);
+    QSignalSpy messages(&encoder, &TExtenalAppExecute::OnMsgEvent);
+    QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
+    if (!encoder.DoEncode(args, volumeDetect))
+        qFatal("pass refused");
+    if (!stopped.wait(timeoutMs))
+        qFatal("pass did not end");
+    Pass pass;
+    pass.result = stopped.at(0).at(0).value<TExtenalAppExecuteResult>();
+    for (const QList<QVariant>& message : messages)
+        pass.messages.append(message.at(0).toString());
+    pass.starts = int(started.size());
+    return pass;
+}
+
+} // namespace
+
+class TestFfmpegEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void encodingPass();
+    void measuringPass();
+    void shortClipFails();
+    void unreadableInputFails();
+    void missingProgram();
+    void pauseStopsFfmpegAndCancelEndsIt();
+    void output_data();
+    void output();
+    void logWindow();
+
+private:
+    QString fakeFfmpeg(const QString& body);
+
+    QTemporaryDir m_dir;
+    QString m_clip;  // 2 s, audio peak at -6.4 dB
+    QString m_short; // under one second
+    int m_fakes = 0;
+};
+
+void TestFfmpegEncoder::initTestCase()
+{
+    QVERIFY(QFile::exists(Ffmpeg));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // long time format h:mm:ss AP
+    m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
+    m_short = m_dir.filePath(QStringLiteral("short.mkv"));
+    const QString audio = QStringLiteral("aevalsrc=0.4786300923*sin(2*PI*440*t):s=44100:d=%1");
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i", audio.arg(2),
+               "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_clip});
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=0.6", "-f", "lavfi", "-i",
+               audio.arg(0.6), "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_short});
+}
+
+void TestFfmpegEncoder::cleanup()
+{
+    QCOMPARE(ffmpegChildren(), QList<qint64>());
+}
+
+QString TestFfmpegEncoder::fakeFfmpeg(const QString& body)
+{
+    const QString path = m_dir.filePath(QStringLiteral("fake%1/ffmpeg").arg(++m_fakes));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + body.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+void TestFfmpegEncoder::encodingPass()
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    const QString output = m_dir.filePath(QStringLiteral("out.m2t"));
+    // -re reads at the clip's own pace, so that progress lines come as they do for real material.
+    const Pass pass = runPass(encoder,
+                              QStringLiteral("-re -i %1 -acodec aac -ac 2 -ab 128k -vcodec mpeg2video -f mpegts -y %2")
+                                  .arg(quoted(m_clip), quoted(output)),
+                              false);
+    QCOMPARE(pass.result, E_ok);
+    QCOMPARE(pass.starts, 1);
+    QCOMPARE(pass.messages.first(), QStringLiteral("&EncEncoded 0%"));
+    QCOMPARE(pass.messages.last(), QStringLiteral("&EncEncoded 100%"));
+    const QRegularExpression progress(
+        QStringLiteral("^&EncEncoded [ \\d]\\d+%, elapsed 0:00:0\\d, remaining 0:00:0\\d$"));
+    const QStringList between = pass.messages.mid(1, pass.messages.size() - 2);
+    QVERIFY(!between.isEmpty());
+    for (const QString& message : between)
+        QVERIFY2(progress.match(message).hasMatch(), qPrintable(message));
+    QVERIFY(QFileInfo(output).size() > 0);
+    QCOMPARE(encoder.MaxVolume(), TffmpegEncoder::NotMeasured);
+}
+
+void TestFfmpegEncoder::measuringPass()
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    const Pass pass =
+        runPass(encoder, QStringLiteral("-re -i %1 -af \"volumedetect\" -f null /dev/null").arg(quoted(m_clip)), true);
+    QCOMPARE(pass.result, E_ok);
+    QCOMPARE(pass.messages.first(), QStringLiteral("&EncMeasured 0%"));
+    QCOMPARE(pass.messages.last(), QStringLiteral("&EncMeasured 100%"));
+    QVERIFY2(qAbs(encoder.MaxVolume() - -6.4) < 0.051, qPrintable(QString::number(encoder.MaxVolume())));
+    QVERIFY(encoder.MeanVolume() < encoder.MaxVolume());
+    QVERIFY(encoder.MeanVolume() > -20);
+}
+
+void TestFfmpegEncoder::shortClipFails()
+{
+    // Every progress time of a clip under one second reads as 0, so no percentage is computed.
+    TffmpegEncoder encoder(Ffmpeg);
+    const Pass pass = runPass(encoder, QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2")
+                                           .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("short.m2t")))),
+                              false);
+    QCOMPARE(pass.result, E_Error);
+    QCOMPARE(pass.starts, 2);
+    QVERIFY(!pass.messages.contains(QStringLiteral("&EncEncoded 100%")));
+    // ffmpeg's last line: its closing statistics.
+    QVERIFY2(encoder.ErrorMsg().startsWith(QStringLiteral("video:")), qPrintable(encoder.ErrorMsg()));
+}
+
+void TestFfmpegEncoder::unreadableInputFails()
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    const QString missing = m_dir.filePath(QStringLiteral("missing.m2t"));
+    const Pass pass = runPass(encoder, QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + ".mp4")), false);
+    QCOMPARE(pass.result, E_Error);
+    QCOMPARE(pass.starts, 2);
+    QCOMPARE(encoder.ErrorMsg(), missing + QStringLiteral(": No such file or directory"));
+}
+
+void TestFfmpegEncoder::missingProgram()
+{
+    TffmpegEncoder encoder(m_dir.filePath(QStringLiteral("nowhere/ffmpeg")));
+    const Pass pass = runPass(encoder, QStringLiteral("-i x"), false);
+    QCOMPARE(pass.result, E_exception);
+    QCOMPARE(pass.starts, 0);
+    QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode failed!"));
+    QCOMPARE(encoder.WorkDir(), m_dir.filePath(QStringLiteral("nowhere/")));
+    QCOMPARE(encoder.CommandLine(), QStringLiteral("\"%1\" -i x").arg(m_dir.filePath(QStringLiteral("nowhere/ffmpeg"))));
+}
+
+void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    QSignalSpy messages(&encoder, &TExtenalAppExecute::OnMsgEvent);
+    QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
+    QVERIFY(encoder.DoEncode(QStringLiteral("-re -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
+                                            "-vcodec mpeg2video -f null /dev/null"),
+                             false));
+    QTRY_VERIFY(messages.size() >= 2); // a percentage after "0%"
+    const QList<qint64> children = ffmpegChildren();
+    QCOMPARE(children.size(), 1);
+    const qint64 pid = children.first();
+
+    encoder.SetPause(true);
+    QTRY_COMPARE(procStat(pid).value(0), QByteArray("T"));
+    QTest::qWait(100);
+    const qint64 ticks = cpuTicks(pid);
+    const qsizetype seen = messages.size();
+    QTest::qWait(700); // ffmpeg reports twice a second
+    QCOMPARE(cpuTicks(pid), ticks);
+    QCOMPARE(messages.size(), seen);
+
+    encoder.SetPause(false);
+    QTRY_VERIFY(messages.size() > seen);
+    QVERIFY(cpuTicks(pid) > ticks);
+
+    encoder.DoCancel();
+    QVERIFY(stopped.wait(10000));
+    QCOMPARE(stopped.at(0).at(0).value<TExtenalAppExecuteResult>(), E_Cancel);
+    QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode canceled"));
+    QCOMPARE(procStat(pid), QList<QByteArray>()); // ended and reaped
+}
+
+void TestFfmpegEncoder::output_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("volumeDetect");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("messages"); // of each attempt, times as T
+    QTest::addColumn<QString>("errorMsg");
+    QTest::addColumn<double>("maxVolume");
+    QTest::addColumn<double>("meanVolume");
+
+    // Each printf is one read: the pause between them lets the runner read it alone.
+    const auto lines = [](const QStringList& writes) {
+        QString script;
+        for (const QString& write : writes)
+            script += QStringLiteral("printf '%1'; sleep 0.05\n").arg(write);
+        return script;
+    };
+    const QString duration = QStringLiteral("  Duration: 00:00:20.00, start: 0.0, bitrate: 1 kb/s\\n");
+    const double none = TffmpegEncoder::NotMeasured;
+
+    QTest::newRow("encoding")
+        << lines({duration, "frame=  1 fps=0 time=00:00:01.00 bitrate=1\\r", "frame=  2 fps=0 time=00:00:19.40 bitrate=1\\r",
+                  "frame=  3 fps=0 time=00:00:20.00 bitrate=1\\n", "video:1kB audio:1kB muxing overhead\\n"})
+        << false << int(E_ok)
+        << QStringList{"&EncEncoded 0%", "&EncEncoded  5%, elapsed T, remaining T",
+                       "&EncEncoded 95%, elapsed T, remaining T",
+                       "&EncEncoded 100%, elapsed T, remaining T", "&EncEncoded 100%"}
+        << QStringLiteral("Encode failed!") << none << none;
+    QTest::newRow("progress beyond the duration")
+        << lines({duration, "frame=  1 time=00:00:21.00\\n", "video:1kB\\n"}) << false << int(E_ok)
+        << QStringList{"&EncEncoded 0%", "&EncEncoded 105%, elapsed T, remaining T", "&EncEncoded 100%"}
+        << QStringLiteral("Encode failed!") << none << none;
+    QTest::newRow("duration not available")
+        << lines({"  Duration: N/A, bitrate: N/A\\n", "frame=  1 time=00:00:05.00\\n", "video:1kB\\n", "Exiting\\n"})
+        << false << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded --%"} << QStringLiteral("Exiting")
+        << none << none;
+    QTest::newRow("progress time that does not read")
+        << lines({duration, "frame=  1 time=N/A bitrate=N/A\\n", "video:1kB\\n"}) << false << int(E_Error)
+        << QStringList{"&EncEncoded 0%"} << QStringLiteral("video:1kB") << none << none;
+    QTest::newRow("no closing statistics")
+        << lines({duration, "frame=  1 time=00:00:10.00\\n", "Conversion failed!\\n"}) << false << int(E_Error)
+        << QStringList{"&EncEncoded 0%", "&EncEncoded 50%, elapsed T, remaining T"}
+        << QStringLiteral("Conversion failed!") << none << none;
+    QTest::newRow("measuring")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "[Parsed_volumedetect_0 @ 0x1] mean_volume: -21.3 dB\\n",
+                  "[Parsed_volumedetect_0 @ 0x1] max_volume: -6.4 dB\\n"})
+        << true << int(E_ok)
+        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringLiteral("Encode failed!") << -6.4 << -21.3;
+    QTest::newRow("maximum equal to mean")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -6.0 dB\\nmax_volume: -6.0 dB\\n"}) << true
+        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringLiteral("Encode failed!") << none << -6.0;
+    QTest::newRow("maximum 0 dB")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -3.5 dB\\nmax_volume: 0.0 dB\\n"}) << true
+        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringLiteral("Encode failed!") << 0.0 << -3.5;
+    QTest::newRow("volumes that do not read")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -inf dB\\nmax_volume: loud\\n"}) << true
+        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringLiteral("Encode failed!") << none << none;
+    QTest::newRow("measuring pass without volumes")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "video:1kB\\n"}) << true << int(E_Error)
+        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T"}
+        << QStringLiteral("video:1kB") << none << none;
+}
+
+void TestFfmpegEncoder::output()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, volumeDetect);
+    QFETCH(int, result);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, errorMsg);
+    QFETCH(double, maxVolume);
+    QFETCH(double, meanVolume);
+
+    TffmpegEncoder encoder(fakeFfmpeg(script));
+    const Pass pass = runPass(encoder, QStringLiteral("-i x"), volumeDetect);
+    QCOMPARE(int(pass.result), result);
+    const int attempts = result == E_ok ? 1 : 2;
+    QStringList expected;
+    for (int i = 0; i < attempts; ++i)
+        expected += messages;
+    QStringList received = pass.messages;
+    received.replaceInStrings(QRegularExpression(QStringLiteral("\\d+:\\d\\d:\\d\\d")), QStringLiteral("T"));
+    QCOMPARE(received, expected);
+    QCOMPARE(encoder.ErrorMsg(), errorMsg);
+    QCOMPARE(encoder.MaxVolume(), maxVolume);
+    QCOMPARE(encoder.MeanVolume(), meanVolume);
+}
+
+void TestFfmpegEncoder::logWindow()
+{
+    const QString fake = fakeFfmpeg(QStringLiteral("printf 'first line\\n'; sleep 0.1; printf 'second\\nthird\\n'; sleep 0.1\n"));
+    RecordingSink sink;
+    QStringList expectedLines;
+    {
+        TffmpegEncoder encoder(fake);
+        encoder.SetDebugLogSink(&sink);
+        encoder.SetDebug(true);
+        runPass(encoder, QStringLiteral("-i one"), false);
+        QCOMPARE(sink.logs.size(), 1);
+        const QString firstCommand = QStringLiteral("\"%1\" -i one").arg(fake);
+        QCOMPARE(sink.logs.at(0).caption, firstCommand);
+        const QStringList attempt{"first line", "second", "third"};
+        expectedLines = QStringList{firstCommand, QString()} + attempt + attempt; // the retry appends too
+        QCOMPARE(sink.logs.at(0).lines, expectedLines);
+        QCOMPARE(encoder.DebugForm(), sink.logs.at(0).window.data());
+
+        // The next pass writes on in the same window.
+        runPass(encoder, QStringLiteral("-i two"), false);
+        QCOMPARE(sink.logs.size(), 1);
+        QCOMPARE(sink.logs.at(0).lines.size(), expectedLines.size() + 6);
+
+        // The user closes the window during a pass: the pass goes on, the retry opens a new one.
+        QSignalSpy messages(&encoder, &TExtenalAppExecute::OnMsgEvent);
+        QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
+        QVERIFY(encoder.DoEncode(QStringLiteral("-i three"), false));
+        QTRY_VERIFY(!messages.isEmpty());
+        delete sink.logs.at(0).window.data();
+        QVERIFY(stopped.wait(10000));
+        QCOMPARE(sink.logs.size(), 2);
+        QCOMPARE(sink.logs.at(1).lines.mid(0, 2), (QStringList{QStringLiteral("\"%1\" -i three").arg(fake), QString()}));
+
+        // Debug off: the window goes at the next attempt.
+        encoder.SetDebug(false);
+        runPass(encoder, QStringLiteral("-i four"), false);
+        QCOMPARE(sink.closed, 1);
+        QVERIFY(!sink.logs.at(1).window);
+        QCOMPARE(encoder.DebugForm(), nullptr);
+
+        // A window left open when the encoder goes.
+        encoder.SetDebug(true);
+        runPass(encoder, QStringLiteral("-i five"), false);
+        QCOMPARE(sink.logs.size(), 3);
+    }
+    QVERIFY(sink.logs.at(2).window); // outlives the encoder, and closing it touches nothing of it
+    delete sink.logs.at(2).window.data();
+}
+
+QTEST_GUILESS_MAIN(TestFfmpegEncoder)
+#include "test_ffmpegencoder.moc"
