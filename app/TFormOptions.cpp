@@ -47,8 +47,9 @@ TFormOptions::~TFormOptions() = default;
 
 void TFormOptions::Register(TFormMain& mainForm)
 {
-    mainForm.RegisterFormClass(QString::fromLatin1(staticMetaObject.className()),
-                               [](TFormMain* owner) -> TChildForm* { return new TFormOptions(*owner->DbF1()); });
+    mainForm.RegisterFormClass(
+        QString::fromLatin1(staticMetaObject.className()),
+        [](TFormMain* owner) -> TChildForm* { return new TFormOptions(*owner->DbF1()); });
 }
 
 QString TFormOptions::AskFolder(QWidget* parent, const QString& title, const QString& startFolder)

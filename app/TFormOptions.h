@@ -25,9 +25,10 @@ class TFormOptions : public TChildForm
 
 public:
     // The question the folder buttons ask: a folder chosen starting at `startFolder`, or the empty
-    // text when the user chose none. The window asks it through FolderQuestion(), so that tests can
-    // answer without a modal dialog.
-    using FolderQuestion = std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>;
+    // text when the user chose none. The window asks the question given to SetFolderQuestion (by
+    // default AskFolder), so that tests can answer without a modal dialog.
+    using FolderQuestion =
+        std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>;
 
     // Reads the record of `store` at once; the store must outlive the window.
     explicit TFormOptions(TDbFile& store, QWidget* parent = nullptr);
@@ -65,7 +66,7 @@ private:
     TDbFile& FDbFile;
     TCollectionData CollData;
     std::unique_ptr<TLayerOfComps> LayerCommon; // root of the binding; owns LayerComps
-    TLayerOfComps* LayerComps = nullptr;         // "Records": the fourteen bound controls
+    TLayerOfComps* LayerComps = nullptr;        // "Records": the fourteen bound controls
     QMetaObject::Connection FResolutionChange;
     QMetaObject::Connection FVideoFormatChange;
     FolderQuestion FFolderQuestion = &TFormOptions::AskFolder;

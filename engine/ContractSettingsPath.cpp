@@ -3,7 +3,8 @@
 #include "engine/PathText.h"
 #include "recordstore/TDbFile.h"
 
-QString ContractSettingsPath(const QString& settingsFileName, const QString& path, const PlatformValues& platform)
+QString ContractSettingsPath(const QString& settingsFileName, const QString& path,
+                             const PlatformValues& platform)
 {
     // A settings file named without a folder gives no folder to be relative to; an empty one
     // would prefix every path.

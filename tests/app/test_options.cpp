@@ -7,12 +7,12 @@
 #include "engine/CommandBuilder.h"
 #include "engine/ContractSettingsPath.h"
 #include "engine/SettingsReaders.h"
-#include "json/JsonValue.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
+#include "json/JsonValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,13 +38,19 @@ class RecordingNotifier : public IDbNotifier
 {
 public:
     QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
-    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+    }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+    }
 };
 
-const QStringList settingsKeys = {"AspectRatio", "BitRate",      "Duration",   "EDebug",    "Filters",
-                                  "FrameRate",   "KeepExt",      "NormalizeAudio", "OutputDir", "Resolution",
-                                  "Rotate",      "Start",        "VFormat",    "WinVideoDir"};
+const QStringList settingsKeys = {"AspectRatio", "BitRate", "Duration",       "EDebug",     "Filters",
+                                  "FrameRate",   "KeepExt", "NormalizeAudio", "OutputDir",  "Resolution",
+                                  "Rotate",      "Start",   "VFormat",        "WinVideoDir"};
 
 QByteArray readBytes(const QString& path)
 {
@@ -73,8 +79,7 @@ void compareRecords(const JsonValue& actual, const JsonValue& expected)
     }
 }
 
-template <class Widget>
-Widget* part(QWidget* form, const char* name)
+template <class Widget> Widget* part(QWidget* form, const char* name)
 {
     auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
     if (!widget)
@@ -203,8 +208,8 @@ private slots:
                 texts << QStringLiteral("(free text)");
             return texts;
         };
-        QCOMPARE(items("ComboBoxResolution"),
-                 QStringList({"NTSC 720x480", "PAL 720x576", "HD720 1280x720", "HD1080 1920x1080", "4K 3840x2160"}));
+        QCOMPARE(items("ComboBoxResolution"), QStringList({"NTSC 720x480", "PAL 720x576", "HD720 1280x720",
+                                                           "HD1080 1920x1080", "4K 3840x2160"}));
         QCOMPARE(items("ComboBoxFrameRate"), QStringList({"24P", "25P", "30P", "50P", "60P", "50I", "60I"}));
         QCOMPARE(items("ComboBoxAspect"), QStringList({"16:9", "4:3"}));
         QCOMPARE(items("ComboBoxVideoFormat"), QStringList({"H.264 AVC"}));
@@ -245,19 +250,14 @@ private slots:
         QTest::addColumn<QString>("resolution");
         QTest::addColumn<QString>("bitRate");
         const QByteArray empty = "{\"DBVersion\": \"0.0.0.0\"}";
-        QTest::newRow("H.264 PAL") << empty << "PAL 720x576"
-                                   << "2400";
-        QTest::newRow("H.264 4K") << empty << "4K 3840x2160"
-                                  << "40000";
-        QTest::newRow("H.264 NTSC") << empty << "NTSC 720x480"
-                                    << "1500";
+        QTest::newRow("H.264 PAL") << empty << QString("PAL 720x576") << QString("2400");
+        QTest::newRow("H.264 4K") << empty << QString("4K 3840x2160") << QString("40000");
+        QTest::newRow("H.264 NTSC") << empty << QString("NTSC 720x480") << QString("1500");
         // A stored format outside the list selects none, which counts as MPEG-2; its 4K rate lies
         // above the field's limit.
         const QByteArray mpeg2 = databaseWith(R"({"VFormat": 1, "BitRate": 3000})");
-        QTest::newRow("MPEG-2 PAL") << mpeg2 << "PAL 720x576"
-                                    << "6000";
-        QTest::newRow("MPEG-2 4K, limited") << mpeg2 << "4K 3840x2160"
-                                            << "50000";
+        QTest::newRow("MPEG-2 PAL") << mpeg2 << QString("PAL 720x576") << QString("6000");
+        QTest::newRow("MPEG-2 4K, limited") << mpeg2 << QString("4K 3840x2160") << QString("50000");
     }
 
     void resolutionProposesBitRate()
@@ -404,8 +404,10 @@ private slots:
         bool isMp4 = false;
         const QString commandTemplate = BuildCommandTemplate(ReadOptions(store), isMp4);
         QVERIFY(isMp4);
-        for (const char* expected : {"bitrate=2400:", ":tff=1", " -s pal ", " -r 25 ", " -aspect 4:3 ", "-ss 0:10 "})
-            QVERIFY2(commandTemplate.contains(QLatin1String(expected)), qPrintable(expected + (" in " + commandTemplate)));
+        for (const char* expected :
+             {"bitrate=2400:", ":tff=1", " -s pal ", " -r 25 ", " -aspect 4:3 ", "-ss 0:10 "})
+            QVERIFY2(commandTemplate.contains(QLatin1String(expected)),
+                     qPrintable(expected + (" in " + commandTemplate)));
         QCOMPARE(GetOptionDir(store, 1), program.folder() + QStringLiteral("encoded"));
         QVERIFY(program.notifier.shown.isEmpty());
     }
@@ -418,25 +420,23 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expectedStart");
         QTest::addColumn<QString>("expectedText");
-        QTest::newRow("subfolder stored relative")
-            << "ButtonDir1" << "/media/clips" << "%F/out" << "/media/clips" << "../out";
-        QTest::newRow("subfolder chosen with separator") << "Button1" << "/media" << "%F/out/" << "/media"
-                                                         << "../out";
-        QTest::newRow("nested subfolder") << "Button1" << "/media" << "%F/a/b" << "/media" << "../a/b";
-        QTest::newRow("settings folder itself stored whole") << "ButtonDir1" << "/media" << "%F" << "/media"
-                                                             << "%F";
-        QTest::newRow("settings folder with separator stored whole")
-            << "Button1" << "/media" << "%F/" << "/media" << "%F";
-        QTest::newRow("folder whose name begins like the settings folder")
-            << "ButtonDir1" << "/media" << "%Fx/out" << "/media" << "%Fx/out";
-        QTest::newRow("other folder loses its separator") << "Button1" << "/media" << "/srv/video/" << "/media"
-                                                          << "/srv/video";
-        QTest::newRow("root keeps its separator") << "ButtonDir1" << "/media" << "/" << "/media" << "/";
-        QTest::newRow("prefixed text starts in the subfolder")
-            << "ButtonDir1" << "../in" << "%F/in2" << "%F/in" << "../in2";
-        QTest::newRow("prefix alone starts in the settings folder")
-            << "Button1" << "../" << "%F" << "%F/" << "%F";
-        QTest::newRow("cancel leaves the edit") << "Button1" << "../out" << "" << "%F/out" << "../out";
+        auto row = [](const char* name, const char* button, const char* editText, const char* chosen,
+                      const char* expectedStart, const char* expectedText) {
+            QTest::newRow(name) << QString(button) << QString(editText) << QString(chosen)
+                                << QString(expectedStart) << QString(expectedText);
+        };
+        row("subfolder stored relative", "ButtonDir1", "/media/clips", "%F/out", "/media/clips", "../out");
+        row("subfolder chosen with separator", "Button1", "/media", "%F/out/", "/media", "../out");
+        row("nested subfolder", "Button1", "/media", "%F/a/b", "/media", "../a/b");
+        row("settings folder itself stored whole", "ButtonDir1", "/media", "%F", "/media", "%F");
+        row("settings folder with separator stored whole", "Button1", "/media", "%F/", "/media", "%F");
+        row("folder whose name begins like the settings folder", "ButtonDir1", "/media", "%Fx/out", "/media",
+            "%Fx/out");
+        row("other folder loses its separator", "Button1", "/media", "/srv/video/", "/media", "/srv/video");
+        row("root keeps its separator", "ButtonDir1", "/media", "/", "/media", "/");
+        row("prefixed text starts in the subfolder", "ButtonDir1", "../in", "%F/in2", "%F/in", "../in2");
+        row("prefix alone starts in the settings folder", "Button1", "../", "%F", "%F/", "%F");
+        row("cancel leaves the edit", "Button1", "../out", "", "%F/out", "../out");
     }
 
     void folderButtons()
@@ -468,11 +468,14 @@ private slots:
         QTest::addColumn<QString>("settingsFile");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("subfolder") << R"(D:\cfg\settings.TaviencConfig)" << R"(D:\cfg\out)" << R"(..\out)";
-        QTest::newRow("the folder itself") << R"(D:\cfg\settings.TaviencConfig)" << R"(D:\cfg)" << R"(D:\cfg)";
-        QTest::newRow("case differs") << R"(D:\cfg\settings.TaviencConfig)" << R"(d:\cfg\out)" << R"(d:\cfg\out)";
-        QTest::newRow("drive root settings") << R"(C:\settings.TaviencConfig)" << R"(C:\video)" << R"(..\video)";
-        QTest::newRow("file without folder") << "settings.TaviencConfig" << R"(C:\video)" << R"(C:\video)";
+        auto row = [](const char* name, const char* settingsFile, const char* path, const char* expected) {
+            QTest::newRow(name) << QString(settingsFile) << QString(path) << QString(expected);
+        };
+        row("subfolder", R"(D:\cfg\settings.TaviencConfig)", R"(D:\cfg\out)", R"(..\out)");
+        row("the folder itself", R"(D:\cfg\settings.TaviencConfig)", R"(D:\cfg)", R"(D:\cfg)");
+        row("case differs", R"(D:\cfg\settings.TaviencConfig)", R"(d:\cfg\out)", R"(d:\cfg\out)");
+        row("drive root settings", R"(C:\settings.TaviencConfig)", R"(C:\video)", R"(..\video)");
+        row("file without folder", "settings.TaviencConfig", R"(C:\video)", R"(C:\video)");
     }
 
     void contractSettingsPath()
