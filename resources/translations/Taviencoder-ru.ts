@@ -1,0 +1,445 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>ResStrings</name>
+    <message>
+        <source>N</source>
+        <comment>65168</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Source file</source>
+        <comment>65169</comment>
+        <translation>Исходный файл</translation>
+    </message>
+    <message>
+        <source>Encoded file</source>
+        <comment>65170</comment>
+        <translation>Закодированный файл</translation>
+    </message>
+    <message>
+        <source>Status/Duration</source>
+        <comment>65171</comment>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Encoded %s%%</source>
+        <comment>65172</comment>
+        <translation>Закодировано %s%%</translation>
+    </message>
+    <message>
+        <source>Measured %s%%</source>
+        <comment>65173</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>, elapsed </source>
+        <comment>65174</comment>
+        <translation>, прошло </translation>
+    </message>
+    <message>
+        <source>, remaining </source>
+        <comment>65175</comment>
+        <translation>, осталось </translation>
+    </message>
+    <message>
+        <source>Encode failed!</source>
+        <comment>65176</comment>
+        <translation>Ошибка кодирования!</translation>
+    </message>
+    <message>
+        <source>Do continue encoding?</source>
+        <comment>65177</comment>
+        <translation>Продолжить кодирование?</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <comment>65178</comment>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <comment>65179</comment>
+        <translation>Завершено</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <comment>65180</comment>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Encode canceled</source>
+        <comment>65181</comment>
+        <translation>Кодирование прервано</translation>
+    </message>
+    <message>
+        <source>Do cancel encoding this movie?</source>
+        <comment>65182</comment>
+        <translation>Прервать кодирование этого файла?</translation>
+    </message>
+    <message>
+        <source>All files|*.*|Файлы MP4|*.mp4</source>
+        <comment>65183</comment>
+        <translation>Все файлы|*.*|Файлы MP4|*.mp4</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Back</source>
+        <comment>65184</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Object {"_id": %s} not found! Remove reference?</source>
+        <comment>65185</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Record "%s" can not be saved because it has been changed by another user</source>
+        <comment>65186</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Record "</source>
+        <comment>65187</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>" was changed! Save changes?</source>
+        <comment>65188</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>65189</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>65190</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't open directory </source>
+        <comment>65191</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The database %s version %s is newer than the version %s supported by the program</source>
+        <comment>65192</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can't save the database to file "%s". Use the menu: "Save as".</source>
+        <comment>65193</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unable to convert a database %s from version %s to version %s</source>
+        <comment>65194</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Will update the database %s. The old database is stored in a file %s</source>
+        <comment>65195</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Connection Failed %s</source>
+        <comment>65196</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select directory</source>
+        <comment>65197</comment>
+        <translation>Выберите папку</translation>
+    </message>
+    <message>
+        <source>Encoder</source>
+        <comment>65198</comment>
+        <translation>Кодировщик</translation>
+    </message>
+    <message>
+        <source>Files and Directories</source>
+        <comment>65199</comment>
+        <translation>Файлы и папки</translation>
+    </message>
+    <message>
+        <source>Not enough characters for value of "%s".</source>
+        <comment>65200</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Too many characters for value of "%s".</source>
+        <comment>65201</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Year</source>
+        <comment>65202</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Month</source>
+        <comment>65203</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Day</source>
+        <comment>65204</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Second</source>
+        <comment>65205</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Microsecond</source>
+        <comment>65206</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minute</source>
+        <comment>65207</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Hour</source>
+        <comment>65208</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid value of %s.</source>
+        <comment>65209</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unsupported format for "%s".</source>
+        <comment>65210</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Character "%s" at position %d is invalid.</source>
+        <comment>65211</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>New folder</source>
+        <comment>65212</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>New record</source>
+        <comment>65213</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select</source>
+        <comment>65214</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>65215</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>65219</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Application Canceled!</source>
+        <comment>65220</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>"%s" is not valid. %s Will use the previous valid value.</source>
+        <comment>65227</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>65228</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select date</source>
+        <comment>65229</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Not enough digits for value of "%s".</source>
+        <comment>65230</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Too many digits for value of "%s".</source>
+        <comment>65231</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Output file would replace the source file</source>
+        <comment>65232</comment>
+        <translation>Выходной файл заменил бы исходный</translation>
+    </message>
+    <message>
+        <source>The database %s can not be read: %s. The file is kept as it is and no changes will be saved to it.</source>
+        <comment>65233</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Converts video files with ffmpeg, one after another, with the settings of Taviencoder.</source>
+        <comment>65234</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read the settings from FILE instead of the user's settings database.</source>
+        <comment>65235</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Print each file's output path and ffmpeg command lines instead of running them.</source>
+        <comment>65236</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The video files to convert, in this order.</source>
+        <comment>65237</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No files to convert.</source>
+        <comment>65238</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The settings file "%s" does not exist.</source>
+        <comment>65239</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%s. %s -&gt; %s</source>
+        <comment>65240</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%s. %s: %s</source>
+        <comment>65241</comment>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>TFormEncoder</name>
+    <message>
+        <source>Encoder</source>
+        <translation>Кодировщик</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Cancel encoding</source>
+        <translation>Прервать</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Video sources directory</source>
+        <translation>Папка с исходными файлами</translation>
+    </message>
+    <message>
+        <source>Output directory</source>
+        <translation>Папка для закодированных файлов</translation>
+    </message>
+    <message>
+        <source>Video format</source>
+        <translation>Формат видео</translation>
+    </message>
+    <message>
+        <source>Video resolution and bitrate</source>
+        <translation>Разрешение видео и битовая скорость</translation>
+    </message>
+    <message>
+        <source>kbps</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Aspect ratio</source>
+        <translation>Соотношение сторон</translation>
+    </message>
+    <message>
+        <source>Video technology</source>
+        <translation>Технология видео</translation>
+    </message>
+    <message>
+        <source>Rotation and flip</source>
+        <translation>Поворот и отражение</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Запрещено</translation>
+    </message>
+    <message>
+        <source>90 CounterCLockwise and Vertical Flip</source>
+        <translation>90 против часовой стрелки и отражение по вертикали</translation>
+    </message>
+    <message>
+        <source>90 Clockwise</source>
+        <translation>90 по часовой стрелке</translation>
+    </message>
+    <message>
+        <source>90 CounterClockwise</source>
+        <translation>90 против часовой стрелки</translation>
+    </message>
+    <message>
+        <source>90 Clockwise and Vertical Flip</source>
+        <translation>90 по часовой и отражение по вертикали</translation>
+    </message>
+    <message>
+        <source>180</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trim</source>
+        <translation>Укоротить</translation>
+    </message>
+    <message>
+        <source>Start (format 1:01.234)</source>
+        <translation>Начало (формат 1:01.234)</translation>
+    </message>
+    <message>
+        <source>Duration (format 1:01.234)</source>
+        <translation>Длительность (формат 1:01.234)</translation>
+    </message>
+    <message>
+        <source>Additional filters, see ffmpeg docs</source>
+        <translation>Дополнительные фильтры, см документацию ffmpeg</translation>
+    </message>
+    <message>
+        <source>Keep source file extention in output filename</source>
+        <translation>Сохранить раcширение исходного файла в имени закодированного файла</translation>
+    </message>
+    <message>
+        <source>Show encoder log</source>
+        <translation>Показывать процесс кодирования</translation>
+    </message>
+    <message>
+        <source>Normalize audio</source>
+        <translation>Нормализовать аудио</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отменить</translation>
+    </message>
+</context>
+</TS>
