@@ -4,7 +4,9 @@
 
 #include <variant>
 
-// The shared node behind a JsonValue handle. Internal to the json layer.
+// The shared node behind a JsonValue handle. Internal to the json layer. Only the payloads of objects
+// and arrays ever change after a node is made; the parser relies on that when it lets equal scalars
+// share one node.
 struct JsonNode
 {
     using Payload = std::variant<std::monostate, bool, qint64, double, QString, JsonValue::Items, JsonValue::Members>;
@@ -14,7 +16,18 @@ struct JsonNode
     JsonType type() const { return static_cast<JsonType>(payload.index()); }
 };
 
+// The node behind a handle, for the parser and the writers, which walk and build trees without
+// going through the checks of the public interface.
+struct JsonNodeAccess
+{
+    static const JsonNode* node(const JsonValue& value) { return value.m_node.get(); }
+    static JsonNode* node(JsonValue& value) { return value.m_node.get(); }
+};
+
 // The number texts of both writers: integers in decimal; doubles in the shortest form that reads back
 // as the same double, with ".0" added to integral ones so that they stay doubles; non-finite as null.
 void AppendNumberText(QByteArray& out, qint64 value);
 void AppendNumberText(QByteArray& out, double value);
+// The same into `out`, which has room for 32 characters; gives the end of the text.
+char* WriteNumberText(char* out, qint64 value);
+char* WriteNumberText(char* out, double value);

@@ -1,13 +1,49 @@
 // Parsing JSON text into JsonValue nodes through nlohmann::json's SAX interface, which is iterative:
 // only the depth check below keeps the tree (and so freeing and copying it) bounded.
 
+#include "json/JsonNode.h"
 #include "json/JsonValue.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// What was made of recent short texts, by text: a direct-mapped cache, so that texts which come
+// again and again (member names, values such as "16:9") are converted and allocated once, while
+// texts that never repeat cost next to nothing.
+template <typename T> class ShortTextCache
+{
+public:
+    template <typename Make> T get(const std::string& utf8, Make make)
+    {
+        const size_t size = utf8.size();
+        if (size > 32)
+            return make();
+        quint32 hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot& slot = m_slots[(hash ^ (hash >> 16)) % m_slots.size()];
+        if (!slot.used || slot.utf8.size() != size || std::memcmp(slot.utf8.data(), utf8.data(), size) != 0) {
+            slot.utf8 = utf8;
+            slot.made = make();
+            slot.used = true;
+        }
+        return slot.made;
+    }
+
+private:
+    struct Slot
+    {
+        std::string utf8;
+        T made;
+        bool used = false;
+    };
+    std::array<Slot, 64> m_slots;
+};
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json>
 {
@@ -15,23 +51,36 @@ public:
     JsonValue root;
     QString error;
 
-    bool null() override { return add(JsonValue::makeNull()); }
-    bool boolean(bool value) override { return add(JsonValue::makeBool(value)); }
-    bool number_integer(number_integer_t value) override { return add(JsonValue::makeInt(value)); }
+    // Scalar nodes are never changed once made, so equal scalars of one text share a node.
+    bool null() override
+    {
+        return add(shared(m_null, [] { return JsonValue::makeNull(); }));
+    }
+    bool boolean(bool value) override
+    {
+        return add(shared(m_bool[value], [value] { return JsonValue::makeBool(value); }));
+    }
+    bool number_integer(number_integer_t value) override { return add(integer(value)); }
     bool number_unsigned(number_unsigned_t value) override
     {
         if (value <= static_cast<number_unsigned_t>(std::numeric_limits<qint64>::max()))
-            return add(JsonValue::makeInt(static_cast<qint64>(value)));
+            return add(integer(static_cast<qint64>(value)));
         return add(JsonValue::makeDouble(static_cast<double>(value)));
     }
-    bool number_float(number_float_t value, const string_t&) override { return add(JsonValue::makeDouble(value)); }
-    bool string(string_t& value) override { return add(JsonValue::makeString(fromUtf8(value))); }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        return add(JsonValue::makeDouble(value));
+    }
+    bool string(string_t& value) override
+    {
+        return add(m_strings.get(value, [&] { return JsonValue::makeString(fromUtf8(value)); }));
+    }
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override { return open(JsonValue::makeObject()); }
     bool key(string_t& value) override
     {
-        m_keys.back() = fromUtf8(value);
+        m_keys.back() = m_names.get(value, [&] { return fromUtf8(value); });
         return true;
     }
     bool end_object() override { return close(); }
@@ -45,41 +94,85 @@ public:
     }
 
 private:
-    static QString fromUtf8(const string_t& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-    bool add(const JsonValue& value)
+    // An open container: exactly one of the two is set.
+    struct Open
     {
-        if (m_stack.empty()) {
-            root = value;
-        } else if (m_stack.back().isArray()) {
-            m_stack.back().append(value);
-        } else {
-            m_stack.back().setMember(m_keys.back(), value);
-        }
+        JsonValue::Items* items;
+        JsonValue::Members* members;
+    };
+
+    static QString fromUtf8(const string_t& text)
+    {
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+
+    template <typename Make> static JsonValue shared(JsonValue& slot, Make make)
+    {
+        if (slot.isNone())
+            slot = make();
+        return slot;
+    }
+
+    JsonValue integer(qint64 value)
+    {
+        if (value < 0 || value >= qint64(m_smallIntegers.size()))
+            return JsonValue::makeInt(value);
+        return shared(m_smallIntegers[size_t(value)], [value] { return JsonValue::makeInt(value); });
+    }
+
+    bool add(JsonValue value)
+    {
+        if (m_open.empty())
+            root = std::move(value);
+        else
+            put(m_open.back(), m_keys.back(), std::move(value));
         return true;
     }
 
-    bool open(const JsonValue& container)
+    static void put(const Open& into, QString& name, JsonValue value)
     {
-        if (m_stack.size() >= static_cast<size_t>(JsonValue::MaxDepth)) {
+        if (into.items) {
+            into.items->push_back(std::move(value));
+            return;
+        }
+        // Members mostly arrive in name order (the database text is written so): then they go at
+        // the end without a search. A repeated name keeps the last value.
+        JsonValue::Members& members = *into.members;
+        if (members.empty() || members.rbegin()->first < name)
+            members.emplace_hint(members.end(), std::move(name), std::move(value));
+        else
+            members[std::move(name)] = std::move(value);
+    }
+
+    bool open(JsonValue container)
+    {
+        if (m_open.size() >= static_cast<size_t>(JsonValue::MaxDepth)) {
             error = QStringLiteral("nesting deeper than %1 levels").arg(JsonValue::MaxDepth);
             return false;
         }
-        add(container);
-        m_stack.push_back(container);
+        // The container's node lives on in its parent (or as the root), so `opened` stays valid.
+        JsonNode::Payload& payload = JsonNodeAccess::node(container)->payload;
+        const Open opened{std::get_if<JsonValue::Items>(&payload), std::get_if<JsonValue::Members>(&payload)};
+        add(std::move(container));
+        m_open.push_back(opened);
         m_keys.emplace_back();
         return true;
     }
 
     bool close()
     {
-        m_stack.pop_back();
+        m_open.pop_back();
         m_keys.pop_back();
         return true;
     }
 
-    std::vector<JsonValue> m_stack;
+    std::vector<Open> m_open;
     std::vector<QString> m_keys; // the pending member name of each open object
+    ShortTextCache<QString> m_names;
+    ShortTextCache<JsonValue> m_strings;
+    JsonValue m_null;
+    JsonValue m_bool[2];
+    std::array<JsonValue, 32> m_smallIntegers;
 };
 
 } // namespace

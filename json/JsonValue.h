@@ -87,7 +87,8 @@ public:
     JsonValue deepCopy() const;
     // Same type (an integer and a double compare by value), same members or items, equal values.
     bool deepEquals(const JsonValue& other) const;
-    // Both handles share one node.
+    // Both handles share one node. Meaningful for objects and arrays: scalars cannot be changed in
+    // place, and equal scalars read from one text may share a node.
     bool isSameNode(const JsonValue& other) const { return m_node == other.m_node; }
 
     // Parses JSON text (UTF-8 bytes, or a QString). Gives none for text that is not JSON, is nested
@@ -102,6 +103,7 @@ public:
     QString toJsonText() const;
 
 private:
+    friend struct JsonNodeAccess;
     explicit JsonValue(std::shared_ptr<JsonNode> node) : m_node(std::move(node)) {}
 
     std::shared_ptr<JsonNode> m_node;

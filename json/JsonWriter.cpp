@@ -5,108 +5,175 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 const char hexDigits[] = "0123456789abcdef";
 
-void appendEscaped(QByteArray& out, const QString& text)
+// For each ASCII code: 0 when it stands as it is, 'u' when it is written as \u00XX, otherwise the
+// letter that follows the backslash.
+struct EscapeTable
 {
-    out.append('"');
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        switch (c) {
-        case u'\b': out.append("\\b", 2); break;
-        case u'\t': out.append("\\t", 2); break;
-        case u'\n': out.append("\\n", 2); break;
-        case u'\f': out.append("\\f", 2); break;
-        case u'\r': out.append("\\r", 2); break;
-        case u'"': out.append("\\\"", 2); break;
-        case u'\\': out.append("\\\\", 2); break;
-        case u'/': out.append("\\/", 2); break;
-        default:
-            if (c < 32 || c > 127) {
-                const char escape[6] = {'\\', 'u', hexDigits[(c >> 12) & 0xF], hexDigits[(c >> 8) & 0xF],
-                                        hexDigits[(c >> 4) & 0xF], hexDigits[c & 0xF]};
-                out.append(escape, 6);
-            } else {
-                out.append(static_cast<char>(c));
-            }
+    char code[128] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 32; ++c)
+            code[c] = 'u';
+        code[int('\b')] = 'b';
+        code[int('\t')] = 't';
+        code[int('\n')] = 'n';
+        code[int('\f')] = 'f';
+        code[int('\r')] = 'r';
+        code[int('"')] = '"';
+        code[int('\\')] = '\\';
+        code[int('/')] = '/';
+    }
+};
+constexpr EscapeTable escapes;
+
+// The text grows in one buffer written through a raw pointer: the writers spend their time on
+// characters, not on the bookkeeping of many small appends.
+class TextOut
+{
+public:
+    // Room for `n` more characters; write them from the pointer returned, then call done().
+    char* room(qsizetype n)
+    {
+        if (m_size + n > m_buffer.size())
+            grow(m_size + n);
+        return m_buffer.data() + m_size;
+    }
+    void done(char* end) { m_size = end - m_buffer.data(); }
+
+    void put(char c) { *room(1) = c, ++m_size; }
+    void put(const char* text, qsizetype n)
+    {
+        std::memcpy(room(n), text, size_t(n));
+        m_size += n;
+    }
+    void lineBreak(int indent)
+    {
+        char* out = room(2 + indent);
+        out[0] = '\r';
+        out[1] = '\n';
+        std::memset(out + 2, ' ', size_t(indent));
+        m_size += 2 + indent;
+    }
+
+    QByteArray take()
+    {
+        m_buffer.truncate(m_size);
+        return std::move(m_buffer);
+    }
+
+private:
+    void grow(qsizetype needed) { m_buffer.resize(std::max<qsizetype>(needed, 2 * m_buffer.size() + 256)); }
+
+    QByteArray m_buffer;
+    qsizetype m_size = 0;
+};
+
+void writeString(TextOut& out, const QString& text)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = c + text.size();
+    char* p = out.room(6 * text.size() + 2);
+    *p++ = '"';
+    for (; c != end; ++c) {
+        const char16_t unit = *c;
+        const char code = unit < 128 ? escapes.code[unit] : 'u';
+        if (code == 0) {
+            *p++ = char(unit);
+        } else if (code == 'u') {
+            p[0] = '\\';
+            p[1] = 'u';
+            p[2] = hexDigits[(unit >> 12) & 0xF];
+            p[3] = hexDigits[(unit >> 8) & 0xF];
+            p[4] = hexDigits[(unit >> 4) & 0xF];
+            p[5] = hexDigits[unit & 0xF];
+            p += 6;
+        } else {
+            p[0] = '\\';
+            p[1] = code;
+            p += 2;
         }
     }
-    out.append('"');
+    *p++ = '"';
+    out.done(p);
 }
 
-void appendLineBreak(QByteArray& out, int indent)
-{
-    out.append("\r\n", 2);
-    out.append(indent, ' ');
-}
-
-// indent < 0 writes the compact form.
-void write(QByteArray& out, const JsonValue& value, int indent)
+// indent < 0 writes the compact form. The depth of a tree is bounded by the parser's limit for
+// parsed values; values built in code are the caller's to keep shallow.
+void write(TextOut& out, const JsonNode* node, int indent)
 {
     const bool compact = indent < 0;
-    switch (value.type()) {
+    if (!node) {
+        out.put("null", 4);
+        return;
+    }
+    switch (node->type()) {
     case JsonType::Null:
-        out.append("null", 4);
+        out.put("null", 4);
         return;
     case JsonType::Boolean:
-        if (value.asBool())
-            out.append("true", 4);
+        if (std::get<bool>(node->payload))
+            out.put("true", 4);
         else
-            out.append("false", 5);
+            out.put("false", 5);
         return;
     case JsonType::Integer:
-        AppendNumberText(out, value.asInt());
+        out.done(WriteNumberText(out.room(32), std::get<qint64>(node->payload)));
         return;
     case JsonType::Double:
-        AppendNumberText(out, value.asDouble());
+        out.done(WriteNumberText(out.room(32), std::get<double>(node->payload)));
         return;
     case JsonType::String:
-        appendEscaped(out, value.asString());
+        writeString(out, std::get<QString>(node->payload));
         return;
     case JsonType::Array: {
-        if (value.items().empty()) {
-            out.append("[]", 2);
+        const JsonValue::Items& items = std::get<JsonValue::Items>(node->payload);
+        if (items.empty()) {
+            out.put("[]", 2);
             return;
         }
-        out.append('[');
+        out.put('[');
         if (!compact)
-            appendLineBreak(out, indent + 1);
+            out.lineBreak(indent + 1);
         bool first = true;
-        for (const JsonValue& item : value.items()) {
+        for (const JsonValue& item : items) {
             if (!first)
-                out.append(',');
+                out.put(',');
             first = false;
-            write(out, item, compact ? -1 : indent + 1);
+            write(out, JsonNodeAccess::node(item), compact ? -1 : indent + 1);
         }
-        out.append(']');
+        out.put(']');
         return;
     }
     case JsonType::Object: {
-        if (value.members().empty()) {
-            out.append("{}", 2);
+        const JsonValue::Members& members = std::get<JsonValue::Members>(node->payload);
+        if (members.empty()) {
+            out.put("{}", 2);
             return;
         }
-        out.append('{');
+        out.put('{');
         bool first = true;
-        for (const auto& [name, member] : value.members()) {
+        for (const auto& [name, member] : members) {
             if (!first)
-                out.append(',');
+                out.put(',');
             first = false;
             if (!compact)
-                appendLineBreak(out, indent + 1);
-            appendEscaped(out, name);
+                out.lineBreak(indent + 1);
+            writeString(out, name);
             if (compact)
-                out.append(':');
+                out.put(':');
             else
-                out.append(": ", 2);
-            write(out, member, compact ? -1 : indent + 1);
+                out.put(": ", 2);
+            write(out, JsonNodeAccess::node(member), compact ? -1 : indent + 1);
         }
         if (!compact)
-            appendLineBreak(out, indent);
-        out.append('}');
+            out.lineBreak(indent);
+        out.put('}');
         return;
     }
     }
@@ -114,38 +181,48 @@ void write(QByteArray& out, const JsonValue& value, int indent)
 
 } // namespace
 
+char* WriteNumberText(char* out, qint64 value)
+{
+    return std::to_chars(out, out + 32, value).ptr;
+}
+
+char* WriteNumberText(char* out, double value)
+{
+    if (!std::isfinite(value)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    char* end = std::to_chars(out, out + 30, value).ptr;
+    if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        end[0] = '.';
+        end[1] = '0';
+        end += 2;
+    }
+    return end;
+}
+
 void AppendNumberText(QByteArray& out, qint64 value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
+    char buffer[32];
+    out.append(buffer, WriteNumberText(buffer, value) - buffer);
 }
 
 void AppendNumberText(QByteArray& out, double value)
 {
-    if (!std::isfinite(value)) {
-        out.append("null", 4);
-        return;
-    }
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const qsizetype length = result.ptr - buffer;
-    out.append(buffer, length);
-    if (std::string_view(buffer, static_cast<size_t>(length)).find_first_of(".e") == std::string_view::npos)
-        out.append(".0", 2);
+    out.append(buffer, WriteNumberText(buffer, value) - buffer);
 }
 
 QByteArray JsonValue::toDbText() const
 {
-    QByteArray out;
-    out.reserve(4096);
-    write(out, *this, 0);
-    return out;
+    TextOut out;
+    write(out, JsonNodeAccess::node(*this), 0);
+    return out.take();
 }
 
 QString JsonValue::toJsonText() const
 {
-    QByteArray out;
-    write(out, *this, -1);
-    return QString::fromLatin1(out);
+    TextOut out;
+    write(out, JsonNodeAccess::node(*this), -1);
+    return QString::fromLatin1(out.take());
 }
