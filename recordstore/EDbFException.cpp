@@ -8,7 +8,9 @@ std::string messageFor(TDbCollectionItem* coll, const QString& id)
 {
     if (!coll)
         return id.toStdString();
-    return QStringLiteral("Records \"%1\" is not found in collection \"%2\"").arg(id, coll->Name()).toStdString();
+    return QStringLiteral("Records \"%1\" is not found in collection \"%2\"")
+        .arg(id, coll->Name())
+        .toStdString();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/JsonValue.h"
 #include "recordstore/RecordStoreTypes.h"
+#include "json/JsonValue.h"
 
 #include <QString>
 
@@ -26,6 +26,7 @@ public:
                               TChangeRecordTtp chtyp, bool useCntr, int cntr) = 0;
 
     // Starts stepping through the documents that match `qwery`; Next gives them one by one.
-    virtual void Query(const QString& collection, const JsonValue& qwery, const JsonValue& returnFieldSelector) = 0;
+    virtual void Query(const QString& collection, const JsonValue& qwery,
+                       const JsonValue& returnFieldSelector) = 0;
     virtual bool Next(JsonValue& doc) = 0;
 };

@@ -23,7 +23,13 @@ struct TCollectionData
 using TColCollData = QList<TCollectionData>;
 
 // The kinds of change of ChangeRecord, in their stored order.
-enum TChangeRecordTtp { NewRec, UpdateRec, NewOrUpdateRec, DelRec };
+enum TChangeRecordTtp
+{
+    NewRec,
+    UpdateRec,
+    NewOrUpdateRec,
+    DelRec
+};
 
 // The value a record counter takes after `cntr`: one more, wrapping at the end of the 32-bit range.
 inline int NextRecordCounter(int cntr)

@@ -55,7 +55,8 @@ bool newOrUpdateCounted(TDbCollectionItem& item, const Key& key, const JsonValue
 
 } // namespace
 
-TDbCollectionItem::TDbCollectionItem(TDbCollections* owner) : FOwner(owner), FDbFile(owner ? owner->DbFile() : nullptr)
+TDbCollectionItem::TDbCollectionItem(TDbCollections* owner)
+    : FOwner(owner), FDbFile(owner ? owner->DbFile() : nullptr)
 {
 }
 
@@ -64,8 +65,7 @@ TDbCollectionItem::~TDbCollectionItem()
     FAttachedJFrames.clear();
 }
 
-template <typename Result, typename Op>
-Result TDbCollectionItem::OnBackEnd(Result failed, Op op) const
+template <typename Result, typename Op> Result TDbCollectionItem::OnBackEnd(Result failed, Op op) const
 {
     IRecordBackEnd* backEnd = FDbFile ? FDbFile->RecordBackEnd() : nullptr;
     if (!backEnd)
@@ -173,8 +173,8 @@ JsonValue TDbCollectionItem::GetRecord(const JsonValue& qwery) const
     return GetRecord(qwery, JsonValue(), unused, false);
 }
 
-JsonValue TDbCollectionItem::GetRecord(const JsonValue& qwery, const JsonValue& returnFieldSelector, int& cntr,
-                                       bool useCntr) const
+JsonValue TDbCollectionItem::GetRecord(const JsonValue& qwery, const JsonValue& returnFieldSelector,
+                                       int& cntr, bool useCntr) const
 {
     return OnBackEnd(JsonValue(), [&](IRecordBackEnd& b) {
         return b.GetRecord(FName, qwery, returnFieldSelector, cntr, useCntr);
@@ -249,8 +249,8 @@ bool TDbCollectionItem::DelRecord(const QString& aID, int cntr)
 bool TDbCollectionItem::ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return OnBackEnd(false,
-                     [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, aID, aRecord, chtyp, useCntr, cntr); });
+    return OnBackEnd(
+        false, [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, aID, aRecord, chtyp, useCntr, cntr); });
 }
 
 bool TDbCollectionItem::NewRecord(const JsonValue& sel, const JsonValue& aRecord)
@@ -296,8 +296,8 @@ bool TDbCollectionItem::DelRecord(const JsonValue& sel, int cntr)
 bool TDbCollectionItem::ChangeRecord(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return OnBackEnd(false,
-                     [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, sel, aRecord, chtyp, useCntr, cntr); });
+    return OnBackEnd(
+        false, [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, sel, aRecord, chtyp, useCntr, cntr); });
 }
 
 void TDbCollectionItem::FormShow(const QString& selectedRecordID)
@@ -307,7 +307,8 @@ void TDbCollectionItem::FormShow(const QString& selectedRecordID)
             onDoFormShow();
         } catch (...) {
             if (FDbFile && FDbFile->Notifier())
-                FDbFile->Notifier()->ShowWarning(LoadResString(rsWarning), LoadResString(rsCantOpenDirectory) + FName);
+                FDbFile->Notifier()->ShowWarning(LoadResString(rsWarning),
+                                                 LoadResString(rsCantOpenDirectory) + FName);
         }
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/JsonValue.h"
 #include "recordstore/RecordStoreTypes.h"
+#include "json/JsonValue.h"
 
 #include <QList>
 #include <QObject>
@@ -55,7 +55,8 @@ public:
     JsonValue GetRecord(const QString& aID) const;
     JsonValue GetRecord(const QString& aID, int& cntr, bool useCntr) const;
     JsonValue GetRecord(const JsonValue& qwery) const;
-    JsonValue GetRecord(const JsonValue& qwery, const JsonValue& returnFieldSelector, int& cntr, bool useCntr) const;
+    JsonValue GetRecord(const JsonValue& qwery, const JsonValue& returnFieldSelector, int& cntr,
+                        bool useCntr) const;
     void Query(const JsonValue& qwery, const JsonValue& returnFieldSelector);
     bool Next(JsonValue& doc);
     void SetRecordNo1(const QString& aID, const JsonValue& aRecord);
@@ -69,7 +70,8 @@ public:
     bool NewOrUpdateRecord(const QString& aID, const JsonValue& aRecord, int& cntr);
     bool DelRecord(const QString& aID);
     bool DelRecord(const QString& aID, int cntr);
-    bool ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr, int cntr);
+    bool ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
+                      int cntr);
 
     // Changes by selector (a JSON object of member values the document must have).
     bool NewRecord(const JsonValue& sel, const JsonValue& aRecord);
@@ -80,7 +82,8 @@ public:
     bool NewOrUpdateRecord(const JsonValue& sel, const JsonValue& aRecord, int& cntr);
     bool DelRecord(const JsonValue& sel);
     bool DelRecord(const JsonValue& sel, int cntr);
-    bool ChangeRecord(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr, int cntr);
+    bool ChangeRecord(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
+                      int cntr);
 
     // Shows the collection's window (reusing an open one that shows the record, or any one when the
     // store shows only one form); raises EClassNotFound for an unregistered FormClassName.
@@ -91,8 +94,7 @@ private slots:
 
 private:
     // Runs `op` on the store's record back end; any failure, or no back end, gives `failed`.
-    template <typename Result, typename Op>
-    Result OnBackEnd(Result failed, Op op) const;
+    template <typename Result, typename Op> Result OnBackEnd(Result failed, Op op) const;
 
     TDbCollections* FOwner;
     TDbFile* FDbFile;

@@ -82,15 +82,16 @@ QByteArray decodeDbText(const QByteArray& bytes)
 
 // One part of a version: the text before the first "." of `rest` (all of it when there is none),
 // which is removed from `rest` together with that ".".
-int takeVersionPart(QString& rest)
+int takeVersionPart(QStringView& rest)
 {
     const qsizetype dot = rest.indexOf(u'.');
-    const QString part = dot < 0 ? rest : rest.left(dot);
-    rest = dot < 0 ? QString() : rest.mid(dot + 1);
+    const QStringView part = dot < 0 ? rest : rest.left(dot);
+    rest = dot < 0 ? QStringView() : rest.mid(dot + 1);
     bool ok = false;
     const int value = part.toInt(&ok, 10);
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(part).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("'%1' is not a valid integer value").arg(part).toStdString());
     return value;
 }
 
@@ -98,7 +99,8 @@ int takeVersionPart(QString& rest)
 
 TDbFile::TDbFile(QObject* owner)
     : QObject(owner), FJSON(JsonValue::makeObject()), FCNTR(JsonValue::makeObject()),
-      FDbCollections(std::make_unique<TDbCollections>(this)), FFileBackEnd(std::make_unique<TFileRecordBackEnd>(this))
+      FDbCollections(std::make_unique<TDbCollections>(this)),
+      FFileBackEnd(std::make_unique<TFileRecordBackEnd>(this))
 {
 }
 
@@ -152,7 +154,7 @@ void TDbFile::Load()
         if (FUseMongoDb) {
             // The MongoDB back end is not part of this build: the store stays unconnected.
             FMongoConnected = false;
-        } else if (QFileInfo(FFileName).isFile()) {
+        } else {
             opened = LoadFile();
         }
     } catch (const std::exception& ex) {
@@ -165,12 +167,18 @@ void TDbFile::Load()
     FOpened = opened;
 }
 
-// The file branch of Load: true when the database is open. A file that cannot be taken as a
-// database is kept as it is: the store starts empty and refuses to save over it.
+// The file branch of Load: true when the database is open; false without a message when there is
+// no file. A file that cannot be taken as a database is kept as it is: the store starts empty and
+// refuses to save over it.
 bool TDbFile::LoadFile()
 {
+    // The file is not locked while it is read: writers replace it by renaming a finished copy into
+    // place, so a reader sees either the old file or the new one, whole.
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly) && !QFileInfo(FFileName).isFile())
+        return false;
     QString reason;
-    if (!ReadDocument(&reason)) {
+    if (!ReadDocument(file, &reason)) {
         FDisableSaveDB = true;
         ShowError(FormatText(LoadResString(rsDbDamaged), {FFileName, reason}));
         return false;
@@ -178,16 +186,9 @@ bool TDbFile::LoadFile()
     return CheckVersion();
 }
 
-bool TDbFile::ReadDocument(QString* reason)
+bool TDbFile::ReadDocument(QFile& file, QString* reason)
 {
-    // The file is not locked while it is read: writers replace it by renaming a finished copy into
-    // place, so a reader sees either the old file or the new one, whole.
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
     if (file.error() != QFileDevice::NoError) {
         *reason = file.errorString();
         return false;
@@ -223,7 +224,8 @@ bool TDbFile::CheckVersion()
     if (onDataBaseUpdate) {
         // The version text comes from the file; it must not lead the backup out of the database's folder.
         if (loaded.contains(u'/') || loaded.contains(u'\\'))
-            throw std::invalid_argument(QStringLiteral("'%1' is not a valid version").arg(loaded).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not a valid version").arg(loaded).toStdString());
         const QString old = FFileName;
         const QString backup = old + QStringLiteral(".v") + loaded + QStringLiteral(".bak");
         // Until the handler has returned, saves go to the backup file; the name is restored however
@@ -283,7 +285,8 @@ TDbCollectionItem* TDbFile::CollectionByName(const QString& name) const
         if (item->Name() == name)
             return item;
     }
-    throw std::runtime_error(FormatText(QStringLiteral("Not found collection by name: %s"), {name}).toStdString());
+    throw std::runtime_error(
+        FormatText(QStringLiteral("Not found collection by name: %s"), {name}).toStdString());
 }
 
 JsonValue TDbFile::get(const TrefID& ref) const
@@ -315,8 +318,8 @@ void TDbFile::ShowDirectory(QObject* sender)
 
 int TDbFile::CompareVersions(const QString& a, const QString& b)
 {
-    QString restA = a + u'.';
-    QString restB = b + u'.';
+    QStringView restA = a;
+    QStringView restB = b;
     for (int i = 0; i < 4; ++i) {
         const int partA = takeVersionPart(restA);
         const int partB = takeVersionPart(restB);

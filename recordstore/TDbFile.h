@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/JsonValue.h"
 #include "recordstore/RecordStoreTypes.h"
+#include "json/JsonValue.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +11,7 @@
 #include <memory>
 
 class IDbNotifier;
+class QFile;
 class IFormHost;
 class IRecordBackEnd;
 class TDbCollections;
@@ -90,7 +91,8 @@ public:
     // Collection-level operations.
     TDbCollectionItem* CollectionByName(const QString& name) const;
     JsonValue get(const TrefID& ref) const;
-    TCollectionData SC(const QString& recordsName, const QString& treeName = {}, const QString& treeId = {}) const;
+    TCollectionData SC(const QString& recordsName, const QString& treeName = {},
+                       const QString& treeId = {}) const;
     void ShowDirectory(QObject* sender);
 
     // -1, 0 or 1 as version `a` is lower than, equal to or higher than `b`, comparing the first four
@@ -99,7 +101,7 @@ public:
 
 private:
     bool LoadFile();
-    bool ReadDocument(QString* reason);
+    bool ReadDocument(QFile& file, QString* reason);
     bool CheckVersion();
     void ShowError(const QString& text) const;
 

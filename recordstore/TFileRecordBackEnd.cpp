@@ -18,7 +18,8 @@ int storedCounter(const JsonValue& counters, const QString& key)
 
 } // namespace
 
-JsonValue TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr)
+JsonValue TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr,
+                                        bool useCntr)
 {
     const JsonValue record = FDbFile->FJSON.member(collection).member(aID);
     if (record.isNone())
@@ -79,7 +80,8 @@ bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& 
     return true;
 }
 
-bool TFileRecordBackEnd::ChangeRecord(const QString&, const JsonValue&, const JsonValue&, TChangeRecordTtp, bool, int)
+bool TFileRecordBackEnd::ChangeRecord(const QString&, const JsonValue&, const JsonValue&, TChangeRecordTtp,
+                                      bool, int)
 {
     return false;
 }

@@ -14,13 +14,14 @@ public:
     explicit TFileRecordBackEnd(TDbFile* dbFile) : FDbFile(dbFile) {}
 
     JsonValue GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr) override;
-    JsonValue GetRecord(const QString& collection, const JsonValue& qwery, const JsonValue& returnFieldSelector,
-                        int& cntr, bool useCntr) override;
+    JsonValue GetRecord(const QString& collection, const JsonValue& qwery,
+                        const JsonValue& returnFieldSelector, int& cntr, bool useCntr) override;
     bool ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
                       TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
     bool ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
                       TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
-    void Query(const QString& collection, const JsonValue& qwery, const JsonValue& returnFieldSelector) override;
+    void Query(const QString& collection, const JsonValue& qwery,
+               const JsonValue& returnFieldSelector) override;
     bool Next(JsonValue& doc) override;
 
 private:

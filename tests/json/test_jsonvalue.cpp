@@ -48,18 +48,23 @@ void TestJsonValue::conversions_data()
 
     QTest::newRow("empty string") << QByteArray("\"\"") << false << qint64(0) << 0.0 << QString();
     QTest::newRow("text") << QByteArray("\"abc\"") << true << qint64(0) << 0.0 << QStringLiteral("abc");
-    QTest::newRow("integer text") << QByteArray("\"42\"") << true << qint64(42) << 42.0 << QStringLiteral("42");
-    QTest::newRow("negative integer text") << QByteArray("\"-7\"") << true << qint64(-7) << -7.0 << QStringLiteral("-7");
-    QTest::newRow("decimal text") << QByteArray("\"2.5\"") << true << qint64(0) << 2.5 << QStringLiteral("2.5");
+    QTest::newRow("integer text") << QByteArray("\"42\"") << true << qint64(42) << 42.0
+                                  << QStringLiteral("42");
+    QTest::newRow("negative integer text")
+        << QByteArray("\"-7\"") << true << qint64(-7) << -7.0 << QStringLiteral("-7");
+    QTest::newRow("decimal text") << QByteArray("\"2.5\"") << true << qint64(0) << 2.5
+                                  << QStringLiteral("2.5");
     QTest::newRow("integer 0") << QByteArray("0") << false << qint64(0) << 0.0 << QStringLiteral("0");
     QTest::newRow("integer 5") << QByteArray("5") << true << qint64(5) << 5.0 << QStringLiteral("5");
     QTest::newRow("large integer") << QByteArray("9007199254740993") << true << qint64(9007199254740993LL)
                                    << 9007199254740992.0 << QStringLiteral("9007199254740993");
     QTest::newRow("double 0.0") << QByteArray("0.0") << false << qint64(0) << 0.0 << QStringLiteral("0.0");
-    QTest::newRow("double 2.5 halves to even") << QByteArray("2.5") << true << qint64(2) << 2.5 << QStringLiteral("2.5");
-    QTest::newRow("double 3.5 halves to even") << QByteArray("3.5") << true << qint64(4) << 3.5 << QStringLiteral("3.5");
-    QTest::newRow("double -2.5 halves to even") << QByteArray("-2.5") << true << qint64(-2) << -2.5
-                                                << QStringLiteral("-2.5");
+    QTest::newRow("double 2.5 halves to even")
+        << QByteArray("2.5") << true << qint64(2) << 2.5 << QStringLiteral("2.5");
+    QTest::newRow("double 3.5 halves to even")
+        << QByteArray("3.5") << true << qint64(4) << 3.5 << QStringLiteral("3.5");
+    QTest::newRow("double -2.5 halves to even")
+        << QByteArray("-2.5") << true << qint64(-2) << -2.5 << QStringLiteral("-2.5");
     QTest::newRow("double 2.6") << QByteArray("2.6") << true << qint64(3) << 2.6 << QStringLiteral("2.6");
     QTest::newRow("true") << QByteArray("true") << true << qint64(1) << 1.0 << QStringLiteral("true");
     QTest::newRow("false") << QByteArray("false") << false << qint64(0) << 0.0 << QStringLiteral("false");
@@ -85,7 +90,8 @@ void TestJsonValue::readPaths_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // the JSON text; empty for none
-    QTest::newRow("empty path is the value") << QString() << QStringLiteral("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
+    QTest::newRow("empty path is the value")
+        << QString() << QStringLiteral("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
     QTest::newRow("one step") << QStringLiteral("A.D") << QStringLiteral("[1]");
     QTest::newRow("three steps") << QStringLiteral("A.B.C") << QStringLiteral("3");
     QTest::newRow("missing last step") << QStringLiteral("A.B.X") << QString();
@@ -105,7 +111,7 @@ void TestJsonValue::readPaths()
 void TestJsonValue::writePaths()
 {
     JsonValue root = parsed("{\"A\":{\"B\":1},\"S\":\"text\"}");
-    root.setAt(QStringLiteral("A.C.D"), JsonValue::makeInt(2)); // creates C on the way
+    root.setAt(QStringLiteral("A.C.D"), JsonValue::makeInt(2));   // creates C on the way
     root.setAt(QStringLiteral("S.T"), JsonValue::makeBool(true)); // replaces the string by an object
     root.setAt(QStringLiteral("A.B"), JsonValue::makeString(QStringLiteral("b")));
     QCOMPARE(root.toJsonText(), QStringLiteral("{\"A\":{\"B\":\"b\",\"C\":{\"D\":2}},\"S\":{\"T\":true}}"));
@@ -127,7 +133,9 @@ void TestJsonValue::deepCopyIsIndependent()
     JsonValue copy = original.deepCopy();
     QVERIFY(copy.deepEquals(original));
 
-    copy.at(QStringLiteral("a.list")).item(1).setMember(QStringLiteral("x"), JsonValue::makeString(QStringLiteral("z")));
+    copy.at(QStringLiteral("a.list"))
+        .item(1)
+        .setMember(QStringLiteral("x"), JsonValue::makeString(QStringLiteral("z")));
     copy.at(QStringLiteral("a.list")).append(JsonValue::makeNull());
     QCOMPARE(original.toJsonText(), QStringLiteral("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}"));
 
@@ -145,8 +153,8 @@ void TestJsonValue::deepEquality_data()
     QTest::newRow("item order") << QByteArray("[1,2]") << QByteArray("[2,1]") << false;
     QTest::newRow("extra member") << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":1})") << false;
     QTest::newRow("same count, other name") << QByteArray(R"({"a":1})") << QByteArray(R"({"b":1})") << false;
-    QTest::newRow("nested value differs") << QByteArray(R"({"a":{"b":[true]}})") << QByteArray(R"({"a":{"b":[false]}})")
-                                          << false;
+    QTest::newRow("nested value differs")
+        << QByteArray(R"({"a":{"b":[true]}})") << QByteArray(R"({"a":{"b":[false]}})") << false;
     QTest::newRow("integer and double of one value") << QByteArray("[1]") << QByteArray("[1.0]") << true;
     QTest::newRow("number and its text") << QByteArray("1") << QByteArray("\"1\"") << false;
     QTest::newRow("null and false") << QByteArray("null") << QByteArray("false") << false;
@@ -201,7 +209,8 @@ void TestJsonValue::parseKeepsNumberKinds()
     QVERIFY(value.item(3).isDouble());
     QCOMPARE(value.item(4).asInt(), std::numeric_limits<qint64>::max());
     QVERIFY(value.item(5).isDouble()); // beyond 64-bit signed integers
-    QCOMPARE(value.toJsonText(), QStringLiteral("[1,1.0,0,100.0,9223372036854775807,18446744073709551616.0]"));
+    QCOMPARE(value.toJsonText(),
+             QStringLiteral("[1,1.0,0,100.0,9223372036854775807,18446744073709551616.0]"));
 
     QString error;
     QVERIFY(JsonValue::parse(QByteArray("{\"a\":1} x"), &error).isNone());
@@ -220,7 +229,8 @@ void TestJsonValue::dbText_data()
         << QByteArray("{\r\n \"B\": null,\r\n \"_\": \"x\",\r\n \"a\": 1.5,\r\n \"b\": true\r\n}");
     QTest::newRow("nested containers")
         << QByteArray(R"({"a":[1,2,{"k":[]}],"o":{"p":{}}})")
-        << QByteArray("{\r\n \"a\": [\r\n  1,2,{\r\n   \"k\": []\r\n  }],\r\n \"o\": {\r\n  \"p\": {}\r\n }\r\n}");
+        << QByteArray(
+               "{\r\n \"a\": [\r\n  1,2,{\r\n   \"k\": []\r\n  }],\r\n \"o\": {\r\n  \"p\": {}\r\n }\r\n}");
     QTest::newRow("array of arrays") << QByteArray("[[1],[]]") << QByteArray("[\r\n [\r\n  1],[]]");
 }
 
@@ -239,8 +249,9 @@ void TestJsonValue::dbTextEscapes()
     const QString text = QStringLiteral("\b\t\n\f\r\"\\/ ~\x7f\x01\x1f") + QChar(0xE9) + QChar(0x416) +
                          QString::fromUtf8("\xF0\x9F\x98\x80");
     value.setMember(QStringLiteral("k\xE9y"), JsonValue::makeString(text));
-    const QByteArray expected = "{\r\n \"k\\u00e9y\": \"\\b\\t\\n\\f\\r\\\"\\\\\\/ ~\x7f\\u0001\\u001f\\u00e9\\u0416"
-                                "\\ud83d\\ude00\"\r\n}";
+    const QByteArray expected =
+        "{\r\n \"k\\u00e9y\": \"\\b\\t\\n\\f\\r\\\"\\\\\\/ ~\x7f\\u0001\\u001f\\u00e9\\u0416"
+        "\\ud83d\\ude00\"\r\n}";
     QCOMPARE(value.toDbText(), expected);
     QCOMPARE(JsonValue::parse(expected).member(QStringLiteral("k\xE9y")).asString(), text);
 }

@@ -17,8 +17,14 @@ public:
         QString text;
     };
 
-    void ShowError(const QString& caption, const QString& text) override { messages.append({false, caption, text}); }
-    void ShowWarning(const QString& caption, const QString& text) override { messages.append({true, caption, text}); }
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        messages.append({false, caption, text});
+    }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        messages.append({true, caption, text});
+    }
 
     QStringList texts() const
     {

@@ -155,10 +155,18 @@ void TestDbCollections::getName_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("menuText"); // null: no menu item
     QTest::addColumn<QString>("expected");
-    QTest::newRow("caption first") << "Settings" << "&Options" << "Settings";
-    QTest::newRow("menu caption without its ampersand") << "" << "&Options" << "Options";
-    QTest::newRow("every ampersand removed") << "" << "Save && &Close" << "Save  Close";
-    QTest::newRow("empty menu caption") << "" << "" << "Coll";
+    QTest::newRow("caption first") << "Settings"
+                                   << "&Options"
+                                   << "Settings";
+    QTest::newRow("menu caption without its ampersand") << ""
+                                                        << "&Options"
+                                                        << "Options";
+    QTest::newRow("every ampersand removed") << ""
+                                             << "Save && &Close"
+                                             << "Save  Close";
+    QTest::newRow("empty menu caption") << ""
+                                        << ""
+                                        << "Coll";
     QTest::newRow("no menu item") << "" << QString() << "Coll";
 }
 
@@ -210,7 +218,8 @@ void TestDbCollections::getAndSC()
     data = m_store->SC(QStringLiteral("Options"), QString(), QStringLiteral("Folders"));
     QVERIFY(data.Tree == nullptr);
     QCOMPARE(data.TreeID, QStringLiteral("Folders"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_store->SC(QStringLiteral("Options"), QStringLiteral("Nope")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             m_store->SC(QStringLiteral("Options"), QStringLiteral("Nope")));
 }
 
 void TestDbCollections::itemChangesAreReported()
@@ -285,12 +294,15 @@ void TestDbCollections::menuClickOnUnregisteredClassIsReported()
 {
     // No exception may leave a click handler; the failure is shown instead.
     QAction action(QStringLiteral("Missing"));
-    m_store->Collections()->Add(QStringLiteral("Missing"), &action)->SetFormClassName(QStringLiteral("TFormMissing"));
+    m_store->Collections()
+        ->Add(QStringLiteral("Missing"), &action)
+        ->SetFormClassName(QStringLiteral("TFormMissing"));
     action.trigger();
     QVERIFY(m_host.windows.empty());
     QCOMPARE(m_notifier.messages.size(), 1);
     QCOMPARE(m_notifier.messages.at(0).caption, LoadResString(rsError));
-    QCOMPARE(m_notifier.messages.at(0).text, QString::fromStdString(EClassNotFound(QStringLiteral("TFormMissing")).what()));
+    QCOMPARE(m_notifier.messages.at(0).text,
+             QString::fromStdString(EClassNotFound(QStringLiteral("TFormMissing")).what()));
 }
 
 void TestDbCollections::formShow_data()
@@ -302,20 +314,25 @@ void TestDbCollections::formShow_data()
     QTest::addColumn<int>("shownWindow"); // index in the open windows; -1 a new one; -2 none
     QTest::addColumn<QStringList>("selectedInNew");
 
-    QTest::newRow("reuses the window showing the record")
-        << "TFormA:R1|TFormA:R2" << false << "TFormA" << "R2" << 1 << QStringList();
-    QTest::newRow("record shown by another class")
-        << "TFormB:R2" << false << "TFormA" << "R2" << -1 << QStringList{"R2"};
-    QTest::newRow("record not shown: a new window selects it")
-        << "TFormA:R1" << false << "TFormA" << "R3" << -1 << QStringList{"R3"};
-    QTest::newRow("no record: a new window") << "TFormA:R1" << false << "TFormA" << "" << -1 << QStringList();
+    QTest::newRow("reuses the window showing the record") << "TFormA:R1|TFormA:R2" << false << "TFormA"
+                                                          << "R2" << 1 << QStringList();
+    QTest::newRow("record shown by another class") << "TFormB:R2" << false << "TFormA"
+                                                   << "R2" << -1 << QStringList{"R2"};
+    QTest::newRow("record not shown: a new window selects it") << "TFormA:R1" << false << "TFormA"
+                                                               << "R3" << -1 << QStringList{"R3"};
+    QTest::newRow("no record: a new window") << "TFormA:R1" << false << "TFormA"
+                                             << "" << -1 << QStringList();
     QTest::newRow("only one form: the first window with a frame")
-        << "TFormA:|TFormA:R1|TFormA:R2" << true << "TFormA" << "R2" << 1 << QStringList();
-    QTest::newRow("only one form, no record") << "TFormA:R1" << true << "TFormA" << "" << 0 << QStringList();
-    QTest::newRow("a window without a frame is never reused")
-        << "TFormOptions:" << true << "TFormOptions" << "" << -1 << QStringList();
-    QTest::newRow("new window without a frame") << "" << false << "TFormOptions" << "R1" << -1 << QStringList();
-    QTest::newRow("no form class") << "TFormA:R1" << true << "" << "R1" << -2 << QStringList();
+        << "TFormA:|TFormA:R1|TFormA:R2" << true << "TFormA"
+        << "R2" << 1 << QStringList();
+    QTest::newRow("only one form, no record") << "TFormA:R1" << true << "TFormA"
+                                              << "" << 0 << QStringList();
+    QTest::newRow("a window without a frame is never reused") << "TFormOptions:" << true << "TFormOptions"
+                                                              << "" << -1 << QStringList();
+    QTest::newRow("new window without a frame") << "" << false << "TFormOptions"
+                                                << "R1" << -1 << QStringList();
+    QTest::newRow("no form class") << "TFormA:R1" << true << ""
+                                   << "R1" << -2 << QStringList();
 }
 
 void TestDbCollections::formShow()

@@ -52,7 +52,8 @@ QString message(int id, const QStringList& args)
 bool isDamagedMessage(const QString& text, const QString& fileName)
 {
     const QStringList around = message(rsDbDamaged, {fileName, QStringLiteral("\x01")}).split(u'\x01');
-    return text.startsWith(around.at(0)) && text.endsWith(around.at(1)) && text.size() > around.join(QString()).size();
+    return text.startsWith(around.at(0)) && text.endsWith(around.at(1)) &&
+           text.size() > around.join(QString()).size();
 }
 
 // A store as the program configures its settings store: version "0.0.0.0", one collection "Options".
@@ -131,7 +132,8 @@ void TestDbFile::workedExampleText()
 {
     auto store = makeStore(m_file, &m_notifier);
     store->Load();
-    const JsonValue record = parsed(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
+    const JsonValue record =
+        parsed(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
         "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false,
         "OutputDir": "C:\\video\\output\\", "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "",
         "VFormat": 0, "WinVideoDir": "C:\\video\\"})");
@@ -182,7 +184,8 @@ void TestDbFile::nonAsciiRoundTrips()
     const QByteArray bytes = readBytes(m_file);
     for (const char c : bytes)
         QVERIFY2(static_cast<unsigned char>(c) < 128, "the file is not plain ASCII");
-    QVERIFY(bytes.contains(R"("\u0418\u043c\u044f": "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440 \u0451")"));
+    QVERIFY(bytes.contains(
+        R"("\u0418\u043c\u044f": "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440 \u0451")"));
 
     auto second = makeStore(m_file, &m_notifier);
     second->Load();
@@ -196,11 +199,13 @@ void TestDbFile::readsEncodings_data()
     QTest::addColumn<QString>("value");
 
     const QString cyrillic = QStringLiteral("Привет ☺ 😀");
-    const QString text = QStringLiteral("{\"DBVersion\": \"0.0.0.0\", \"Options\": {\"R\": {\"v\": \"%1\"}}}");
+    const QString text =
+        QStringLiteral("{\"DBVersion\": \"0.0.0.0\", \"Options\": {\"R\": {\"v\": \"%1\"}}}");
     auto encoder = QStringEncoder(QStringEncoder::Utf16LE);
-    QTest::newRow("UTF-16LE after FF FE") << QByteArray("\xFF\xFE") + QByteArray(encoder(text.arg(cyrillic)))
-                                          << cyrillic;
-    QTest::newRow("UTF-8 after its mark") << QByteArray("\xEF\xBB\xBF") + text.arg(cyrillic).toUtf8() << cyrillic;
+    QTest::newRow("UTF-16LE after FF FE")
+        << QByteArray("\xFF\xFE") + QByteArray(encoder(text.arg(cyrillic))) << cyrillic;
+    QTest::newRow("UTF-8 after its mark")
+        << QByteArray("\xEF\xBB\xBF") + text.arg(cyrillic).toUtf8() << cyrillic;
     QTest::newRow("UTF-8") << text.arg(cyrillic).toUtf8() << cyrillic;
     const QString latin = QStringLiteral("caf\u00e9 \u00dc \u00ff");
     QTest::newRow("8-bit characters") << text.arg(latin).toLatin1() << latin;
@@ -230,7 +235,8 @@ void TestDbFile::missingFile()
     QVERIFY(m_notifier.messages.isEmpty());
 
     QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed("{}")));
-    QVERIFY(parsed(readBytes(m_file)).deepEquals(parsed(R"({"DBVersion": "0.0.0.0", "Options": {"R": {}}})")));
+    QVERIFY(
+        parsed(readBytes(m_file)).deepEquals(parsed(R"({"DBVersion": "0.0.0.0", "Options": {"R": {}}})")));
 
     store->New();
     QVERIFY(store->DbIsOpen());
@@ -260,17 +266,28 @@ void TestDbFile::compareVersions_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected"); // 2: the comparison fails
-    QTest::newRow("equal") << "0.0.0.0" << "0.0.0.0" << 0;
-    QTest::newRow("last part higher") << "0.0.0.1" << "0.0.0.0" << 1;
-    QTest::newRow("first part lower") << "0.9.9.9" << "1.0.0.0" << -1;
-    QTest::newRow("parts compare as numbers") << "10.0.0.0" << "9.0.0.0" << 1;
-    QTest::newRow("leading zeros") << "01.0.0.0" << "1.0.0.0" << 0;
-    QTest::newRow("fifth part ignored") << "0.0.0.0.7" << "0.0.0.0" << 0;
-    QTest::newRow("decided before missing parts") << "1.2" << "0.0.0.0" << 1;
-    QTest::newRow("missing part reached") << "0.0" << "0.0.0.0" << 2;
-    QTest::newRow("empty") << "" << "0.0.0.0" << 2;
-    QTest::newRow("not a number") << "0.0.x.0" << "0.0.0.0" << 2;
-    QTest::newRow("failure on the right") << "0.0.0.0" << "0.0.0" << 2;
+    QTest::newRow("equal") << "0.0.0.0"
+                           << "0.0.0.0" << 0;
+    QTest::newRow("last part higher") << "0.0.0.1"
+                                      << "0.0.0.0" << 1;
+    QTest::newRow("first part lower") << "0.9.9.9"
+                                      << "1.0.0.0" << -1;
+    QTest::newRow("parts compare as numbers") << "10.0.0.0"
+                                              << "9.0.0.0" << 1;
+    QTest::newRow("leading zeros") << "01.0.0.0"
+                                   << "1.0.0.0" << 0;
+    QTest::newRow("fifth part ignored") << "0.0.0.0.7"
+                                        << "0.0.0.0" << 0;
+    QTest::newRow("decided before missing parts") << "1.2"
+                                                  << "0.0.0.0" << 1;
+    QTest::newRow("missing part reached") << "0.0"
+                                          << "0.0.0.0" << 2;
+    QTest::newRow("empty") << ""
+                           << "0.0.0.0" << 2;
+    QTest::newRow("not a number") << "0.0.x.0"
+                                  << "0.0.0.0" << 2;
+    QTest::newRow("failure on the right") << "0.0.0.0"
+                                          << "0.0.0" << 2;
 }
 
 void TestDbFile::compareVersions()
@@ -300,7 +317,8 @@ void TestDbFile::versions_data()
     QTest::newRow("five parts") << QByteArray("\"0.0.0.0.5\"") << true << 0 << QString();
     QTest::newRow("1.0.0.0 is newer") << QByteArray("\"1.0.0.0\"") << false << int(rsDbNewer) << "1.0.0.0";
     QTest::newRow("1.2 is newer") << QByteArray("\"1.2\"") << false << int(rsDbNewer) << "1.2";
-    QTest::newRow("0.0 fails the comparison") << QByteArray("\"0.0\"") << false << int(rsDbDamaged) << QString();
+    QTest::newRow("0.0 fails the comparison")
+        << QByteArray("\"0.0\"") << false << int(rsDbDamaged) << QString();
     QTest::newRow("a number is read as its text") << QByteArray("1") << false << int(rsDbNewer) << "1";
 }
 
@@ -352,7 +370,8 @@ void TestDbFile::newerFileRefusesSavingUntilFileNameAssigned()
     store->SetFileName(m_file);
     QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), record));
     QVERIFY(m_notifier.messages.isEmpty());
-    QVERIFY(parsed(readBytes(m_file)).deepEquals(parsed(R"({"DBVersion": "0.0.0.0", "Options": {"R": {"v": 2}}})")));
+    QVERIFY(parsed(readBytes(m_file))
+                .deepEquals(parsed(R"({"DBVersion": "0.0.0.0", "Options": {"R": {"v": 2}}})")));
 }
 
 void TestDbFile::olderFile_data()
@@ -362,11 +381,16 @@ void TestDbFile::olderFile_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("backedUp");
 
-    QTest::newRow("converted") << "converts" << "0.0.0.1" << true << true;
-    QTest::newRow("handler declines") << "declines" << "0.0.0.1" << false << true;
-    QTest::newRow("handler raises") << "throws" << "0.0.0.1" << false << true;
-    QTest::newRow("no handler") << "none" << "0.0.0.1" << false << false;
-    QTest::newRow("version naming another folder") << "converts" << "-1.0.0.0.x/../../elsewhere" << false << false;
+    QTest::newRow("converted") << "converts"
+                               << "0.0.0.1" << true << true;
+    QTest::newRow("handler declines") << "declines"
+                                      << "0.0.0.1" << false << true;
+    QTest::newRow("handler raises") << "throws"
+                                    << "0.0.0.1" << false << true;
+    QTest::newRow("no handler") << "none"
+                                << "0.0.0.1" << false << false;
+    QTest::newRow("version naming another folder") << "converts"
+                                                   << "-1.0.0.0.x/../../elsewhere" << false << false;
 }
 
 void TestDbFile::olderFile()
@@ -391,8 +415,9 @@ void TestDbFile::olderFile()
             if (handler == QLatin1String("throws"))
                 throw std::runtime_error("conversion failed");
             if (handler == QLatin1String("converts")) {
-                sender->Document().at(QStringLiteral("Options.R")).setMember(QStringLiteral("new"),
-                                                                           JsonValue::makeInt(1));
+                sender->Document()
+                    .at(QStringLiteral("Options.R"))
+                    .setMember(QStringLiteral("new"), JsonValue::makeInt(1));
                 sender->SetLoadedDBVersion(QStringLiteral("0.0.0.2"));
                 success = true;
             }
@@ -419,7 +444,9 @@ void TestDbFile::olderFile()
         converted.at(QStringLiteral("Options.R")).setMember(QStringLiteral("new"), JsonValue::makeInt(1));
         converted.setMember(QStringLiteral("DBVersion"), JsonValue::makeString(QStringLiteral("0.0.0.2")));
         QVERIFY(parsed(readBytes(m_file)).deepEquals(converted));
-        QVERIFY(options(*store)->GetRecord(QStringLiteral("R")).deepEquals(converted.at(QStringLiteral("Options.R"))));
+        QVERIFY(options(*store)
+                    ->GetRecord(QStringLiteral("R"))
+                    .deepEquals(converted.at(QStringLiteral("Options.R"))));
         return;
     }
     QCOMPARE(readBytes(m_file), before);
@@ -441,7 +468,8 @@ void TestDbFile::unreadableFileIsKept_data()
     QTest::newRow("top-level array") << QByteArray("[{\"DBVersion\": \"0.0.0.0\"}]");
     QTest::newRow("top-level string") << QByteArray("\"0.0.0.0\"");
     QTest::newRow("text after the object") << QByteArray("{\"DBVersion\": \"0.0.0.0\"}") + '\0' + "{\"x\"";
-    QTest::newRow("UTF-16 without its mark") << QStringLiteral("{\"DBVersion\": \"0.0.0.0\"}").toUtf8().toHex();
+    QTest::newRow("UTF-16 without its mark")
+        << QStringLiteral("{\"DBVersion\": \"0.0.0.0\"}").toUtf8().toHex();
     QTest::newRow("version fails the comparison") << databaseText("\"0.0\"");
 }
 
@@ -457,7 +485,8 @@ void TestDbFile::unreadableFileIsKept()
     QVERIFY(store->Document().deepEquals(parsed(R"({"DBVersion": "0.0.0.0"})")));
     QCOMPARE(m_notifier.messages.size(), 1);
     QCOMPARE(m_notifier.messages.at(0).caption, LoadResString(rsError));
-    QVERIFY2(isDamagedMessage(m_notifier.messages.at(0).text, m_file), qPrintable(m_notifier.messages.at(0).text));
+    QVERIFY2(isDamagedMessage(m_notifier.messages.at(0).text, m_file),
+             qPrintable(m_notifier.messages.at(0).text));
 
     m_notifier.messages.clear();
     int cntr = 0;
@@ -536,7 +565,8 @@ void TestDbFile::recordNotFoundMessage()
 {
     auto store = makeStore(m_file, &m_notifier);
     const EDbFException withCollection(options(*store), QStringLiteral("Rec1"));
-    QCOMPARE(withCollection.Message(), QStringLiteral("Records \"Rec1\" is not found in collection \"Options\""));
+    QCOMPARE(withCollection.Message(),
+             QStringLiteral("Records \"Rec1\" is not found in collection \"Options\""));
     QCOMPARE(withCollection.Coll, options(*store));
     QCOMPARE(withCollection.ID, QStringLiteral("Rec1"));
 

@@ -105,25 +105,33 @@ void TestDbRecords::countedChanges_data()
     QTest::addColumn<int>("cntrIn");
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("cntrOut");
-    QTest::addColumn<QString>("after");    // R's value after; empty: no record
-    QTest::addColumn<int>("storedAfter");  // -1: no counter
+    QTest::addColumn<QString>("after");   // R's value after; empty: no record
+    QTest::addColumn<int>("storedAfter"); // -1: no counter
 
-    QTest::newRow("update with 0 creates a missing record") << "update" << false << -1 << true << 0 << true << 1 << "new" << 1;
-    QTest::newRow("update with the stored counter") << "update" << true << 3 << true << 3 << true << 4 << "new" << 4;
-    QTest::newRow("update with a stale counter") << "update" << true << 3 << true << 2 << false << 2 << "old" << 3;
+    QTest::newRow("update with 0 creates a missing record")
+        << "update" << false << -1 << true << 0 << true << 1 << "new" << 1;
+    QTest::newRow("update with the stored counter")
+        << "update" << true << 3 << true << 3 << true << 4 << "new" << 4;
+    QTest::newRow("update with a stale counter")
+        << "update" << true << 3 << true << 2 << false << 2 << "old" << 3;
     QTest::newRow("update without counter") << "update" << true << 3 << false << 0 << true << 0 << "new" << 3;
     QTest::newRow("new with counter sets it") << "new" << true << 3 << true << 7 << true << 8 << "new" << 8;
-    QTest::newRow("new replaces an existing record") << "new" << true << -1 << false << 0 << true << 0 << "new" << -1;
-    QTest::newRow("delete with a stale counter") << "del" << true << 4 << true << 5 << false << 5 << "old" << 4;
-    QTest::newRow("delete with the stored counter") << "del" << true << 4 << true << 4 << true << 4 << "" << -1;
-    QTest::newRow("delete of a missing record") << "del" << false << -1 << false << 0 << true << 0 << "" << -1;
+    QTest::newRow("new replaces an existing record")
+        << "new" << true << -1 << false << 0 << true << 0 << "new" << -1;
+    QTest::newRow("delete with a stale counter")
+        << "del" << true << 4 << true << 5 << false << 5 << "old" << 4;
+    QTest::newRow("delete with the stored counter")
+        << "del" << true << 4 << true << 4 << true << 4 << "" << -1;
+    QTest::newRow("delete of a missing record")
+        << "del" << false << -1 << false << 0 << true << 0 << "" << -1;
     QTest::newRow("new-or-update, stale on an existing record")
         << "newOrUpdate" << true << 3 << true << 1 << false << 1 << "old" << 3;
     QTest::newRow("new-or-update, stale without a record")
         << "newOrUpdate" << false << 5 << true << 2 << true << 1 << "new" << 1;
     QTest::newRow("new-or-update with the stored counter")
         << "newOrUpdate" << true << 2 << true << 2 << true << 3 << "new" << 3;
-    QTest::newRow("new-or-update without counter") << "newOrUpdate" << false << -1 << false << 0 << true << 0 << "new" << -1;
+    QTest::newRow("new-or-update without counter")
+        << "newOrUpdate" << false << -1 << false << 0 << true << 0 << "new" << -1;
 }
 
 void TestDbRecords::countedChanges()
@@ -152,7 +160,8 @@ void TestDbRecords::countedChanges()
     else if (op == QLatin1String("update"))
         done = withCounter ? m_options->UpdateRecord(R, record, cntr) : m_options->UpdateRecord(R, record);
     else if (op == QLatin1String("newOrUpdate"))
-        done = withCounter ? m_options->NewOrUpdateRecord(R, record, cntr) : m_options->NewOrUpdateRecord(R, record);
+        done = withCounter ? m_options->NewOrUpdateRecord(R, record, cntr)
+                           : m_options->NewOrUpdateRecord(R, record);
     else
         done = withCounter ? m_options->DelRecord(R, cntr) : m_options->DelRecord(R);
 
@@ -278,9 +287,9 @@ void TestDbRecords::collectionMemberThatIsNoObject()
 void TestDbRecords::selectorFormsFindAndChangeNothing_data()
 {
     QTest::addColumn<QString>("op");
-    for (const char* op : {"NewRecord", "NewRecord counted", "UpdateRecord", "UpdateRecord counted",
-                           "NewOrUpdateRecord", "NewOrUpdateRecord counted", "DelRecord", "DelRecord counted",
-                           "ChangeRecord"})
+    for (const char* op :
+         {"NewRecord", "NewRecord counted", "UpdateRecord", "UpdateRecord counted", "NewOrUpdateRecord",
+          "NewOrUpdateRecord counted", "DelRecord", "DelRecord counted", "ChangeRecord"})
         QTest::newRow(op) << QString::fromLatin1(op);
 }
 
