@@ -33,6 +33,7 @@ private slots:
     void deepEquality();
     void referenceSemantics();
     void parseKeepsNumberKinds();
+    void parseMemberNames();
     void dbText_data();
     void dbText();
     void dbTextEscapes();
@@ -215,6 +216,16 @@ void TestJsonValue::parseKeepsNumberKinds()
     QString error;
     QVERIFY(JsonValue::parse(QByteArray("{\"a\":1} x"), &error).isNone());
     QVERIFY(!error.isEmpty());
+}
+
+void TestJsonValue::parseMemberNames()
+{
+    // Names out of order, a repeated name (the last value counts), and the same short texts many times.
+    const JsonValue value =
+        parsed(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
+    QCOMPARE(value.toJsonText(),
+             QStringLiteral("{\"_\":[true,true,1,1],\"a\":{\"b\":\"x\",\"c\":\"x\"},\"b\":\"y\"}"));
+    QCOMPARE(value.memberNames(), QStringList({"_", "a", "b"}));
 }
 
 void TestJsonValue::dbText_data()
