@@ -4,6 +4,7 @@
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "json/JsonValue.h"
+#include "platform/CommandLine.h"
 
 TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
 {
@@ -30,4 +31,9 @@ QString TEncodeRunSetup::MeasuringArgs(const QString& source) const
 QString TEncodeRunSetup::EncodingArgs(const QString& source, double maxVolume, const QString& output) const
 {
     return BuildFileCommand(CommandTemplate, source, maxVolume, output);
+}
+
+QString TEncodeRunSetup::FullCommandLine(const QString& ffmpegPath, const QString& args)
+{
+    return u'"' + EscapeQuotedArgument(ffmpegPath) + QStringLiteral("\" ") + args;
 }

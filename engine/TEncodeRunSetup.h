@@ -26,4 +26,8 @@ struct TEncodeRunSetup
     // The arguments of the encoding pass of `source` into `output`, raising the audio by
     // -`maxVolume` dB (0: no change).
     QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
+
+    // The whole command line of a pass as the encoder runs it: the quoted program path, a blank and
+    // the arguments.
+    static QString FullCommandLine(const QString& ffmpegPath, const QString& args);
 };

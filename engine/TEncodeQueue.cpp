@@ -1,0 +1,225 @@
+#include "engine/TEncodeQueue.h"
+
+#include "engine/CommandBuilder.h"
+#include "engine/StatusMarkers.h"
+#include "engine/TffmpegEncoder.h"
+#include "platform/ResStrings.h"
+#include "recordstore/TDbFile.h"
+
+#include <QDir>
+
+TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
+    : QAbstractTableModel(parent), FStore(store), FEncoder(std::make_unique<TffmpegEncoder>(ffmpegPath)),
+      FRows(1) // the empty row that the first file fills
+{
+    connect(FEncoder.get(), &TExtenalAppExecute::OnMsgEvent, this, &TEncodeQueue::EncoderMsg);
+    connect(FEncoder.get(), &TExtenalAppExecute::OnStopEvent, this, &TEncodeQueue::PassEnded);
+}
+
+TEncodeQueue::~TEncodeQueue()
+{
+    Abort();
+}
+
+void TEncodeQueue::Abort()
+{
+    FEncoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
+    FSetAside.Restore();
+    FPass = NoPass;
+}
+
+void TEncodeQueue::addFiles(const QStringList& FileList)
+{
+    if (FileList.isEmpty())
+        return;
+    for (qsizetype i = 0; i < FileList.size(); ++i) {
+        if (!FRows.back().Source.isEmpty()) {
+            const int row = int(FRows.size());
+            beginInsertRows({}, row, row);
+            FRows.emplace_back();
+            endInsertRows();
+        }
+        Row& last = FRows.back();
+        last.Number = int(i) + 1;
+        last.Source = FileList.at(i);
+        const int row = int(FRows.size()) - 1;
+        emit dataChanged(index(row, ColNumber), index(row, ColSource));
+    }
+    // A run in progress finds the new rows by itself.
+    if (!FRunning)
+        EncodeFiles();
+}
+
+void TEncodeQueue::EncodeFiles()
+{
+    if (!FEncoder || !FStore)
+        return;
+    FSetup = TEncodeRunSetup::Read(*FStore);
+    FEncoder->SetDebug(FSetup.Debug);
+    // A folder that cannot be made is not reported here: the passes then fail.
+    QDir().mkpath(FSetup.OutputDir);
+    FRunning = true;
+    ProcessRows();
+}
+
+// Starts the first pass of the current row, passing over rows that fail before any pass; ends the
+// run when no row is left.
+void TEncodeQueue::ProcessRows()
+{
+    while (FCurrIndex < int(FRows.size())) {
+        const int row = FCurrIndex;
+        emit CurrentRowChanged(row);
+        const QString source = FRows[row].Source;
+        FOutput = FSetup.OutputFor(source);
+        FGain = 0;
+        // ffmpeg opens its output before it reads its input: the source would be destroyed.
+        if (OutputWouldReplaceSource(source, FOutput)) {
+            FinishRow(row, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
+            NextFile();
+            continue;
+        }
+        if (!FSetup.NormalizeAudio) {
+            StartEncodingPass();
+            return;
+        }
+        FRows[row].State = qsMeasuring;
+        FPass = MeasuringPass;
+        if (FEncoder->DoEncode(FSetup.MeasuringArgs(source), true))
+            return;
+        FPass = NoPass;
+        FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
+        NextFile();
+    }
+    FRunning = false;
+    emit RunFinished();
+}
+
+void TEncodeQueue::StartEncodingPass()
+{
+    const int row = FCurrIndex;
+    const QString source = FRows[row].Source;
+    FSetAside.SetAside(FOutput);
+    FRows[row].State = qsEncoding;
+    FPass = EncodingPass;
+    if (FEncoder->DoEncode(FSetup.EncodingArgs(source, FGain, FOutput), false))
+        return;
+    // Only a stopped encoder refuses a pass, and then no run goes on.
+    FPass = NoPass;
+    FSetAside.Restore();
+    FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
+    NextFile();
+    ProcessRows();
+}
+
+void TEncodeQueue::PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg)
+{
+    const Pass pass = FPass;
+    FPass = NoPass;
+    const int row = FCurrIndex;
+    if (pass == NoPass || row >= int(FRows.size()))
+        return;
+    if (pass == MeasuringPass) {
+        if (result != E_ok) {
+            FinishRow(row, qsError, MarkerError + errorMsg); // no encoding pass for this file
+            NextFile();
+            ProcessRows();
+            return;
+        }
+        if (FEncoder->MaxVolume() != TffmpegEncoder::NotMeasured)
+            FGain = FEncoder->MaxVolume();
+        StartEncodingPass();
+        return;
+    }
+    if (result == E_ok) {
+        FSetAside.Commit();
+        FRows[row].Output = FOutput;
+        emit dataChanged(index(row, ColOutput), index(row, ColOutput));
+        FinishRow(row, qsDone, MarkerDone + LoadResString(rsDone));
+    } else {
+        FSetAside.Restore();
+        FinishRow(row, qsError, MarkerError + errorMsg);
+    }
+    NextFile();
+    ProcessRows();
+}
+
+void TEncodeQueue::NextFile()
+{
+    ++FCurrIndex;
+}
+
+void TEncodeQueue::EncoderMsg(const QString& Msg)
+{
+    if (FCurrIndex < int(FRows.size()))
+        SetStatus(FCurrIndex, Msg);
+}
+
+void TEncodeQueue::FinishRow(int row, RowState state, const QString& status)
+{
+    FRows[row].State = state;
+    SetStatus(row, status);
+    emit RowFinished(row);
+}
+
+void TEncodeQueue::SetStatus(int row, const QString& status)
+{
+    FRows[row].Status = status;
+    emit dataChanged(index(row, ColStatus), index(row, ColStatus));
+}
+
+int TEncodeQueue::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int TEncodeQueue::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(FRows.size()))
+        return {};
+    const Row& row = FRows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColNumber:
+            return row.Number > 0 ? QString::number(row.Number) : QString();
+        case ColSource:
+            return row.Source;
+        case ColOutput:
+            return row.Output;
+        case ColStatus:
+            return StatusWithoutMarker(row.Status);
+        }
+        return {};
+    case StatusTextRole:
+        return row.Status;
+    case RowStateRole:
+        return int(row.State);
+    }
+    return {};
+}
+
+QVariant TEncodeQueue::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return LoadResString(rsColNumber + section);
+}
+
+QString TEncodeQueue::StatusMarker(const QString& status)
+{
+    for (const QString& marker : {MarkerEncoding, MarkerDone, MarkerError}) {
+        if (status.startsWith(marker))
+            return marker;
+    }
+    return {};
+}
+
+QString TEncodeQueue::StatusWithoutMarker(const QString& status)
+{
+    return status.mid(StatusMarker(status).size());
+}

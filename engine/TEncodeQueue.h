@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/TEncodeRunSetup.h"
+#include "engine/TExtenalAppExecute.h"
+#include "engine/TOutputSetAside.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TDbFile;
+class TffmpegEncoder;
+
+// The encode queue: the files to convert, one row each, with the number of the file within the set
+// it was added with, its source path, its output path (written on success) and its status text.
+// The rows are converted one after another, from top to bottom, each once: a measuring pass first
+// when audio normalisation is on, then the encoding pass. A failed or cancelled file never stops the
+// queue.
+//
+// A run is a state machine on the owner's (user-interface) thread: each pass is started on the
+// queue's TffmpegEncoder and the run advances when the encoder reports the end of the pass, so the
+// caller never waits. Files added while a run goes on join it; files added later start a new run at
+// the first new row (CurrIndex never goes back).
+//
+// Status texts begin with a marker (StatusMarkers.h): the encoder's progress texts with "&Enc",
+// a finished file with "&Don" and the text "Done", a failed one with "&Err" and the error text.
+// The display role shows them without the marker; StatusTextRole gives them whole.
+class TEncodeQueue : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColNumber, ColSource, ColOutput, ColStatus, ColumnCount };
+    enum RowState { qsWaiting, qsMeasuring, qsEncoding, qsDone, qsError };
+    enum Role { StatusTextRole = Qt::UserRole + 1, RowStateRole };
+
+    // `store`: the settings store, read at the start of every run; it must outlive the queue.
+    // `ffmpegPath`: the ffmpeg program the passes run.
+    TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent = nullptr);
+    // Ends a pass in progress at once, as Abort() does.
+    ~TEncodeQueue() override;
+
+    // Appends one row per name, numbered from 1, and starts a run when none is in progress. The
+    // first file fills the queue's empty first row. An empty list changes nothing. A failure raised
+    // while the run is set up (settings, command template) reaches the caller.
+    void addFiles(const QStringList& FileList);
+
+    // Index of the current row; the rows above it have been processed.
+    int CurrIndex() const { return FCurrIndex; }
+    bool Running() const { return FRunning; }
+    // The runner of the passes; nullptr after Abort().
+    TffmpegEncoder* Encoder() const { return FEncoder.get(); }
+    // The settings of the current (or last) run.
+    const TEncodeRunSetup& Setup() const { return FSetup; }
+
+    // Ends ffmpeg at once and the run with it, quietly: no row changes and no signal follows. An
+    // output file set aside for the pass is put back and a partial one removed. Nothing is encoded
+    // afterwards.
+    void Abort();
+
+    int Number(int row) const { return FRows.at(row).Number; }
+    QString Source(int row) const { return FRows.at(row).Source; }
+    QString Output(int row) const { return FRows.at(row).Output; }
+    QString Status(int row) const { return FRows.at(row).Status; }
+    RowState State(int row) const { return FRows.at(row).State; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The marker a status text begins with ("&Enc", "&Don" or "&Err"), or empty.
+    static QString StatusMarker(const QString& status);
+    // The text as shown: without its marker.
+    static QString StatusWithoutMarker(const QString& status);
+
+signals:
+    // The run moved to `row`; a view selects it.
+    void CurrentRowChanged(int row);
+    // `row` is done or has failed.
+    void RowFinished(int row);
+    // Every row has been processed; the run is over.
+    void RunFinished();
+
+private:
+    struct Row
+    {
+        int Number = 0;
+        QString Source;
+        QString Output;
+        QString Status;
+        RowState State = qsWaiting;
+    };
+    enum Pass { NoPass, MeasuringPass, EncodingPass };
+
+    void EncodeFiles();
+    void ProcessRows();
+    void StartEncodingPass();
+    void NextFile();
+    void FinishRow(int row, RowState state, const QString& status);
+    void SetStatus(int row, const QString& status);
+    void EncoderMsg(const QString& Msg);
+    void PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg);
+
+    QPointer<TDbFile> FStore;
+    std::unique_ptr<TffmpegEncoder> FEncoder;
+    std::vector<Row> FRows;
+    int FCurrIndex = 0;
+    bool FRunning = false;
+
+    // The run in progress.
+    TEncodeRunSetup FSetup;
+    Pass FPass = NoPass;
+    QString FOutput; // of the current row
+    double FGain = 0; // the measured maximum that the encoding pass raises the audio by
+    TOutputSetAside FSetAside;
+};

@@ -1,0 +1,292 @@
+// The encode queue without a window: rows, runs and passes through the real ffmpeg on generated
+// clips, the statuses it writes, and what it leaves in the output folder.
+
+#include "engine/StatusMarkers.h"
+#include "engine/TEncodeQueue.h"
+#include "engine/TffmpegEncoder.h"
+#include "platform/ResStrings.h"
+#include "tests/engine/EncodeTestKit.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace EncodeTestKit;
+
+namespace {
+
+const QString Done = MarkerDone + QStringLiteral("Done");
+
+} // namespace
+
+#define WAIT_IDLE(queue) QTRY_VERIFY_WITH_TIMEOUT(!(queue)->Running(), 60000)
+
+class TestEncodeQueue : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FClips; // made once: the same clips serve every test
+    QString FClip;        // 2 s, tone peaking at -6.4 dB
+    QString FConstant;    // 2 s, constant audio: its maximum equals its mean
+    QString FSilentVideo; // 2 s, no audio
+    QString FShort;       // 0.5 s: ffmpeg never shows a progress time of a second
+    QString FLong;        // 20 s, for passes slowed to real time
+
+    std::unique_ptr<QTemporaryDir> FWork;
+    std::unique_ptr<TDbFile> FStore;
+
+    QString work(const QString& name) const { return FWork->filePath(name); }
+    QString output(const QString& name) const { return FWork->filePath(QStringLiteral("out/") + name); }
+
+    // A copy of `clip` under `name` in the test's folder.
+    QString source(const QString& clip, const QString& name)
+    {
+        const QString path = work(name);
+        QFile::remove(path);
+        if (!QFile::copy(clip, path))
+            qFatal("cannot copy the clip");
+        return path;
+    }
+
+    void useSettings(const std::function<void(JsonValue&)>& change = {})
+    {
+        JsonValue settings = FastSettings(work(QStringLiteral("out")));
+        if (change)
+            change(settings);
+        FStore = std::make_unique<TDbFile>();
+        OpenStore(*FStore, FWork->path(), settings);
+    }
+
+    std::unique_ptr<TEncodeQueue> newQueue()
+    {
+        return std::make_unique<TEncodeQueue>(FStore.get(), Ffmpeg());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!Ffmpeg().isEmpty());
+        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
+        FConstant = FClips.filePath(QStringLiteral("constant.mkv"));
+        FSilentVideo = FClips.filePath(QStringLiteral("silent.mkv"));
+        FShort = FClips.filePath(QStringLiteral("short.mkv"));
+        FLong = FClips.filePath(QStringLiteral("long.mkv"));
+        QVERIFY(MakeClip(FClip, 2));
+        QVERIFY(MakeClip(FConstant, 2, QStringLiteral("0.5")));
+        QVERIFY(MakeClip(FSilentVideo, 2, QString()));
+        QVERIFY(MakeClip(FShort, 0.5));
+        QVERIFY(MakeClip(FLong, 20));
+    }
+
+    void init()
+    {
+        FWork = std::make_unique<QTemporaryDir>();
+        QVERIFY(FWork->isValid());
+        useSettings();
+    }
+
+    void cleanup()
+    {
+        FStore.reset();
+        FWork.reset();
+    }
+
+    void setsAreNumberedAndJoinTheRunningQueue()
+    {
+        auto queue = newQueue();
+        QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
+        QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
+        QCOMPARE(queue->rowCount(), 1); // the empty row the first file fills
+
+        queue->addFiles({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
+        QVERIFY(queue->Running());
+        queue->addFiles({source(FClip, "b1.mkv"), source(FClip, "b2.mkv")}); // joins the run
+        WAIT_IDLE(queue);
+
+        QCOMPARE(runs.count(), 1);
+        QCOMPARE(queue->rowCount(), 5);
+        QCOMPARE(queue->CurrIndex(), 5);
+        const QStringList names{"a1", "a2", "a3", "b1", "b2"};
+        const QList<int> numbers{1, 2, 3, 1, 2};
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(finished.at(row).at(0).toInt(), row); // processed in order
+            QCOMPARE(queue->Number(row), numbers.at(row));
+            QCOMPARE(queue->Source(row), work(names.at(row) + ".mkv"));
+            QCOMPARE(queue->Status(row), Done);
+            QCOMPARE(queue->State(row), TEncodeQueue::qsDone);
+            QCOMPARE(queue->Output(row), output(names.at(row) + ".mp4"));
+            QVERIFY(QFileInfo(queue->Output(row)).size() > 0);
+            // What a view shows: the number as text and the status without its marker.
+            QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColNumber)).toString(),
+                     QString::number(numbers.at(row)));
+            QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColStatus)).toString(), QStringLiteral("Done"));
+        }
+        QCOMPARE(FolderEntries(work("out")).size(), 5); // nothing set aside is left behind
+    }
+
+    void laterFilesStartANewRunAtTheFirstNewRow()
+    {
+        auto queue = newQueue();
+        queue->addFiles({source(FClip, "first.mkv")});
+        WAIT_IDLE(queue);
+        QVERIFY(QFile::remove(output("first.mp4")));
+
+        QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
+        queue->addFiles({source(FClip, "second.mkv")});
+        QVERIFY(queue->Running());
+        WAIT_IDLE(queue);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 1);
+        QCOMPARE(queue->Number(1), 1);
+        QVERIFY(QFile::exists(output("second.mp4")));
+        QVERIFY(!QFile::exists(output("first.mp4"))); // the earlier row is not encoded again
+    }
+
+    void normalisationGainsByTheMeasuredPeak_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("volumeArgument");
+        QTest::newRow("peak -6.4 dB") << "clip" << " -af \"volume=6.4dB\"";
+        QTest::newRow("maximum equals mean") << "constant" << "";
+    }
+
+    void normalisationGainsByTheMeasuredPeak()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, volumeArgument);
+        useSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
+        auto queue = newQueue();
+        const QString path = source(clip == "clip" ? FClip : FConstant, "n.mkv");
+        queue->addFiles({path});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->Status(0), Done);
+        // The last pass was the encoding pass; the volume argument follows the quoted source.
+        const QString command = queue->Encoder()->CommandLine();
+        QVERIFY2(command.contains(QStringLiteral("-i \"%1\"%2 -metadata").arg(path, volumeArgument)),
+                 qPrintable(command));
+        // The command line as the command-line front end's dry run prints it.
+        const double gain = volumeArgument.isEmpty() ? 0 : -6.4;
+        QCOMPARE(command, TEncodeRunSetup::FullCommandLine(
+                              Ffmpeg(), queue->Setup().EncodingArgs(path, gain, queue->Setup().OutputFor(path))));
+    }
+
+    void failedPassesMarkTheRowAndTheQueueGoesOn()
+    {
+        useSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
+        auto queue = newQueue();
+        const QString unreadable = work("unreadable.m2t");
+        QVERIFY(WriteFile(unreadable, "this is no video"));
+        const QString silent = source(FSilentVideo, "silent.mkv");
+        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
+        queue->addFiles({unreadable, silent, source(FClip, "good.mkv")});
+        WAIT_IDLE(queue);
+
+        for (int row : {0, 1}) {
+            QCOMPARE(queue->State(row), TEncodeQueue::qsError);
+            QVERIFY(queue->Status(row).startsWith(MarkerError));
+            QVERIFY(queue->Status(row).size() > MarkerError.size());
+            QVERIFY(queue->Output(row).isEmpty());
+        }
+        QVERIFY2(queue->Status(0).contains(QStringLiteral("unreadable.m2t")), qPrintable(queue->Status(0)));
+        // The clip without audio fails its measuring pass (two attempts) and is not encoded.
+        QVERIFY(!QFile::exists(output("silent.mp4")));
+        QVERIFY(!QFile::exists(output("unreadable.mp4")));
+        QCOMPARE(queue->Status(2), Done);
+        // unreadable: 2 measuring attempts; silent: 2 measuring attempts; good: measuring + encoding.
+        QCOMPARE(passesStarted.count(), 6);
+    }
+
+    void anOutputThatWouldReplaceItsSourceIsNotEncoded()
+    {
+        QDir().mkpath(work("out"));
+        const QString inOutput = output("same.mp4");
+        QVERIFY(QFile::copy(FClip, inOutput));
+        const QByteArray before = ReadFile(inOutput);
+        auto queue = newQueue();
+        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
+        queue->addFiles({inOutput, source(FClip, "other.mkv")});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsOutputWouldReplaceSource));
+        QCOMPARE(ReadFile(inOutput), before);
+        QCOMPARE(queue->Status(1), Done);
+        QCOMPARE(passesStarted.count(), 1);
+    }
+
+    void anEarlierOutputSurvivesAFailedReEncode_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("success replaces it") << true;
+        QTest::newRow("failure restores it") << false;
+    }
+
+    void anEarlierOutputSurvivesAFailedReEncode()
+    {
+        QFETCH(bool, succeeds);
+        QDir().mkpath(work("out"));
+        const QByteArray earlier("the earlier good output");
+        QVERIFY(WriteFile(output("movie.mp4"), earlier));
+        auto queue = newQueue();
+        // ffmpeg writes the whole short clip, but shows no progress time of a second: a failed pass.
+        queue->addFiles({source(succeeds ? FClip : FShort, "movie.mkv")});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->State(0), succeeds ? TEncodeQueue::qsDone : TEncodeQueue::qsError);
+        const QByteArray now = ReadFile(output("movie.mp4"));
+        if (succeeds)
+            QVERIFY(now.size() > 1000);
+        else
+            QCOMPARE(now, earlier);
+        QCOMPARE(FolderEntries(work("out")), QStringList{"movie.mp4"});
+    }
+
+    void aFailedFirstEncodeLeavesNoPartialFile()
+    {
+        auto queue = newQueue();
+        queue->addFiles({source(FShort, "short.mkv")});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QVERIFY(FolderEntries(work("out")).isEmpty());
+    }
+
+    void abortEndsFfmpegAtOnceAndRestoresTheEarlierOutput()
+    {
+        useSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        QDir().mkpath(work("out"));
+        const QByteArray earlier("the earlier good output");
+        QVERIFY(WriteFile(output("long.mp4"), earlier));
+        auto queue = newQueue();
+        QSignalSpy status(queue.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
+        queue->addFiles({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        // Progress past the start: ffmpeg is writing the new output.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral(", remaining ")), 30000);
+        QVERIFY(!ChildProcessIds().isEmpty());
+
+        queue->Abort();
+        QVERIFY(ChildProcessIds().isEmpty()); // ended and reaped, not left to finish
+        QVERIFY(queue->Encoder() == nullptr);
+        QCOMPARE(ReadFile(output("long.mp4")), earlier);
+        QCOMPARE(FolderEntries(work("out")), QStringList{"long.mp4"});
+        const int changes = status.count();
+        QTest::qWait(200); // anything still queued from the stopped pass would arrive now
+        QCOMPARE(status.count(), changes);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(queue->Running()); // a run ended this way does not return to idle
+        queue->addFiles({source(FClip, "later.mkv")});
+        QCOMPARE(queue->rowCount(), 3); // only appended
+        QVERIFY(!QFile::exists(output("next.mp4")));
+    }
+
+    void destroyingTheQueueDuringAPassLeavesNothingRunning()
+    {
+        useSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        auto queue = newQueue();
+        queue->addFiles({source(FLong, "long.mkv")});
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+        queue.reset();
+        QVERIFY(ChildProcessIds().isEmpty());
+        QVERIFY(FolderEntries(work("out")).isEmpty()); // the partial output is removed
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEncodeQueue)
+#include "test_encode_queue.moc"
