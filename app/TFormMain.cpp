@@ -1,34 +1,49 @@
 #include "app/TFormMain.h"
 
+#include "app/DroppedFiles.h"
 #include "app/TChildForm.h"
+#include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
 #include "app/TMessageBoxNotifier.h"
+#include "app/TOpenDialog.h"
+#include "engine/CommandBuilder.h"
+#include "engine/PathText.h"
+#include "engine/SettingsReaders.h"
+#include "engine/SettingsStore.h"
+#include "platform/PlatformValues.h"
+#include "platform/ResStrings.h"
+#include "recordstore/EDbFException.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 #include "ui_TFormMain.h"
 
-#include <QDir>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStandardPaths>
+#include <QMimeData>
 
 namespace {
 
 TFormMain* theMainWindow = nullptr;
 
-const QString settingsFileName = QStringLiteral("settings.TaviencConfig");
-
 } // namespace
 
 TFormMain::TFormMain(const QStringList& arguments, IDbNotifier* notifier, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), FMessageBoxes(std::make_unique<TMessageBoxNotifier>()),
-      FNotifier(notifier ? notifier : FMessageBoxes.get())
+      FNotifier(notifier ? notifier : FMessageBoxes.get()), FOpenDialog1(std::make_unique<TOpenDialog>()),
+      FFfmpegPath(FfmpegProgramPath(ProgramDir()))
 {
     theMainWindow = this;
     ui->setupUi(this);
     setCentralWidget(ui->mdiArea);
+    setAcceptDrops(true);
+    connect(ui->MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
+    connect(ui->MenuOptions, &QAction::triggered, this, &TFormMain::MenuOptionsClick);
     ConfigureDbF1();
     FormCreate(arguments);
 }
@@ -61,25 +76,13 @@ void TFormMain::ConfigureDbF1()
     FDbF1->setObjectName(QStringLiteral("DbF1"));
     FDbF1->SetNotifier(FNotifier);
     FDbF1->SetFormHost(this);
-    FDbF1->Sethost(QStringLiteral("localhost"));
-    FDbF1->SetMongoDbName(QStringLiteral("TaviEncoder"));
-    FDbF1->SetFileName(settingsFileName);
-    FDbF1->SetDBVersion(QStringLiteral("0.0.0.0"));
-    FDbF1->SetLoadedDBVersion(QStringLiteral("1.0.0.0"));
-    TDbCollectionItem* options = FDbF1->Collections()->Add();
-    options->SetName(QStringLiteral("Options"));
-    options->SetFormClassName(QStringLiteral("TFormOptions"));
+    ConfigureSettingsStore(*FDbF1); // shared with the command-line front end
     FDbF1->Loaded();
 }
 
 QString TFormMain::DefaultSettingsPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    folder += QStringLiteral("Taviencoder");
-    QDir().mkpath(folder); // a failure shows later, when the store cannot write its file
-    return folder + u'/' + settingsFileName;
+    return ::DefaultSettingsPath();
 }
 
 void TFormMain::FormCreate(const QStringList& arguments)
@@ -92,6 +95,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
     } else {
         FDbF1->SetFileName(defaultPath);
     }
+    FFormEncoder = nullptr;
     TFormOptions::Register(*this);
     FDbF1->Load();
 }
@@ -125,4 +129,104 @@ IFormWindow* TFormMain::CreateWindow(const QString& className)
     TChildForm* form = it->second(this);
     AddChildWindow(form);
     return form;
+}
+
+TFormEncoder* TFormMain::FormEncoder() const
+{
+    return FFormEncoder.data();
+}
+
+void TFormMain::MenuOpenClick()
+{
+    try {
+        const QString sourceDir = GetOptionDir(*FDbF1, 0);
+        // The setting counts only until the dialog has a folder of its own.
+        if (FOpenDialog1->InitialDir.isEmpty())
+            FOpenDialog1->InitialDir = sourceDir;
+        FOpenDialog1->AllowMultiSelect = true;
+        FOpenDialog1->Filter = LoadResString(rsOpenFilter);
+        if (!FOpenDialog1->Execute(this))
+            return;
+        FOpenDialog1->InitialDir = ExtractFilePath(FOpenDialog1->Files.first());
+        AddFilesToQueue(FOpenDialog1->Files);
+    } catch (const EDbFException&) {
+        // A record-store failure ends the command without a message.
+    } catch (const std::exception& e) {
+        ShowException(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    try {
+        AddFilesToQueue(files);
+    } catch (const EDbFException&) {
+    } catch (const std::exception& e) {
+        ShowException(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::AddFilesToQueue(const QStringList& files)
+{
+    if (!FFormEncoder) {
+        auto* form = new TFormEncoder(FDbF1, FFfmpegPath);
+        FFormEncoder = form;
+        connect(form, &TFormEncoder::CloseAgreed, this, [this, form] {
+            if (FFormEncoder == form)
+                FFormEncoder = nullptr;
+        });
+        connect(form, &TFormEncoder::FilesDropped, this, &TFormMain::OpenFiles);
+        AddChildWindow(form);
+        form->ShowWindow();
+    }
+    // Held guarded: the run may close the window before addFiles returns.
+    QPointer<TFormEncoder> form = FFormEncoder;
+    form->addFiles(files);
+    if (form && form->IsMinimized())
+        form->RestoreNormal();
+}
+
+void TFormMain::MenuOptionsClick()
+{
+    try {
+        if (TDbCollectionItem* options = FDbF1->CollectionByName(QStringLiteral("Options")))
+            options->FormShow(QString());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::ShowException(const QString& text)
+{
+    FNotifier->ShowError(QApplication::applicationDisplayName(), text);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    ui->mdiArea->closeAllSubWindows();
+    // A child window that refused stays shown (one that agreed is hidden and freed later).
+    for (QMdiSubWindow* sub : ui->mdiArea->subWindowList()) {
+        if (!sub->isHidden()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFiles(files);
 }

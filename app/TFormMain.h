@@ -13,7 +13,9 @@ class QMdiArea;
 class TChildForm;
 class IDbNotifier;
 class TDbFile;
+class TFormEncoder;
 class TMessageBoxNotifier;
+class TOpenDialog;
 
 namespace Ui {
 class TFormMain;
@@ -51,13 +53,42 @@ public:
     // (the folder is created when missing).
     static QString DefaultSettingsPath();
 
+    // The menu commands. Open: choose files and hand them to the encode queue window. Options: show
+    // the options window of the collection "Options".
+    void MenuOpenClick();
+    void MenuOptionsClick();
+    // What Open does with the chosen files (also with files dropped on the frame or the queue
+    // window): creates the encode queue window when there is none, adds the files, and restores the
+    // window when it is minimized. A record-store failure ends it silently; any other is shown.
+    void OpenFiles(const QStringList& files);
+
+    // The encode queue window, or null.
+    TFormEncoder* FormEncoder() const;
+    TOpenDialog* OpenDialog1() const { return FOpenDialog1.get(); }
+    // The ffmpeg program of the encode queue windows created from now on; by default the one below
+    // the program's folder.
+    QString FfmpegPath() const { return FFfmpegPath; }
+    void SetFfmpegPath(const QString& path) { FFfmpegPath = path; }
+    // The platform's standard error box for a failure that ends a command.
+    void ShowException(const QString& text);
+
+protected:
+    // Each child window is asked first; the frame stays open when one of them refuses.
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void ConfigureDbF1();
     void FormCreate(const QStringList& arguments);
+    void AddFilesToQueue(const QStringList& files);
 
     std::unique_ptr<Ui::TFormMain> ui;
     std::unique_ptr<TMessageBoxNotifier> FMessageBoxes;
     IDbNotifier* FNotifier;
     TDbFile* FDbF1 = nullptr; // owned as a child object
     std::map<QString, FormFactory> FFormClasses;
+    QPointer<TFormEncoder> FFormEncoder; // the encode queue window reference
+    std::unique_ptr<TOpenDialog> FOpenDialog1;
+    QString FFfmpegPath;
 };

@@ -1,0 +1,186 @@
+#include "app/TFormEncoder.h"
+
+#include "app/DroppedFiles.h"
+#include "app/TEncoderGridDelegate.h"
+#include "app/TFormEncoderLog.h"
+#include "engine/TEncodeQueue.h"
+#include "engine/TffmpegEncoder.h"
+#include "platform/ResStrings.h"
+#include "ui_TFormEncoder.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMimeData>
+
+namespace {
+
+constexpr int ColumnWidths[] = {25, 215, 234, 284};
+
+} // namespace
+
+TFormEncoder::TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent)
+    : TChildForm(parent), ui(std::make_unique<Ui::TFormEncoder>()),
+      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath))
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TFormEncoder::~TFormEncoder()
+{
+    // The queue goes first: it ends a running ffmpeg and detaches from this window before the
+    // window's parts go.
+    ui->StringGrid1->setModel(nullptr);
+    if (TffmpegEncoder* encoder = ffmpegEncoder())
+        encoder->SetDebugLogSink(nullptr);
+    FQueue.reset();
+}
+
+void TFormEncoder::FormCreate()
+{
+    Q_INIT_RESOURCE(encoder_images);
+    auto* delegate = new TEncoderGridDelegate(QPixmap(QStringLiteral(":/images/EncodeDone.png")),
+                                              QPixmap(QStringLiteral(":/images/EncodeError.png")), this);
+    ui->StringGrid1->setItemDelegate(delegate);
+    ui->StringGrid1->setModel(FQueue.get());
+    for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
+        ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
+    ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    TffmpegEncoder* encoder = FQueue->Encoder();
+    encoder->SetDebugLogSink(this);
+    connect(encoder, &TExtenalAppExecute::OnStartEvent, this, &TFormEncoder::EncoderStarted);
+    connect(encoder, &TExtenalAppExecute::OnStopEvent, this, &TFormEncoder::EncoderStoped);
+    connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
+    connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
+    connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
+    connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
+}
+
+TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
+{
+    return FQueue ? FQueue->Encoder() : nullptr;
+}
+
+void TFormEncoder::addFiles(const QStringList& FileList)
+{
+    FQueue->addFiles(FileList);
+}
+
+void TFormEncoder::EncoderStarted()
+{
+    ui->BtnStopEnc->setEnabled(true);
+    ui->BtnPause->setText(LoadResString(rsPause));
+    ui->BtnPause->setEnabled(true);
+}
+
+void TFormEncoder::EncoderStoped()
+{
+    ui->BtnStopEnc->setEnabled(false);
+    ui->BtnPause->setText(LoadResString(rsPause));
+    ui->BtnPause->setEnabled(false);
+}
+
+void TFormEncoder::BtnPauseClick()
+{
+    TffmpegEncoder* encoder = ffmpegEncoder();
+    if (!encoder)
+        return;
+    encoder->SetPause(!encoder->Pause()); // ignored while no ffmpeg runs
+    ui->BtnPause->setText(LoadResString(encoder->Pause() ? rsContinue : rsPause));
+}
+
+void TFormEncoder::BtnStopEncClick()
+{
+    if (!Ask(rsDoCancelEncoding))
+        return;
+    if (TffmpegEncoder* encoder = ffmpegEncoder())
+        encoder->DoCancel();
+}
+
+void TFormEncoder::RunFinished()
+{
+    QWidget* frame = FrameWindow();
+    if (frame->isMinimized() || frame->isMaximized())
+        frame->showNormal();
+}
+
+void TFormEncoder::closeEvent(QCloseEvent* event)
+{
+    // Yes to "Do continue encoding?" keeps the window and the run.
+    if (FQueue->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding)) {
+        event->ignore();
+        return;
+    }
+    FQueue->Abort(); // ffmpeg ends now, not when the window is finally freed
+    emit CloseAgreed();
+    event->accept();
+}
+
+bool TFormEncoder::Ask(int textId)
+{
+    const QString text = LoadResString(textId);
+    const QString caption = LoadResString(rsPlatformWarning);
+    return FQuestion ? FQuestion(text, caption) : AskWithMessageBox(window(), text, caption);
+}
+
+bool TFormEncoder::AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.raise();
+    box.activateWindow();
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TFormEncoder::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormEncoder::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit FilesDropped(files);
+}
+
+QObject* TFormEncoder::OpenDebugLog(const QString& caption)
+{
+    auto* log = new TFormEncoderLog(caption);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        // A child window of the frame, not of this window: it may outlive the queue.
+        QMdiSubWindow* logFrame = area->addSubWindow(log);
+        logFrame->setAttribute(Qt::WA_DeleteOnClose);
+        logFrame->showNormal();
+    } else {
+        log->showNormal();
+    }
+    return log;
+}
+
+void TFormEncoder::AddDebugLines(QObject* log, const QString& lines)
+{
+    if (auto* form = qobject_cast<TFormEncoderLog*>(log))
+        form->AddLines(lines);
+}
+
+void TFormEncoder::CloseDebugLog(QObject* log)
+{
+    auto* form = qobject_cast<TFormEncoderLog*>(log);
+    if (!form)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sub->close();
+    else
+        form->close();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/TChildForm.h"
+#include "engine/IDebugLogSink.h"
+
+#include <functional>
+#include <memory>
+
+class TDbFile;
+class TEncodeQueue;
+class TffmpegEncoder;
+
+namespace Ui {
+class TFormEncoder;
+}
+
+// The encode queue window: a view of the queue (TEncodeQueue) with Pause/Continue and Cancel for
+// the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
+// at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
+// It opens the encoder's log windows beside itself, as child windows of the same frame.
+class TFormEncoder : public TChildForm, public IDebugLogSink
+{
+    Q_OBJECT
+
+public:
+    // Asks `text` under `caption` with Yes and No; true for Yes.
+    using TQuestion = std::function<bool(const QString& text, const QString& caption)>;
+
+    // `store`: the settings store (it must outlive the window); `ffmpegPath`: the program the
+    // passes run.
+    TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent = nullptr);
+    ~TFormEncoder() override;
+
+    // Appends the files as rows and starts a run when none is in progress.
+    void addFiles(const QStringList& FileList);
+
+    TEncodeQueue* Queue() const { return FQueue.get(); }
+    // The queue's runner; nullptr once the window has agreed to close.
+    TffmpegEncoder* ffmpegEncoder() const;
+
+    // Replaces the message boxes of the window's questions (tests answer them).
+    void SetQuestion(TQuestion question) { FQuestion = std::move(question); }
+
+    // IDebugLogSink
+    QObject* OpenDebugLog(const QString& caption) override;
+    void AddDebugLines(QObject* log, const QString& lines) override;
+    void CloseDebugLog(QObject* log) override;
+
+signals:
+    // The window has agreed to close: it is no longer the encode queue window.
+    void CloseAgreed();
+    // Files were dropped on the window.
+    void FilesDropped(const QStringList& files);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    void EncoderStarted();
+    void EncoderStoped();
+    void BtnPauseClick();
+    void BtnStopEncClick();
+    void RunFinished();
+    bool Ask(int textId);
+    static bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption);
+
+    std::unique_ptr<Ui::TFormEncoder> ui;
+    std::unique_ptr<TEncodeQueue> FQueue;
+    TQuestion FQuestion;
+};

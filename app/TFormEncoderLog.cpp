@@ -1,0 +1,28 @@
+#include "app/TFormEncoderLog.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TFormEncoderLog::TFormEncoderLog(const QString& caption, QWidget* parent)
+    : TChildForm(parent), DebugMemo(new QPlainTextEdit(this))
+{
+    setWindowTitle(caption);
+    DebugMemo->setObjectName(QStringLiteral("DebugMemo"));
+    DebugMemo->setReadOnly(true);
+    DebugMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    DebugMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DebugMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DebugMemo);
+}
+
+void TFormEncoderLog::AddLines(const QString& lines)
+{
+    DebugMemo->appendPlainText(lines);
+}
+
+QString TFormEncoderLog::Text() const
+{
+    return DebugMemo->toPlainText();
+}

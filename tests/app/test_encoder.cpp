@@ -1,0 +1,520 @@
+// The encode queue window and the main window's commands, driven offscreen with the real ffmpeg on
+// generated clips: Open and its dialog, drops, the grid, Pause/Continue, Cancel, closing while a
+// run goes on, the log window and the Options command.
+
+#include "app/TEncoderGridDelegate.h"
+#include "app/TFormEncoder.h"
+#include "app/TFormEncoderLog.h"
+#include "app/TFormMain.h"
+#include "app/TFormOptions.h"
+#include "app/TOpenDialog.h"
+#include "engine/StatusMarkers.h"
+#include "engine/TEncodeQueue.h"
+#include "engine/TffmpegEncoder.h"
+#include "recordstore/IDbNotifier.h"
+#include "recordstore/TDbCollectionItem.h"
+#include "tests/engine/EncodeTestKit.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace EncodeTestKit;
+
+namespace {
+
+class RecordingNotifier : public IDbNotifier
+{
+public:
+    QStringList shown;
+    void ShowError(const QString& caption, const QString& text) override { shown << text; }
+    void ShowWarning(const QString& caption, const QString& text) override { shown << text; }
+};
+
+// What the window asked, and the answer it gets.
+struct Questions
+{
+    QStringList asked;
+    bool answer = false;
+    TFormEncoder::TQuestion hook()
+    {
+        return [this](const QString& text, const QString& caption) {
+            asked << caption + QStringLiteral(": ") + text;
+            return answer;
+        };
+    }
+};
+
+const QString Done = MarkerDone + QStringLiteral("Done");
+
+QPushButton* button(QWidget* form, const char* name)
+{
+    return form->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QMimeData* fileDrop(const QStringList& paths)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime->setUrls(urls);
+    return mime;
+}
+
+// Drags `mime` onto `target` and drops it there; true when the target accepted the drag.
+bool dropOn(QWidget* target, QMimeData* mime)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+#define WAIT_IDLE(form) QTRY_VERIFY_WITH_TIMEOUT(!(form)->Queue()->Running(), 60000)
+
+class TestEncoder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FClips;
+    QString FClip; // 2 s
+    QString FLong; // 20 s, for passes slowed to real time
+
+    std::unique_ptr<QTemporaryDir> FWork;
+    std::unique_ptr<RecordingNotifier> FNotifier;
+    std::unique_ptr<TFormMain> FMain;
+    QStringList FChosen;  // what the open-file dialog returns next
+    QStringList FDialogs; // the initial folder of each dialog shown
+    QStringList FFilters;
+
+    QString work(const QString& name) const { return FWork->filePath(name); }
+
+    QString source(const QString& clip, const QString& name)
+    {
+        const QString path = work(name);
+        QFile::remove(path);
+        if (!QFile::copy(clip, path))
+            qFatal("cannot copy the clip");
+        return path;
+    }
+
+    // A main window on a settings file in the test's folder.
+    void openMain(const std::function<void(JsonValue&)>& change = {})
+    {
+        FMain.reset();
+        JsonValue settings = FastSettings(work("out"));
+        settings.setMember("WinVideoDir", JsonValue::makeString(work("videos/")));
+        if (change)
+            change(settings);
+        {
+            TDbFile store;
+            OpenStore(store, FWork->path(), settings);
+        }
+        FNotifier = std::make_unique<RecordingNotifier>();
+        FMain = std::make_unique<TFormMain>(QStringList{work("settings.TaviencConfig")}, FNotifier.get());
+        FMain->SetFfmpegPath(Ffmpeg());
+        FMain->OpenDialog1()->SetShowHook(
+            [this](QWidget*, const QString& initialDir, const QStringList& filters) {
+                FDialogs << initialDir;
+                FFilters = filters;
+                return FChosen;
+            });
+        FMain->show();
+    }
+
+    // The Open command with `files` chosen in the dialog.
+    TFormEncoder* open(const QStringList& files)
+    {
+        FChosen = files;
+        FMain->findChild<QAction*>("MenuOpen")->trigger();
+        return FMain->FormEncoder();
+    }
+
+    QMdiSubWindow* frameOf(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(!Ffmpeg().isEmpty());
+        FClip = FClips.filePath("clip.mkv");
+        FLong = FClips.filePath("long.mkv");
+        QVERIFY(MakeClip(FClip, 2));
+        QVERIFY(MakeClip(FLong, 20));
+    }
+
+    void init()
+    {
+        FWork = std::make_unique<QTemporaryDir>();
+        QVERIFY(FWork->isValid());
+        FDialogs.clear();
+        openMain();
+    }
+
+    void cleanup()
+    {
+        if (TFormEncoder* form = FMain->FormEncoder())
+            form->SetQuestion([](const QString&, const QString&) { return false; });
+        FMain.reset();
+        QVERIFY(ChildProcessIds().isEmpty());
+        FWork.reset();
+    }
+
+    void theWindowAsItsFormDescribesIt()
+    {
+        TFormEncoder* form = open({source(FClip, "a.mkv")});
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Encoder"));
+        auto* grid = form->findChild<QTableView*>("StringGrid1");
+        QCOMPARE(grid->model()->columnCount(), 4);
+        QStringList headers;
+        QList<int> widths;
+        for (int column = 0; column < 4; ++column) {
+            headers << grid->model()->headerData(column, Qt::Horizontal).toString();
+            widths << grid->columnWidth(column);
+        }
+        QCOMPARE(headers, QStringList({"N", "Source file", "Encoded file", "Status/Duration"}));
+        QCOMPARE(widths, QList<int>({25, 215, 234, 284}));
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+        QCOMPARE(button(form, "BtnPause")->text(), QStringLiteral("Pause"));
+        QCOMPARE(button(form, "BtnStopEnc")->text(), QStringLiteral("Cancel encoding"));
+        WAIT_IDLE(form);
+        QVERIFY(!button(form, "BtnPause")->isEnabled());
+        QVERIFY(!button(form, "BtnStopEnc")->isEnabled());
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    void statusCellsAreDrawnByTheirMarker_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("image");
+        QTest::newRow("progress: text only") << "&EncEncoded 40%" << -1;
+        QTest::newRow("done: check mark") << "&DonDone" << 0;
+        QTest::newRow("error: error mark") << "&ErrEncode canceled" << 1;
+        QTest::newRow("no marker: check mark") << "something" << 0;
+        QTest::newRow("empty: nothing") << "" << -1;
+    }
+
+    void statusCellsAreDrawnByTheirMarker()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, image);
+        QCOMPARE(TEncoderGridDelegate::ImageIndex(status), image);
+
+        // Paints a status cell and looks at the image's place: green for the check mark, red for
+        // the error mark, the plain background for none.
+        const QPixmap done(":/images/EncodeDone.png");
+        const QPixmap error(":/images/EncodeError.png");
+        QCOMPARE(done.size(), QSize(18, 18));
+        QCOMPARE(error.size(), QSize(18, 18));
+        TEncoderGridDelegate delegate(done, error);
+        QStandardItemModel model(1, TEncodeQueue::ColumnCount);
+        model.setData(model.index(0, TEncodeQueue::ColStatus), status, TEncodeQueue::StatusTextRole);
+        QImage cell(200, 24, QImage::Format_ARGB32);
+        cell.fill(Qt::white);
+        QPainter painter(&cell);
+        QStyleOptionViewItem option;
+        option.rect = cell.rect();
+        option.palette.setColor(QPalette::Base, Qt::white);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        delegate.paint(&painter, option, model.index(0, TEncodeQueue::ColStatus));
+        painter.end();
+        int green = 0;
+        int red = 0;
+        for (int y = 3; y < 21; ++y) {
+            for (int x = 4; x < 22; ++x) {
+                const QColor c = cell.pixelColor(x, y);
+                green += c.green() > 120 && c.red() < 100;
+                red += c.red() > 150 && c.green() < 100;
+            }
+        }
+        QCOMPARE(green > 10, image == 0);
+        QCOMPARE(red > 10, image == 1);
+    }
+
+    void openUsesTheSettingOnlyUntilTheDialogHasAFolder()
+    {
+        QDir().mkpath(work("videos"));
+        QVERIFY(!open({})); // cancelled: no window
+        QCOMPARE(FDialogs, QStringList{work("videos/")});
+        QCOMPARE(FFilters, QStringList({"All files (*)", QString::fromUtf8("Файлы MP4 (*.mp4)")}));
+
+        // A changed setting is not read again: the dialog has its folder now.
+        TDbCollectionItem* options = FMain->DbF1()->CollectionByName("Options");
+        JsonValue record = options->GetRecord("Options");
+        record.setMember("WinVideoDir", JsonValue::makeString(work("elsewhere/")));
+        QVERIFY(options->UpdateRecord("Options", record));
+        QDir().mkpath(work("picked"));
+        QVERIFY(QFile::copy(FClip, work("picked/p.mkv")));
+        TFormEncoder* form = open({work("picked/p.mkv")});
+        QVERIFY(form);
+        QCOMPARE(FDialogs.at(1), work("videos/"));
+        WAIT_IDLE(form);
+        open({}); // starts in the folder of the first file chosen last time
+        QCOMPARE(FDialogs.at(2), work("picked/"));
+    }
+
+    void openAddsEachSetToTheOneQueueWindow()
+    {
+        TFormEncoder* form = open({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
+        QVERIFY(form && form->Queue()->Running());
+        QCOMPARE(open({source(FClip, "b1.mkv"), source(FClip, "b2.mkv")}), form); // no second window
+        QCOMPARE(FMain->MdiArea()->subWindowList().size(), 1);
+        WAIT_IDLE(form);
+        TEncodeQueue* queue = form->Queue();
+        QCOMPARE(queue->rowCount(), 5);
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(queue->Number(row), QList<int>({1, 2, 3, 1, 2}).at(row));
+            QCOMPARE(queue->Status(row), Done);
+        }
+        QVERIFY(QFile::exists(work("out/b2.mp4")));
+    }
+
+    void aMinimizedQueueWindowIsRestored_data()
+    {
+        QTest::addColumn<bool>("byOpen");
+        QTest::newRow("by Open") << true;
+        QTest::newRow("after the last row") << false;
+    }
+
+    void aMinimizedQueueWindowIsRestored()
+    {
+        QFETCH(bool, byOpen);
+        TFormEncoder* form = open({source(FClip, "a.mkv"), source(FClip, "b.mkv")});
+        frameOf(form)->showMinimized();
+        QVERIFY(form->IsMinimized());
+        if (byOpen) {
+            open({source(FClip, "c.mkv")});
+            QVERIFY(!form->IsMinimized());
+        }
+        WAIT_IDLE(form);
+        QVERIFY(!form->IsMinimized());
+    }
+
+    void droppedFilesAreAddedLikeAnOpen_data()
+    {
+        QTest::addColumn<bool>("onQueueWindow");
+        QTest::newRow("on the main frame") << false;
+        QTest::newRow("on the queue window") << true;
+    }
+
+    void droppedFilesAreAddedLikeAnOpen()
+    {
+        QFETCH(bool, onQueueWindow);
+        QWidget* target = FMain.get();
+        if (onQueueWindow) {
+            target = open({source(FClip, "first.mkv")});
+            WAIT_IDLE(FMain->FormEncoder());
+        }
+        QDir().mkpath(work("folder"));
+        std::unique_ptr<QMimeData> folderOnly(fileDrop({work("folder")}));
+        QVERIFY(!dropOn(target, folderOnly.get())); // a folder is no file to encode
+        std::unique_ptr<QMimeData> mime(
+            fileDrop({source(FClip, "d1.mkv"), work("folder"), source(FClip, "d2.mkv")}));
+        QVERIFY(dropOn(target, mime.get()));
+        TFormEncoder* form = FMain->FormEncoder();
+        QVERIFY(form);
+        WAIT_IDLE(form);
+        const int first = onQueueWindow ? 1 : 0;
+        QCOMPARE(form->Queue()->rowCount(), first + 2);
+        QCOMPARE(form->Queue()->Source(first), work("d1.mkv"));
+        QCOMPARE(form->Queue()->Number(first + 1), 2);
+        QCOMPARE(form->Queue()->Status(first + 1), Done);
+    }
+
+    void pauseAndContinue()
+    {
+        openMain([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        TFormEncoder* form = open({source(FLong, "long.mkv")});
+        QPushButton* pause = button(form, "BtnPause");
+        QTRY_VERIFY_WITH_TIMEOUT(pause->isEnabled() && form->Queue()->Status(0).contains("remaining"), 30000);
+        QVERIFY(button(form, "BtnStopEnc")->isEnabled());
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QCOMPARE(pause->text(), QStringLiteral("Continue"));
+        QVERIFY(form->ffmpegEncoder()->Pause());
+        QTest::qWait(300); // whatever was read before the pause has arrived
+        const QString paused = form->Queue()->Status(0);
+        QTest::qWait(1200);
+        QCOMPARE(form->Queue()->Status(0), paused); // no progress while paused
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QCOMPARE(pause->text(), QStringLiteral("Pause"));
+        QVERIFY(!form->ffmpegEncoder()->Pause());
+        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0) != paused, 10000);
+    }
+
+    void cancelAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No: nothing happens") << false;
+        QTest::newRow("Yes: the file ends, the next one starts") << true;
+    }
+
+    void cancelAsksFirst()
+    {
+        QFETCH(bool, answer);
+        openMain([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        TFormEncoder* form = open({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        Questions questions;
+        questions.answer = answer;
+        form->SetQuestion(questions.hook());
+        QPushButton* cancel = button(form, "BtnStopEnc");
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled() && form->Queue()->Status(0).contains("remaining"), 30000);
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(questions.asked, QStringList{"Warning: Do cancel encoding this movie?"});
+        TEncodeQueue* queue = form->Queue();
+        if (!answer) {
+            QTest::qWait(300);
+            QCOMPARE(queue->CurrIndex(), 0);
+            QVERIFY(queue->Status(0).startsWith(MarkerEncoding));
+            return; // cleanup ends the run
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(queue->Status(0), MarkerError + QStringLiteral("Encode canceled"), 10000);
+        QVERIFY(queue->Output(0).isEmpty());
+        QVERIFY(!QFile::exists(work("out/long.mp4"))); // the partial output is removed
+        QCOMPARE(queue->CurrIndex(), 1);
+        // The next file, under the same slowing filter, is on its way.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 10000);
+    }
+
+    void closingWhileRunningAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes: the window stays and the run goes on") << true;
+        QTest::newRow("No: ffmpeg ends and the window is freed") << false;
+    }
+
+    void closingWhileRunningAsks()
+    {
+        QFETCH(bool, answer);
+        TFormEncoder* form = open({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        Questions questions;
+        questions.answer = answer;
+        form->SetQuestion(questions.hook());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+        QPointer<TFormEncoder> guard(form);
+
+        frameOf(form)->close();
+        QCOMPARE(questions.asked, QStringList{"Warning: Do continue encoding?"});
+        if (answer) {
+            QVERIFY(frameOf(form)->isVisible());
+            QCOMPARE(FMain->FormEncoder(), form);
+            WAIT_IDLE(form);
+            QCOMPARE(form->Queue()->Status(1), Done);
+            return;
+        }
+        QVERIFY(ChildProcessIds().isEmpty()); // at once, not when the window is finally freed
+        QVERIFY(!FMain->FormEncoder());
+        QTRY_VERIFY(guard.isNull());
+        QTest::qWait(100);
+        QVERIFY(ChildProcessIds().isEmpty()); // and no pass of the next file either
+        QVERIFY(!QFile::exists(work("out/long.mp4")));
+        QVERIFY(FMain->MdiArea()->subWindowList().isEmpty());
+        // The next Open makes a new window.
+        TFormEncoder* next = open({source(FClip, "again.mkv")});
+        QVERIFY(next);
+        WAIT_IDLE(next);
+        QCOMPARE(next->Queue()->Number(0), 1);
+        QCOMPARE(next->Queue()->Status(0), Done);
+    }
+
+    void closingWhileIdleAsksNothing()
+    {
+        TFormEncoder* form = open({source(FClip, "a.mkv")});
+        Questions questions;
+        form->SetQuestion(questions.hook());
+        WAIT_IDLE(form);
+        QPointer<TFormEncoder> guard(form);
+        frameOf(form)->close();
+        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(!FMain->FormEncoder());
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void closingTheMainWindowNeverLeavesFfmpegRunning_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes: the program keeps running") << true;
+        QTest::newRow("No: the program closes") << false;
+    }
+
+    void closingTheMainWindowNeverLeavesFfmpegRunning()
+    {
+        QFETCH(bool, answer);
+        TFormEncoder* form = open({source(FLong, "long.mkv")});
+        Questions questions;
+        questions.answer = answer;
+        form->SetQuestion(questions.hook());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+        QCOMPARE(FMain->close(), !answer);
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(FMain->isVisible(), answer);
+        QCOMPARE(ChildProcessIds().isEmpty(), !answer);
+    }
+
+    void theLogWindowMayBeClosedAtAnyTime()
+    {
+        openMain([](JsonValue& s) { s.setMember("EDebug", JsonValue::makeBool(true)); });
+        TFormEncoder* form = open({source(FClip, "a.mkv"), source(FClip, "b.mkv")});
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        auto* log = FMain->findChild<TFormEncoderLog*>();
+        QVERIFY(frameOf(log)); // a child window of the frame, beside the queue window
+        QVERIFY(log->windowTitle().contains(QStringLiteral("-i \"%1\"").arg(work("a.mkv"))));
+        QVERIFY(log->Text().startsWith(log->windowTitle()));
+        QTRY_VERIFY_WITH_TIMEOUT(log->Text().contains("Duration: "), 10000);
+        frameOf(log)->close(); // during the pass
+        QTRY_COMPARE_WITH_TIMEOUT(form->Queue()->Status(0), Done, 30000);
+        WAIT_IDLE(form);
+        QCOMPARE(form->Queue()->Status(1), Done);
+
+        // A log window left open outlives the queue window.
+        open({source(FClip, "c.mkv")});
+        WAIT_IDLE(form);
+        QPointer<TFormEncoderLog> second = FMain->findChild<TFormEncoderLog*>();
+        QVERIFY(second);
+        QPointer<TFormEncoder> guard(form);
+        frameOf(form)->close();
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(second);
+        frameOf(second)->close();
+        QTRY_VERIFY(second.isNull());
+    }
+
+    void optionsShowsANewOptionsWindowEachTime()
+    {
+        QAction* options = FMain->findChild<QAction*>("MenuOptions");
+        options->trigger();
+        options->trigger();
+        QCOMPARE(FMain->findChildren<TFormOptions*>().size(), 2);
+        QVERIFY(FNotifier->shown.isEmpty());
+
+        FMain->DbF1()->CollectionByName("Options")->SetFormClassName("TNoSuchForm");
+        options->trigger();
+        QCOMPARE(FNotifier->shown.size(), 1);
+        QVERIFY2(FNotifier->shown.first().contains("TNoSuchForm"), qPrintable(FNotifier->shown.first()));
+    }
+};
+
+QTEST_MAIN(TestEncoder)
+#include "test_encoder.moc"
