@@ -84,6 +84,20 @@ const std::map<int, Entry>& table()
                                    "The database %s can not be read: %s. The file is kept as it is and no changes "
                                    "will be saved to it.",
                                    "65233")},
+        {65234, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Converts video files with ffmpeg, one after another, with the settings of "
+                                   "Taviencoder.",
+                                   "65234")},
+        {65235, QT_TRANSLATE_NOOP3("ResStrings", "Read the settings from FILE instead of the user's settings database.",
+                                   "65235")},
+        {65236, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Print each file's output path and ffmpeg command lines instead of running them.",
+                                   "65236")},
+        {65237, QT_TRANSLATE_NOOP3("ResStrings", "The video files to convert, in this order.", "65237")},
+        {65238, QT_TRANSLATE_NOOP3("ResStrings", "No files to convert.", "65238")},
+        {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
+        {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
+        {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
     };
     return entries;
 }

@@ -63,6 +63,15 @@ enum ResStringId : quint16 {
     rsTooManyDigits = 65231,
     rsOutputWouldReplaceSource = 65232,
     rsDbDamaged = 65233,
+    // The command-line front end.
+    rsCliDescription = 65234,
+    rsCliSettingsOption = 65235,
+    rsCliDryRunOption = 65236,
+    rsCliFilesArgument = 65237,
+    rsCliNoFiles = 65238,
+    rsCliSettingsMissing = 65239,
+    rsCliFileDone = 65240,
+    rsCliFileFailed = 65241,
 };
 
 // The text of entry `id` in the language chosen at start; empty for an identifier the table lacks.

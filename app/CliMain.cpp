@@ -1,0 +1,238 @@
+// taviencoder-cli: the encode queue without a window, for scripts and for machines without a
+// display. It reads the program's settings database and converts the named files in order exactly
+// as the queue window does.
+//
+// Output: while a file is converted, its status text on one line of standard error (rewritten in
+// place, only on a terminal); when it is over, one line on standard output: its number, its source
+// and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
+// the run was interrupted, 2 for bad usage.
+
+#include "app/TLanguageModule.h"
+#include "engine/CommandBuilder.h"
+#include "engine/SettingsStore.h"
+#include "engine/TEncodeQueue.h"
+#include "engine/TEncodeRunSetup.h"
+#include "platform/InterruptNotifier.h"
+#include "platform/PlatformValues.h"
+#include "platform/ResStrings.h"
+#include "platform/Terminal.h"
+#include "platform/TextFormat.h"
+#include "recordstore/IDbNotifier.h"
+#include "recordstore/TDbFile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// The store's messages, which the window program shows in message boxes.
+class StderrNotifier : public IDbNotifier
+{
+public:
+    void ShowError(const QString& caption, const QString& text) override { show(caption, text); }
+    void ShowWarning(const QString& caption, const QString& text) override { show(caption, text); }
+
+private:
+    static void show(const QString& caption, const QString& text)
+    {
+        err() << caption << ": " << text << Qt::endl;
+    }
+};
+
+QString doneLine(int number, const QString& source, const QString& output)
+{
+    return FormatText(LoadResString(rsCliFileDone), {QString::number(number), source, output});
+}
+
+QString failedLine(int number, const QString& source, const QString& error)
+{
+    return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), source, error});
+}
+
+// Per file: the output path, then the command lines of its passes. Nothing is run and no folder
+// is made. The encoding pass is shown without a gain, which only a measuring pass can tell.
+int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
+{
+    const TEncodeRunSetup setup = TEncodeRunSetup::Read(store);
+    int result = ExitDone;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& source = files.at(i);
+        const QString output = setup.OutputFor(source);
+        if (OutputWouldReplaceSource(source, output)) {
+            out() << failedLine(int(i) + 1, source, LoadResString(rsOutputWouldReplaceSource)) << '\n';
+            result = ExitFailed;
+            continue;
+        }
+        out() << doneLine(int(i) + 1, source, output) << '\n';
+        if (setup.NormalizeAudio)
+            out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.MeasuringArgs(source)) << '\n';
+        out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.EncodingArgs(source, 0, output)) << '\n';
+    }
+    out().flush();
+    return result;
+}
+
+// Follows a run of the queue on the terminal and tells its outcome.
+class Run : public QObject
+{
+public:
+    explicit Run(TEncodeQueue& queue) : FQueue(queue), FShowStatus(StandardErrorIsTerminal())
+    {
+        connect(&queue, &TEncodeQueue::RowFinished, this, &Run::RowFinished);
+        connect(&queue, &QAbstractItemModel::dataChanged, this, &Run::StatusChanged);
+        connect(&queue, &TEncodeQueue::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
+    }
+
+    int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
+
+private:
+    void StatusChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+    {
+        const int row = FQueue.CurrIndex();
+        if (!FShowStatus || topLeft.row() > row || bottomRight.row() < row ||
+            bottomRight.column() < TEncodeQueue::ColStatus)
+            return;
+        ShowStatus(TEncodeQueue::StatusWithoutMarker(FQueue.Status(row)));
+    }
+
+    // Rewrites the status line; blanks cover what is left of a longer text before it.
+    void ShowStatus(const QString& text)
+    {
+        const qsizetype shown = FStatusLength;
+        err() << '\r' << text;
+        if (text.size() < shown)
+            err() << QString(shown - text.size(), u' ') << '\r' << text;
+        err().flush();
+        FStatusLength = text.size();
+    }
+
+    void ClearStatus()
+    {
+        if (FStatusLength == 0)
+            return;
+        err() << '\r' << QString(FStatusLength, u' ') << '\r';
+        err().flush();
+        FStatusLength = 0;
+    }
+
+    void RowFinished(int row)
+    {
+        ClearStatus();
+        const QString source = FQueue.Source(row);
+        if (FQueue.State(row) == TEncodeQueue::qsDone) {
+            out() << doneLine(FQueue.Number(row), source, FQueue.Output(row)) << Qt::endl;
+        } else {
+            FFailed = true;
+            const QString error = TEncodeQueue::StatusWithoutMarker(FQueue.Status(row));
+            out() << failedLine(FQueue.Number(row), source, error) << Qt::endl;
+        }
+    }
+
+    // Ends ffmpeg at once; the file being converted counts as cancelled and the rest are left.
+    void Interrupted()
+    {
+        const int row = FQueue.CurrIndex();
+        FQueue.Abort();
+        ClearStatus();
+        if (row < FQueue.rowCount()) {
+            out() << failedLine(FQueue.Number(row), FQueue.Source(row), LoadResString(rsEncodeCanceled))
+                  << Qt::endl;
+        }
+        FFailed = true;
+        QCoreApplication::exit(ExitFailed);
+    }
+
+    TEncodeQueue& FQueue;
+    InterruptNotifier FInterrupt;
+    const bool FShowStatus;
+    qsizetype FStatusLength = 0;
+    bool FFailed = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("taviencoder-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVI_VERSION));
+    TLanguageModule::InstallForSystem();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(LoadResString(rsCliDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption settingsOption(QStringLiteral("settings"), LoadResString(rsCliSettingsOption),
+                                            QStringLiteral("FILE"));
+    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), LoadResString(rsCliDryRunOption));
+    parser.addOption(settingsOption);
+    parser.addOption(dryRunOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
+                                 QStringLiteral("FILE..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err() << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(ExitDone);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
+    QStringList files;
+    for (const QString& file : parser.positionalArguments())
+        files << QFileInfo(file).absoluteFilePath();
+    if (files.isEmpty()) {
+        err() << LoadResString(rsCliNoFiles) << Qt::endl;
+        return ExitUsage;
+    }
+    QString settingsPath;
+    if (parser.isSet(settingsOption)) {
+        settingsPath = parser.value(settingsOption);
+        if (!QFileInfo(settingsPath).isFile()) {
+            err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
+            return ExitUsage;
+        }
+    } else {
+        settingsPath = DefaultSettingsPath();
+    }
+
+    StderrNotifier notifier;
+    TDbFile store;
+    store.SetNotifier(&notifier);
+    ConfigureSettingsStore(store);
+    store.SetFileName(settingsPath);
+    store.Load();
+
+    const QString ffmpegPath = FfmpegProgramPath(ProgramDir());
+    if (parser.isSet(dryRunOption))
+        return DryRun(store, files, ffmpegPath);
+
+    TEncodeQueue queue(&store, ffmpegPath);
+    Run run(queue);
+    queue.addFiles(files);
+    if (!queue.Running()) // every file failed before any pass
+        return run.ExitCode();
+    return QCoreApplication::exec();
+}

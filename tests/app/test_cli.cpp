@@ -1,0 +1,226 @@
+// taviencoder-cli end to end: the program built beside the window program, run as a child process
+// on generated clips, with its settings in a temporary database.
+
+#include "engine/CommandBuilder.h"
+#include "engine/SettingsReaders.h"
+#include "platform/CommandLine.h"
+#include "tests/engine/EncodeTestKit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace EncodeTestKit;
+
+namespace {
+
+const QString Cli = QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli");
+const QString ProgramFfmpeg = QStringLiteral(TAVI_BIN_DIR "/ffmpeg/bin/ffmpeg");
+
+struct CliResult
+{
+    int exitCode = -1;
+    QStringList out; // standard output, by lines
+    QString err;
+};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FClips;
+    QString FClip;
+    QString FLong;
+    std::unique_ptr<QTemporaryDir> FWork;
+    QString FSettings;
+
+    QString work(const QString& name) const { return FWork->filePath(name); }
+
+    QString source(const QString& clip, const QString& name)
+    {
+        const QString path = work(name);
+        QFile::remove(path);
+        if (!QFile::copy(clip, path))
+            qFatal("cannot copy the clip");
+        return path;
+    }
+
+    void writeSettings(const std::function<void(JsonValue&)>& change = {})
+    {
+        JsonValue settings = FastSettings(work("out"));
+        if (change)
+            change(settings);
+        TDbFile store;
+        OpenStore(store, FWork->path(), settings);
+        FSettings = store.FileName();
+    }
+
+    void prepare(QProcess& process) const
+    {
+        // The user's own settings stay out of reach, whatever a test forgets to pass.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", work("config"));
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+    }
+
+    CliResult run(const QStringList& args)
+    {
+        QProcess process;
+        prepare(process);
+        process.start(Cli, args);
+        CliResult result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
+        FClip = FClips.filePath("clip.mkv");
+        FLong = FClips.filePath("long.mkv");
+        QVERIFY(MakeClip(FClip, 2));
+        QVERIFY(MakeClip(FLong, 20));
+    }
+
+    void init()
+    {
+        FWork = std::make_unique<QTemporaryDir>();
+        QVERIFY(FWork->isValid());
+        writeSettings();
+    }
+
+    void cleanup() { FWork.reset(); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no files") << QStringList{} << 2 << "No files to convert.";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "a.mkv"} << 2 << "frobnicate";
+        QTest::newRow("missing settings file")
+            << QStringList{"--settings", "/nonexistent/settings", "a.mkv"} << 2
+            << "The settings file \"/nonexistent/settings\" does not exist.";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--dry-run";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "taviencoder-cli 0.1.0";
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        const CliResult result = run(args);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((result.out.join('\n') + result.err).contains(shown), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(work("config/Taviencoder"))); // nothing touched the default database
+    }
+
+    void dryRunPrintsWhatTheBuilderMakes()
+    {
+        writeSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
+        QDir().mkpath(work("out"));
+        const QString inOutput = work("out/same.mp4");
+        QVERIFY(WriteFile(inOutput, "an earlier output"));
+        const QString a = source(FClip, "a b.mkv");
+        const CliResult result = run({"--dry-run", "--settings", FSettings, a, inOutput});
+        QCOMPARE(result.exitCode, 1); // the second file would replace itself
+
+        bool mp4 = false;
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetFileName(FSettings);
+        store.Load();
+        const JsonValue settings = ReadOptions(store);
+        const QString commandTemplate = BuildCommandTemplate(settings, mp4);
+        const QString output = work("out/a b.mp4");
+        const QString program = u'"' + ProgramFfmpeg + QStringLiteral("\" ");
+        QCOMPARE(result.out, QStringList({
+                                 "1. " + a + " -> " + output,
+                                 program + VolumeDetectArgs(a),
+                                 program + BuildFileCommand(commandTemplate, a, 0, output),
+                                 "2. " + inOutput + ": Output file would replace the source file",
+                             }));
+        QVERIFY(!QFileInfo::exists(output)); // nothing ran
+        QCOMPARE(ReadFile(inOutput), QByteArray("an earlier output"));
+        // The printed line runs as it stands: split by the same rules, it names the clip and the output.
+        const QStringList split = SplitCommandLine(result.out.at(2));
+        QCOMPARE(split.first(), ProgramFfmpeg);
+        QCOMPARE(split.at(split.indexOf("-i") + 1), a);
+        QCOMPARE(split.last(), output);
+    }
+
+    void encodesInOrderAndTellsEachOutcome()
+    {
+        const QString good = source(FClip, "good.mkv");
+        const QString bad = work("bad.m2t");
+        QVERIFY(WriteFile(bad, "this is no video"));
+        const QString next = source(FClip, "next.mkv");
+        const CliResult result = run({"--settings", FSettings, good, bad, next});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out.size(), 3);
+        QCOMPARE(result.out.at(0), "1. " + good + " -> " + work("out/good.mp4"));
+        QVERIFY2(result.out.at(1).startsWith("2. " + bad + ": "), qPrintable(result.out.at(1)));
+        QCOMPARE(result.out.at(2), "3. " + next + " -> " + work("out/next.mp4"));
+        QVERIFY(!result.err.contains('\r')); // no status line when standard error is no terminal
+
+        // What the encoded file holds.
+        QProcess probe;
+        probe.start(QStandardPaths::findExecutable("ffprobe"),
+                    {"-v", "error", "-show_entries", "stream=codec_name:format_tags=service_provider", "-of",
+                     "json", work("out/good.mp4")});
+        QVERIFY(probe.waitForFinished(30000));
+        const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        QStringList codecs;
+        for (const QJsonValue stream : info.value("streams").toArray())
+            codecs << stream.toObject().value("codec_name").toString();
+        codecs.sort();
+        QCOMPARE(codecs, QStringList({"aac", "h264"}));
+        QCOMPARE(info.value("format").toObject().value("tags").toObject().value("service_provider").toString(),
+                 QStringLiteral("Corvane"));
+
+        QCOMPARE(run({"--settings", FSettings, good}).exitCode, 0);
+    }
+
+    void interruptEndsFfmpegAndTheRun()
+    {
+        writeSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        QDir().mkpath(work("out"));
+        QVERIFY(WriteFile(work("out/long.mp4"), "the earlier good output"));
+        QProcess process;
+        prepare(process);
+        process.start(Cli, {"--settings", FSettings, source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        QVERIFY(process.waitForStarted());
+        // ffmpeg runs once the clip's output file has been set aside.
+        QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work("out")).size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 10000);
+        const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(out, "1. " + work("long.mkv") + ": Encode canceled\n");
+        QCOMPARE(ReadFile(work("out/long.mp4")), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work("out")), QStringList{"long.mp4"});
+        for (qint64 pid : ffmpeg) // ended with the run, not left behind as an orphan
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
