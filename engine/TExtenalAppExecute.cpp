@@ -8,11 +8,13 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -30,30 +32,21 @@ constexpr int PauseWakeMs = 100;
 
 TExtenalAppExecute::TExtenalAppExecute(QObject* parent) : QObject(parent)
 {
-    FThread.reset(QThread::create([this] { Execute(); }));
-    FThread->setObjectName(QStringLiteral("TExtenalAppExecute"));
-    FWaker = std::make_unique<QObject>();
-    FWaker->moveToThread(FThread.get());
-    FThread->start();
+    FDeliveryEvent = new QEvent(noticeEventType());
+    FThread = std::thread([this] { Execute(); });
 }
 
 TExtenalAppExecute::~TExtenalAppExecute()
 {
     StopWorker();
+    delete FDeliveryEvent; // one that was posted and not yet delivered goes with this object
 }
 
 void TExtenalAppExecute::StopWorker()
 {
     DoStop();
-    if (FThread) {
-        FThread->wait();
-        // QThread's join is invisible to race checkers that do not see inside Qt; this acquire
-        // pairs with the worker's last store and orders everything it did before our teardown.
-        [[maybe_unused]] const bool left = FWorkerLeft.load(std::memory_order_acquire);
-        Q_ASSERT(left);
-        FWaker.reset();
-        FThread.reset();
-    }
+    if (FThread.joinable())
+        FThread.join();
 }
 
 bool TExtenalAppExecute::RunDosCmd(const QString& aWorkDir, const QString& aCommandLine)
@@ -102,8 +95,11 @@ void TExtenalAppExecute::DoStop()
 
 void TExtenalAppExecute::WakeWorker()
 {
-    if (FWaker)
-        QCoreApplication::postEvent(FWaker.get(), new QEvent(QEvent::User));
+    // Before the worker has registered its dispatcher it has not looked at the requests yet, and
+    // it does so before its first wait.
+    std::lock_guard lock(FWakeLock);
+    if (FWorkerDispatcher)
+        FWorkerDispatcher->wakeUp();
 }
 
 // ---- worker thread ----
@@ -120,9 +116,14 @@ void TExtenalAppExecute::WaitForWake(int timeoutMs)
 
 void TExtenalAppExecute::Execute()
 {
+    const QEventLoop makesDispatcher; // gives this thread the event dispatcher its waits run in
     QTimer wakeTimer;
     wakeTimer.setSingleShot(true);
     FWakeTimer = &wakeTimer;
+    {
+        std::lock_guard lock(FWakeLock);
+        FWorkerDispatcher = QThread::currentThread()->eventDispatcher();
+    }
     for (;;) {
         bool start = false;
         if (!FTerminated.load()) {
@@ -141,8 +142,11 @@ void TExtenalAppExecute::Execute()
         else
             WaitForWake(-1);
     }
+    {
+        std::lock_guard lock(FWakeLock);
+        FWorkerDispatcher = nullptr;
+    }
     FWakeTimer = nullptr;
-    FWorkerLeft.store(true, std::memory_order_release);
 }
 
 void TExtenalAppExecute::PerformRun()
@@ -272,15 +276,14 @@ void TExtenalAppExecute::DoMsg(const QString& Msg)
 
 void TExtenalAppExecute::RunOnOwnerThread(std::function<void()> call)
 {
-    bool post = false;
+    QEvent* delivery = nullptr;
     {
         std::lock_guard lock(FNoticeLock);
         FNotices.push_back(std::move(call));
-        post = !FNoticePosted;
-        FNoticePosted = true;
+        delivery = std::exchange(FDeliveryEvent, nullptr);
     }
-    if (post)
-        QCoreApplication::postEvent(this, new QEvent(noticeEventType()));
+    if (delivery)
+        QCoreApplication::postEvent(this, delivery);
 }
 
 // ---- owner's thread ----
@@ -305,7 +308,8 @@ void TExtenalAppExecute::DeliverNotices()
             std::lock_guard lock(FNoticeLock);
             if (FNotices.empty() || FTerminated.load()) {
                 FNotices.clear();
-                FNoticePosted = false;
+                if (!FDeliveryEvent)
+                    FDeliveryEvent = new QEvent(noticeEventType());
                 return;
             }
             notice = std::move(FNotices.front());

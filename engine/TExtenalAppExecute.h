@@ -10,9 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class ChildProcess;
-class QThread;
+class QAbstractEventDispatcher;
 class QTimer;
 
 // The result of running an external program.
@@ -125,10 +126,14 @@ private:
     void WakeWorker();
     void DeliverNotices();
 
-    // Constant after construction. The worker thread is owned here and joined by StopWorker();
-    // FWaker lives on it, so that posting to it wakes the worker.
-    std::unique_ptr<QThread> FThread;
-    std::unique_ptr<QObject> FWaker;
+    // The worker thread, owned here and joined by StopWorker().
+    std::thread FThread;
+
+    // The worker's event dispatcher while the worker waits in it (registered when it starts, cleared
+    // before it leaves); guarded by FWakeLock, under which the owner wakes it, so that a wake-up
+    // never reaches a dispatcher that is going away.
+    std::mutex FWakeLock;
+    QAbstractEventDispatcher* FWorkerDispatcher = nullptr;
 
     // Guards FStartRequested, FRequestWorkDir, FRequestCommandLine and FAppIsRunning, and every
     // change of FPause.
@@ -141,7 +146,6 @@ private:
 
     std::atomic<bool> FCancel{false};     // written by the owner, read by the worker
     std::atomic<bool> FTerminated{false}; // written by the owner, read by both
-    std::atomic<bool> FWorkerLeft{false}; // written by the worker as its last act
 
     // Worker thread only.
     QString FWorkDir;
@@ -152,9 +156,11 @@ private:
     QTimer* FWakeTimer = nullptr; // created and deleted on the worker thread
 
     // Notices for the owner's thread, in the order the worker sent them; guarded by FNoticeLock.
+    // FDeliveryEvent is the event the worker posts to have them delivered, nullptr while one is on
+    // its way. The owner allocates it, so that Qt frees it on the thread that made it.
     std::mutex FNoticeLock;
     std::deque<std::function<void()>> FNotices;
-    bool FNoticePosted = false; // a delivery event is on its way
+    QEvent* FDeliveryEvent = nullptr;
 
     // Owner's thread only.
     bool FRunning = false;
