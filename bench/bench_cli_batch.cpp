@@ -1,0 +1,210 @@
+// The same batch of ten generated clips, converted twice per round: by taviencoder-cli, and by a
+// plain shell script that runs the command lines the CLI's --dry-run prints, one after another.
+// Reports the wall times and their ratio (CLI / script), and the CLI's own CPU time beside the CPU
+// time of the ffmpeg processes it ran. The rounds alternate the order; the medians count.
+//
+// Run: bench/run.sh bench_cli_batch            (builds build-bench, then runs this program)
+//      build-bench/bench/bench_cli_batch [ROUNDS] [CLI]   (CLI defaults to ../bin/taviencoder-cli)
+
+#include "engine/SettingsStore.h"
+#include "json/JsonValue.h"
+#include "recordstore/TDbCollectionItem.h"
+#include "recordstore/TDbFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int ClipCount = 10;
+constexpr int ClipSeconds = 8;
+
+struct Measure
+{
+    double wallSeconds = 0;
+    double selfCpuSeconds = 0;     // the started process itself
+    double childrenCpuSeconds = 0; // everything it waited for (the ffmpeg processes)
+};
+
+// Starts `args` with its output discarded and waits for it without reaping first, so that the
+// process's own CPU time can still be read apart from its children's.
+Measure runMeasured(const QStringList& args, const QString& workDir)
+{
+    std::vector<QByteArray> storage;
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray dir = workDir.toLocal8Bit();
+    if (chdir(dir.constData()) != 0)
+        qFatal("cannot enter %s", dir.constData());
+
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        qFatal("cannot start %s", argv[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    siginfo_t info{};
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    Measure measure;
+    measure.wallSeconds = timer.nsecsElapsed() / 1e9;
+
+    // Fields 14 to 17 of /proc/PID/stat: utime, stime, cutime, cstime, in clock ticks.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const double tick = double(sysconf(_SC_CLK_TCK));
+        measure.selfCpuSeconds = (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+        measure.childrenCpuSeconds = (fields.at(13).toDouble() + fields.at(14).toDouble()) / tick;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s failed", argv[0]);
+    return measure;
+}
+
+bool makeClip(const QString& path)
+{
+    const QString seconds = QString::number(ClipSeconds);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + seconds, "-f",
+                  "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg2video", "-q:v", "4",
+                  "-c:a", "mp2", path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void clearFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString cli = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                 : QCoreApplication::applicationDirPath() + "/../bin/taviencoder-cli";
+    if (!QFileInfo(cli).isExecutable()) {
+        out << "taviencoder-cli not found at " << cli << Qt::endl;
+        return 1;
+    }
+
+    QTemporaryDir work;
+    const QString outputDir = work.filePath("out");
+    QStringList clips;
+    for (int i = 0; i < ClipCount; ++i) {
+        clips << work.filePath(QStringLiteral("clip%1.m2t").arg(i));
+        if (!makeClip(clips.last()))
+            qFatal("cannot make the clips");
+    }
+    QString settingsPath;
+    {
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetFileName(work.filePath("settings.TaviencConfig"));
+        store.Load();
+        JsonValue settings = JsonValue::makeObject();
+        settings.setMember("OutputDir", JsonValue::makeString(outputDir + "/"));
+        settings.setMember("Resolution", JsonValue::makeString("NTSC 720x480"));
+        settings.setMember("BitRate", JsonValue::makeInt(1500));
+        store.CollectionByName("Options")->NewOrUpdateRecord("Options", settings);
+        settingsPath = store.FileName();
+    }
+
+    // The script: the dry run's command lines as they stand, in order.
+    QProcess dryRun;
+    dryRun.start(cli, QStringList{"--dry-run", "--settings", settingsPath} + clips);
+    dryRun.waitForFinished();
+    QStringList script{"set -e"};
+    for (const QString& line : QString::fromUtf8(dryRun.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith('"'))
+            script << line + " </dev/null >/dev/null 2>&1";
+    }
+    if (script.size() != ClipCount + 1)
+        qFatal("unexpected dry-run output");
+    const QString scriptPath = work.filePath("batch.sh");
+    {
+        QFile file(scriptPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(script.join('\n').toUtf8() + '\n');
+    }
+
+    std::vector<double> scriptWall, cliWall, cliSelf, cliChildren, scriptChildren;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool cliTurn = (round + turn) % 2 == 0;
+            clearFolder(outputDir);
+            const Measure m = cliTurn ? runMeasured(QStringList{cli, "--settings", settingsPath} + clips, work.path())
+                                      : runMeasured({"/bin/bash", scriptPath}, work.path());
+            if (QDir(outputDir).entryList(QDir::Files).size() != ClipCount)
+                qFatal("the batch did not write every output");
+            if (cliTurn) {
+                cliWall.push_back(m.wallSeconds);
+                cliSelf.push_back(m.selfCpuSeconds);
+                cliChildren.push_back(m.childrenCpuSeconds);
+            } else {
+                scriptWall.push_back(m.wallSeconds);
+                scriptChildren.push_back(m.childrenCpuSeconds);
+            }
+            out << QStringLiteral("round %1 %2: wall %3 s, own CPU %4 s, ffmpeg CPU %5 s")
+                       .arg(round + 1)
+                       .arg(cliTurn ? "cli   " : "script")
+                       .arg(m.wallSeconds, 0, 'f', 3)
+                       .arg(m.selfCpuSeconds, 0, 'f', 2)
+                       .arg(m.childrenCpuSeconds, 0, 'f', 2)
+                << Qt::endl;
+        }
+    }
+    const double ratio = median(cliWall) / median(scriptWall);
+    out << QStringLiteral("%1 clips of %2 s, %3 rounds (medians)").arg(ClipCount).arg(ClipSeconds).arg(rounds)
+        << Qt::endl;
+    out << QStringLiteral("script wall %1 s, cli wall %2 s, ratio %3")
+               .arg(median(scriptWall), 0, 'f', 3)
+               .arg(median(cliWall), 0, 'f', 3)
+               .arg(ratio, 0, 'f', 4)
+        << Qt::endl;
+    out << QStringLiteral("cli own CPU %1 s (%2 % of its ffmpeg CPU %3 s; script's ffmpeg CPU %4 s)")
+               .arg(median(cliSelf), 0, 'f', 2)
+               .arg(100 * median(cliSelf) / median(cliChildren), 0, 'f', 2)
+               .arg(median(cliChildren), 0, 'f', 2)
+               .arg(median(scriptChildren), 0, 'f', 2)
+        << Qt::endl;
+    return 0;
+}
