@@ -7,47 +7,85 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstring>
 #include <limits>
 
 namespace {
 
-// What was made of recent short texts, by text: a direct-mapped cache, so that texts which come
-// again and again (member names, values such as "16:9") are converted and allocated once, while
-// texts that never repeat cost next to nothing.
+// What was made of short texts, by text, so that texts which come again and again (member names,
+// values such as "16:9") are converted and allocated once. An open-addressing table that grows from
+// a small start and stops taking new texts when it is full: the texts seen first (the names of a
+// record's members among them) stay, and a document of unique texts cannot grow it without end.
 template <typename T> class ShortTextCache
 {
 public:
     template <typename Make> T get(const std::string& utf8, Make make)
     {
-        const size_t size = utf8.size();
-        if (size > 32)
+        if (utf8.size() > MaxLength)
             return make();
         quint32 hash = 2166136261u;
         for (const char c : utf8)
             hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        Slot& slot = m_slots[(hash ^ (hash >> 16)) % m_slots.size()];
-        if (!slot.used || slot.utf8.size() != size || std::memcmp(slot.utf8.data(), utf8.data(), size) != 0) {
-            slot.utf8 = utf8;
-            slot.made = make();
-            slot.used = true;
+        if (m_slots.empty())
+            m_slots.resize(16);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.used && slot.hash == hash && slot.utf8 == utf8)
+                return slot.made;
+            if (!slot.used)
+                break;
         }
-        return slot.made;
+        T made = make();
+        if (2 * (m_count + 1) > m_slots.size()) {
+            if (m_slots.size() >= MaxSlots)
+                return made;
+            grow();
+        }
+        insert(hash, utf8, made);
+        return made;
     }
 
 private:
+    static constexpr size_t MaxLength = 32;
+    static constexpr size_t MaxSlots = 2048;
+
     struct Slot
     {
+        quint32 hash = 0;
+        bool used = false;
         std::string utf8;
         T made;
-        bool used = false;
     };
-    std::array<Slot, 64> m_slots;
+
+    void insert(quint32 hash, const std::string& utf8, const T& made)
+    {
+        size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].used)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{hash, true, utf8, made};
+        ++m_count;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        m_count = 0;
+        for (Slot& slot : old) {
+            if (slot.used)
+                insert(slot.hash, slot.utf8, slot.made);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two in size, at most half used
+    size_t m_count = 0;
 };
 
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json>
+class TreeBuilder final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
+    // Sharing texts pays off only where many records repeat the same names.
+    explicit TreeBuilder(qsizetype textSize) : m_shareTexts(textSize > 16 * 1024) {}
+
     JsonValue root;
     QString error;
 
@@ -73,14 +111,15 @@ public:
     }
     bool string(string_t& value) override
     {
-        return add(m_strings.get(value, [&] { return JsonValue::makeString(fromUtf8(value)); }));
+        const auto make = [&] { return JsonValue::makeString(fromUtf8(value)); };
+        return add(m_shareTexts ? m_strings.get(value, make) : make());
     }
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override { return open(JsonValue::makeObject()); }
     bool key(string_t& value) override
     {
-        m_keys.back() = m_names.get(value, [&] { return fromUtf8(value); });
+        m_keys.back() = m_shareTexts ? m_names.get(value, [&] { return fromUtf8(value); }) : fromUtf8(value);
         return true;
     }
     bool end_object() override { return close(); }
@@ -168,6 +207,7 @@ private:
 
     std::vector<Open> m_open;
     std::vector<QString> m_keys; // the pending member name of each open object
+    const bool m_shareTexts;
     ShortTextCache<QString> m_names;
     ShortTextCache<JsonValue> m_strings;
     JsonValue m_null;
@@ -186,7 +226,7 @@ JsonValue JsonValue::parse(const QByteArray& utf8, QString* error)
             *error = QStringLiteral("NUL byte at offset %1").arg(nul);
         return {};
     }
-    TreeBuilder builder;
+    TreeBuilder builder(utf8.size());
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);

@@ -34,6 +34,7 @@ private slots:
     void referenceSemantics();
     void parseKeepsNumberKinds();
     void parseMemberNames();
+    void largeDocumentRoundTrips();
     void dbText_data();
     void dbText();
     void dbTextEscapes();
@@ -226,6 +227,34 @@ void TestJsonValue::parseMemberNames()
     QCOMPARE(value.toJsonText(),
              QStringLiteral("{\"_\":[true,true,1,1],\"a\":{\"b\":\"x\",\"c\":\"x\"},\"b\":\"y\"}"));
     QCOMPARE(value.memberNames(), QStringList({"_", "a", "b"}));
+}
+
+void TestJsonValue::largeDocumentRoundTrips()
+{
+    // Many records with the same names and many equal values, as a settings database holds them.
+    JsonValue document = JsonValue::makeObject();
+    for (int i = 0; i < 2000; ++i) {
+        JsonValue record =
+            parsed(R"({"AspectRatio": "16:9", "EDebug": false, "Rotate": 0, "List": [1, "x"], "Sub": {}})");
+        record.setMember(QStringLiteral("OutputDir"),
+                         JsonValue::makeString(QStringLiteral("C:\\out\\%1\\").arg(i)));
+        record.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(5000 + i));
+        document.setMember(QStringLiteral("R%1").arg(i), record);
+    }
+    const QByteArray text = document.toDbText();
+    QVERIFY(text.size() > 100000);
+    JsonValue read = JsonValue::parse(text);
+    QVERIFY(read.deepEquals(document));
+
+    // Records read from one text are still independent of each other.
+    read.at(QStringLiteral("R1.List")).append(JsonValue::makeNull());
+    read.at(QStringLiteral("R1.Sub")).setMember(QStringLiteral("k"), JsonValue::makeInt(1));
+    read.member(QStringLiteral("R1"))
+        .setMember(QStringLiteral("AspectRatio"), JsonValue::makeString(QStringLiteral("4:3")));
+    QCOMPARE(read.at(QStringLiteral("R2.List")).toJsonText(), QStringLiteral("[1,\"x\"]"));
+    QCOMPARE(read.at(QStringLiteral("R2.Sub")).toJsonText(), QStringLiteral("{}"));
+    QCOMPARE(read.at(QStringLiteral("R2.AspectRatio")).asString(), QStringLiteral("16:9"));
+    QCOMPARE(read.at(QStringLiteral("R1.AspectRatio")).asString(), QStringLiteral("4:3"));
 }
 
 void TestJsonValue::dbText_data()
