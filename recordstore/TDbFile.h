@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-class IDbNotifier;
 class QFile;
+class IDbNotifier;
 class IFormHost;
 class IRecordBackEnd;
 class TDbCollections;
@@ -104,9 +104,6 @@ private:
     bool ReadDocument(QFile& file, QString* reason);
     bool CheckVersion();
     void ShowError(const QString& text) const;
-
-    friend class TDbCollectionItem;
-    friend class TFileRecordBackEnd;
 
     bool FReadOnly = false;
     QDateTime FReopenTimeOut;

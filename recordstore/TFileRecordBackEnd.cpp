@@ -21,14 +21,15 @@ int storedCounter(const JsonValue& counters, const QString& key)
 JsonValue TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr,
                                         bool useCntr)
 {
-    const JsonValue record = FDbFile->FJSON.member(collection).member(aID);
+    const JsonValue record = FDbFile->Document().member(collection).member(aID);
     if (record.isNone())
         return {};
     if (useCntr) {
+        JsonValue counters = FDbFile->Counters();
         const QString key = counterKey(collection, aID);
-        if (!FDbFile->FCNTR.hasMember(key))
-            FDbFile->FCNTR.setMember(key, JsonValue::makeInt(0));
-        cntr = storedCounter(FDbFile->FCNTR, key);
+        if (!counters.hasMember(key))
+            counters.setMember(key, JsonValue::makeInt(0));
+        cntr = storedCounter(counters, key);
     }
     return record.deepCopy();
 }
@@ -41,10 +42,11 @@ JsonValue TFileRecordBackEnd::GetRecord(const QString&, const JsonValue&, const 
 bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
                                       TChangeRecordTtp chtyp, bool useCntr, int cntr)
 {
-    JsonValue records = FDbFile->FJSON.member(collection);
+    JsonValue document = FDbFile->Document();
+    JsonValue records = document.member(collection);
     if (records.isNone()) {
         records = JsonValue::makeObject();
-        FDbFile->FJSON.setMember(collection, records);
+        document.setMember(collection, records);
     } else if (!records.isObject()) {
         // A file may hold anything under a collection's name; a record put into a non-object would
         // vanish while the change reported success.
@@ -52,24 +54,17 @@ bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& 
     }
 
     if (useCntr) {
+        // A new record starts from the caller's counter; every other change needs the stored one.
+        JsonValue counters = FDbFile->Counters();
         const QString key = counterKey(collection, aID);
-        const int stored = storedCounter(FDbFile->FCNTR, key);
-        switch (chtyp) {
-        case NewRec:
-            break;
-        case UpdateRec:
-        case NewOrUpdateRec:
-        case DelRec:
-            if (stored != cntr)
-                return false;
-            break;
-        }
+        if (chtyp != NewRec && storedCounter(counters, key) != cntr)
+            return false;
         if (chtyp == DelRec) {
             records.removeMember(aID);
-            FDbFile->FCNTR.removeMember(key);
+            counters.removeMember(key);
         } else {
             records.setMember(aID, aRecord);
-            FDbFile->FCNTR.setMember(key, JsonValue::makeInt(NextRecordCounter(cntr)));
+            counters.setMember(key, JsonValue::makeInt(NextRecordCounter(cntr)));
         }
     } else if (chtyp == DelRec) {
         records.removeMember(aID);

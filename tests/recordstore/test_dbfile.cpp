@@ -468,8 +468,9 @@ void TestDbFile::unreadableFileIsKept_data()
     QTest::newRow("top-level array") << QByteArray("[{\"DBVersion\": \"0.0.0.0\"}]");
     QTest::newRow("top-level string") << QByteArray("\"0.0.0.0\"");
     QTest::newRow("text after the object") << QByteArray("{\"DBVersion\": \"0.0.0.0\"}") + '\0' + "{\"x\"";
+    auto utf16 = QStringEncoder(QStringEncoder::Utf16LE);
     QTest::newRow("UTF-16 without its mark")
-        << QStringLiteral("{\"DBVersion\": \"0.0.0.0\"}").toUtf8().toHex();
+        << QByteArray(utf16(QStringLiteral("{\"DBVersion\": \"0.0.0.0\"}")));
     QTest::newRow("version fails the comparison") << databaseText("\"0.0\"");
 }
 
