@@ -152,6 +152,9 @@ private:
     // Ends ffmpeg at once; the file being converted counts as cancelled and the rest are left.
     void Interrupted()
     {
+        if (FInterrupted)
+            return;
+        FInterrupted = true;
         const int row = FQueue.CurrIndex();
         FQueue.Abort();
         ClearStatus();
@@ -168,6 +171,7 @@ private:
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
     bool FFailed = false;
+    bool FInterrupted = false;
 };
 
 } // namespace

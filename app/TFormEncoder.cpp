@@ -97,7 +97,9 @@ void TFormEncoder::BtnPauseClick()
 
 void TFormEncoder::BtnStopEncClick()
 {
-    if (!Ask(rsDoCancelEncoding))
+    // The run goes on while the question is open: a Yes only cancels the file it was asked about.
+    const int row = FQueue->CurrIndex();
+    if (!Ask(rsDoCancelEncoding) || FQueue->CurrIndex() != row)
         return;
     if (TffmpegEncoder* encoder = ffmpegEncoder())
         encoder->DoCancel();

@@ -398,6 +398,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 10000);
     }
 
+    void aYesGivenAfterTheFileEndedCancelsNothing()
+    {
+        TFormEncoder* form = open({source(FClip, "first.mkv"), source(FClip, "second.mkv")});
+        TEncodeQueue* queue = form->Queue();
+        // The question stays open until the first file is over and the second one runs.
+        form->SetQuestion([queue](const QString&, const QString&) {
+            return QTest::qWaitFor([queue] { return queue->CurrIndex() == 1; }, 30000);
+        });
+        QPushButton* cancel = button(form, "BtnStopEnc");
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 30000);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        WAIT_IDLE(form);
+        QCOMPARE(queue->Status(0), Done);
+        QCOMPARE(queue->Status(1), Done);
+    }
+
     void closingWhileRunningAsks_data()
     {
         QTest::addColumn<bool>("answer");
