@@ -15,8 +15,22 @@ bool isFraming(QChar c)
 
 qint64 ReadClockText(const QString& text)
 {
-    const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
-    return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0;
+    // Read by hand: it runs for every progress line, and the general time parser is costly.
+    if (text.size() != 8 || text.at(2) != u':' || text.at(5) != u':')
+        return 0;
+    const auto field = [&text](qsizetype at) {
+        const QChar tens = text.at(at);
+        const QChar ones = text.at(at + 1);
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return -1;
+        return (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+    };
+    const int hours = field(0);
+    const int minutes = field(3);
+    const int seconds = field(6);
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+        return 0;
+    return hours * 3600 + minutes * 60 + seconds;
 }
 
 QString DurationFormat(const QLocale& locale)
@@ -54,6 +68,11 @@ QString DurationFormat(const QLocale& locale)
 
 QString FormatDuration(qint64 seconds, const QLocale& locale)
 {
+    return FormatDuration(seconds, locale, DurationFormat(locale));
+}
+
+QString FormatDuration(qint64 seconds, const QLocale& locale, const QString& format)
+{
     const int ofDay = seconds <= 0 ? 0 : static_cast<int>(seconds % 86400);
-    return locale.toString(QTime(0, 0).addSecs(ofDay), DurationFormat(locale));
+    return locale.toString(QTime(0, 0).addSecs(ofDay), format);
 }

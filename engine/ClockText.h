@@ -13,3 +13,5 @@ QString DurationFormat(const QLocale& locale);
 
 // `seconds` (whole days left out, negative taken as 0) in DurationFormat(locale).
 QString FormatDuration(qint64 seconds, const QLocale& locale = QLocale());
+// The same with DurationFormat(locale) worked out beforehand.
+QString FormatDuration(qint64 seconds, const QLocale& locale, const QString& format);

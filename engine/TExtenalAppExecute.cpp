@@ -110,8 +110,9 @@ void TExtenalAppExecute::WaitForWake(int timeoutMs)
     // is up; a spurious return is harmless, as every caller checks its condition again.
     if (timeoutMs >= 0)
         FWakeTimer->start(timeoutMs);
-    QThread::currentThread()->eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-    FWakeTimer->stop();
+    FDispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    if (timeoutMs >= 0)
+        FWakeTimer->stop();
 }
 
 void TExtenalAppExecute::Execute()
@@ -120,9 +121,10 @@ void TExtenalAppExecute::Execute()
     QTimer wakeTimer;
     wakeTimer.setSingleShot(true);
     FWakeTimer = &wakeTimer;
+    FDispatcher = QThread::currentThread()->eventDispatcher();
     {
         std::lock_guard lock(FWakeLock);
-        FWorkerDispatcher = QThread::currentThread()->eventDispatcher();
+        FWorkerDispatcher = FDispatcher;
     }
     for (;;) {
         bool start = false;
@@ -146,6 +148,7 @@ void TExtenalAppExecute::Execute()
         std::lock_guard lock(FWakeLock);
         FWorkerDispatcher = nullptr;
     }
+    FDispatcher = nullptr;
     FWakeTimer = nullptr;
 }
 

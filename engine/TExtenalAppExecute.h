@@ -154,6 +154,7 @@ private:
     QString FLastLine;
     ConsoleDecoder FDecoder;
     QTimer* FWakeTimer = nullptr; // created and deleted on the worker thread
+    QAbstractEventDispatcher* FDispatcher = nullptr; // the worker thread's own
 
     // Notices for the owner's thread, in the order the worker sent them; guarded by FNoticeLock.
     // FDeliveryEvent is the event the worker posts to have them delivered, nullptr while one is on

@@ -58,6 +58,12 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
+    FElapsedText = LoadResString(rsElapsed);
+    FRemainingText = LoadResString(rsRemaining);
+    FFailedText = LoadResString(rsEncodeFailed);
+    FCanceledText = LoadResString(rsEncodeCanceled);
+    FLocale = QLocale();
+    FDurationFormat = DurationFormat(FLocale);
 
     const QString& separator = PlatformValues::current().pathSeparator;
     const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
@@ -73,7 +79,7 @@ void TffmpegEncoder::PrepareRun()
 
 void TffmpegEncoder::ProcessStarted()
 {
-    FErrorMsg = LoadResString(rsEncodeFailed);
+    FErrorMsg = FFailedText;
     lastEncPers = 0;
     FStart.start();
     Duration = 0;
@@ -124,12 +130,12 @@ void TffmpegEncoder::SendProgress(qint64 seconds)
     lastEncPers = p;
     QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p), 2)});
     const qint64 elapsedMs = FStart.elapsed();
-    text += LoadResString(rsElapsed) + FormatDuration(elapsedMs / 1000);
+    text += FElapsedText + FormatDuration(elapsedMs / 1000, FLocale, FDurationFormat);
     if (p != 0) {
         // Beyond 100 % (an input longer than its stated duration) this turns negative, which
         // FormatDuration shows as nothing remaining.
         const double remainingMs = double(elapsedMs) / p * (100.0 - p);
-        text += LoadResString(rsRemaining) + FormatDuration(static_cast<qint64>(remainingMs) / 1000);
+        text += FRemainingText + FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
     }
     DoMsg(MarkerEncoding + text);
 }
@@ -158,10 +164,10 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("100")}));
         break;
     case E_exception:
-        FErrorMsg = LoadResString(rsEncodeFailed);
+        FErrorMsg = FFailedText;
         break;
     case E_Cancel:
-        FErrorMsg = LoadResString(rsEncodeCanceled);
+        FErrorMsg = FCanceledText;
         break;
     case E_Error:
         break;

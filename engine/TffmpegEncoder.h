@@ -3,6 +3,7 @@
 #include "engine/TExtenalAppExecute.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPointer>
 
 #include <atomic>
@@ -66,6 +67,12 @@ private:
     // Written by the owner in DoEncode(), before the run request that hands them to the worker.
     bool FVolumeDetect = false;
     QString FPersentMsg; // the status format of the pass
+    QString FElapsedText;
+    QString FRemainingText;
+    QString FFailedText;
+    QString FCanceledText;
+    QLocale FLocale;
+    QString FDurationFormat;
 
     // Worker thread only during a run (reset by DoEncode() before it).
     qint64 Duration = 0; // of the input, in seconds; 0 while not known
