@@ -8,7 +8,6 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -87,7 +86,7 @@ protected:
     // Hooks, all on the worker thread. PrepareRun: at the start of every attempt, before the
     // program starts. ProcessStarted: after the start, OnStartEvent already sent. ParseOutput: for
     // every block of complete lines; returns false when the output shows that the program has
-    // completed its work. ProcessFinished: when an attempt fails with a raised failure (with its
+    // completed its work (the runner reads on until the program ends either way). ProcessFinished: when an attempt fails with a raised failure (with its
     // text), and once at the end of the run (with the result and error text of the run).
     virtual void PrepareRun() {}
     virtual void ProcessStarted() {}
@@ -103,8 +102,6 @@ protected:
     QString LastOutputLine() const { return FLastLine; }
     // Worker thread: the command line of the current run.
     const QString& RunCommandLine() const { return FCommandLine; }
-    // Any thread: DoStop() was called.
-    bool TerminateRequested() const { return FTerminated.load(); }
     // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.
     void StopWorker();
 
