@@ -42,8 +42,10 @@ double cpuSeconds()
 // `seconds` too, which tells the lines apart on arrival.
 void writeProgress(int seconds)
 {
-    std::fprintf(stdout, "frame=%5d fps=25 q=2.0 size=  100kB time=%02d:%02d:%02d.00 bitrate= 100.0kbits/s speed=1x    \r",
-                 seconds, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::fprintf(
+        stdout,
+        "frame=%5d fps=25 q=2.0 size=  100kB time=%02d:%02d:%02d.00 bitrate= 100.0kbits/s speed=1x    \r",
+        seconds, seconds / 3600, seconds / 60 % 60, seconds % 60);
     std::fflush(stdout);
 }
 
@@ -120,14 +122,15 @@ void latency(TffmpegEncoder& encoder, const QString& dir)
     constexpr int Lines = 999;
     constexpr int GapMs = 3;
     std::vector<qint64> arrived(Lines + 1, 0);
-    const auto connection = QObject::connect(&encoder, &TExtenalAppExecute::OnMsgEvent, [&](const QString& msg) {
-        const qint64 at = nowNs();
-        const qsizetype start = msg.indexOf(QStringLiteral("Encoded")) + 7;
-        const qsizetype end = msg.indexOf(u'%');
-        const int k = msg.mid(start, end - start).trimmed().toInt();
-        if (k >= 1 && k <= Lines && msg.contains(QStringLiteral("elapsed")) && arrived[k] == 0)
-            arrived[k] = at;
-    });
+    const auto connection =
+        QObject::connect(&encoder, &TExtenalAppExecute::OnMsgEvent, [&](const QString& msg) {
+            const qint64 at = nowNs();
+            const qsizetype start = msg.indexOf(QStringLiteral("Encoded")) + 7;
+            const qsizetype end = msg.indexOf(u'%');
+            const int k = msg.mid(start, end - start).trimmed().toInt();
+            if (k >= 1 && k <= Lines && msg.contains(QStringLiteral("elapsed")) && arrived[k] == 0)
+                arrived[k] = at;
+        });
     const QString timesFile = dir + QStringLiteral("/times");
     runPass(encoder, QStringLiteral("--child-latency %1 %2 \"%3\"").arg(Lines).arg(GapMs).arg(timesFile));
     QObject::disconnect(connection);
@@ -143,10 +146,11 @@ void latency(TffmpegEncoder& encoder, const QString& dir)
     }
     if (ms.empty())
         qFatal("no progress text arrived");
-    std::printf("latency, child writes a progress line -> status text on the owner's thread (%zu of %d lines):\n",
-                ms.size(), Lines);
-    std::printf("  median %.3f ms   99th percentile %.3f ms   max %.3f ms\n", percentile(ms, 50), percentile(ms, 99),
-                *std::max_element(ms.begin(), ms.end()));
+    std::printf(
+        "latency, child writes a progress line -> status text on the owner's thread (%zu of %d lines):\n",
+        ms.size(), Lines);
+    std::printf("  median %.3f ms   99th percentile %.3f ms   max %.3f ms\n", percentile(ms, 50),
+                percentile(ms, 99), *std::max_element(ms.begin(), ms.end()));
 }
 
 void cpu(TffmpegEncoder& encoder, const QString& dir, int gapMs)
@@ -165,8 +169,8 @@ void cpu(TffmpegEncoder& encoder, const QString& dir, int gapMs)
         qFatal("no child time");
     const QList<QByteArray> fields = file.readAll().split(' ');
     const double child = fields.value(0).toDouble();
-    std::printf("cpu, child busy for %d s with a progress line every %d ms (%s lines, %d status texts):\n", Seconds,
-                gapMs, fields.value(1).constData(), messages);
+    std::printf("cpu, child busy for %d s with a progress line every %d ms (%s lines, %d status texts):\n",
+                Seconds, gapMs, fields.value(1).constData(), messages);
     std::printf("  parent %.1f ms   child %.0f ms   parent/child %.3f %%\n", parent * 1000, child * 1000,
                 child > 0 ? parent / child * 100 : 0.0);
 }

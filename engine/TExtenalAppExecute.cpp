@@ -191,8 +191,9 @@ void TExtenalAppExecute::PerformAttempt()
         FEncodeResult = E_Error;
         if (!child.start(SplitCommandLine(FCommandLine), FWorkDir)) {
             FEncodeResult = E_exception;
-            ProcessFinished(E_exception, FormatText(QStringLiteral("Could not execute command line: \"%s\"! %s"),
-                                                    {FCommandLine, child.errorString()}));
+            ProcessFinished(E_exception,
+                            FormatText(QStringLiteral("Could not execute command line: \"%s\"! %s"),
+                                       {FCommandLine, child.errorString()}));
         } else {
             {
                 std::lock_guard lock(cs);

@@ -16,7 +16,8 @@ class QAbstractEventDispatcher;
 class QTimer;
 
 // The result of running an external program.
-enum TExtenalAppExecuteResult {
+enum TExtenalAppExecuteResult
+{
     E_ok = 0,        // the hooks confirmed success
     E_Error = 1,     // the program ran, but success was not confirmed (every attempt starts so)
     E_Cancel = 2,    // the run was cancelled
@@ -86,8 +87,9 @@ protected:
     // Hooks, all on the worker thread. PrepareRun: at the start of every attempt, before the
     // program starts. ProcessStarted: after the start, OnStartEvent already sent. ParseOutput: for
     // every block of complete lines; returns false when the output shows that the program has
-    // completed its work (the runner reads on until the program ends either way). ProcessFinished: when an attempt fails with a raised failure (with its
-    // text), and once at the end of the run (with the result and error text of the run).
+    // completed its work (the runner reads on until the program ends either way). ProcessFinished: when an
+    // attempt fails with a raised failure (with its text), and once at the end of the run (with the result
+    // and error text of the run).
     virtual void PrepareRun() {}
     virtual void ProcessStarted() {}
     virtual bool ParseOutput(const QString& block) { return true; }
@@ -135,10 +137,10 @@ private:
     // Guards FStartRequested, FRequestWorkDir, FRequestCommandLine and FAppIsRunning, and every
     // change of FPause.
     std::mutex cs;
-    bool FStartRequested = false;   // written by the owner (set) and the worker (cleared)
-    QString FRequestWorkDir;        // written by the owner
-    QString FRequestCommandLine;    // written by the owner
-    bool FAppIsRunning = false;     // written by the worker: a child has been started and not closed
+    bool FStartRequested = false;    // written by the owner (set) and the worker (cleared)
+    QString FRequestWorkDir;         // written by the owner
+    QString FRequestCommandLine;     // written by the owner
+    bool FAppIsRunning = false;      // written by the worker: a child has been started and not closed
     std::atomic<bool> FPause{false}; // requested by the owner, cleared by the worker when the child closes
 
     std::atomic<bool> FCancel{false};     // written by the owner, read by the worker
@@ -150,7 +152,7 @@ private:
     QString prevStr; // output after the last carriage return seen
     QString FLastLine;
     ConsoleDecoder FDecoder;
-    QTimer* FWakeTimer = nullptr; // created and deleted on the worker thread
+    QTimer* FWakeTimer = nullptr;                    // created and deleted on the worker thread
     QAbstractEventDispatcher* FDispatcher = nullptr; // the worker thread's own
 
     // Notices for the owner's thread, in the order the worker sent them; guarded by FNoticeLock.

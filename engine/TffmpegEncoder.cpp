@@ -135,7 +135,8 @@ void TffmpegEncoder::SendProgress(qint64 seconds)
         // Beyond 100 % (an input longer than its stated duration) this turns negative, which
         // FormatDuration shows as nothing remaining.
         const double remainingMs = double(elapsedMs) / p * (100.0 - p);
-        text += FRemainingText + FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
+        text += FRemainingText +
+                FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
     }
     DoMsg(MarkerEncoding + text);
 }

@@ -64,11 +64,14 @@ void TestClockText::formatDuration_data()
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("text");
     QTest::newRow("a minute") << QStringLiteral("en_US") << qint64(60) << QStringLiteral("0:01:00");
-    QTest::newRow("two and a half minutes") << QStringLiteral("en_US") << qint64(152) << QStringLiteral("0:02:32");
-    QTest::newRow("afternoon hours are no PM") << QStringLiteral("en_US") << qint64(13 * 3600 + 5)
-                                               << QStringLiteral("13:00:05");
-    QTest::newRow("whole days left out") << QStringLiteral("en_US") << qint64(86400 + 61) << QStringLiteral("0:01:01");
-    QTest::newRow("negative is nothing") << QStringLiteral("en_US") << qint64(-5) << QStringLiteral("0:00:00");
+    QTest::newRow("two and a half minutes")
+        << QStringLiteral("en_US") << qint64(152) << QStringLiteral("0:02:32");
+    QTest::newRow("afternoon hours are no PM")
+        << QStringLiteral("en_US") << qint64(13 * 3600 + 5) << QStringLiteral("13:00:05");
+    QTest::newRow("whole days left out")
+        << QStringLiteral("en_US") << qint64(86400 + 61) << QStringLiteral("0:01:01");
+    QTest::newRow("negative is nothing")
+        << QStringLiteral("en_US") << qint64(-5) << QStringLiteral("0:00:00");
     QTest::newRow("24-hour locale") << QStringLiteral("de_DE") << qint64(90) << QStringLiteral("00:01:30");
     QTest::newRow("units") << QStringLiteral("fr_CA") << qint64(3661) << QStringLiteral("01 h 01 min 01 s");
 }

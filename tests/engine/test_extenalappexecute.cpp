@@ -90,7 +90,8 @@ public:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(body.toUtf8()) < 0)
             qFatal("cannot write %s", qPrintable(path));
-        return QStringLiteral("/bin/sh \"%1\" \"%2\"").arg(path, m_dir.filePath(QStringLiteral("mark%1").arg(m_count)));
+        return QStringLiteral("/bin/sh \"%1\" \"%2\"")
+            .arg(path, m_dir.filePath(QStringLiteral("mark%1").arg(m_count)));
     }
     QString dir() const { return m_dir.path(); }
 
@@ -100,7 +101,8 @@ private:
 };
 
 // Runs `command` to its end; the spy holds the OnStopEvent.
-TExtenalAppExecuteResult runToEnd(TExtenalAppExecute& runner, const QString& command, const QString& workDir = {})
+TExtenalAppExecuteResult runToEnd(TExtenalAppExecute& runner, const QString& command,
+                                  const QString& workDir = {})
 {
     QSignalSpy stopped(&runner, &TExtenalAppExecute::OnStopEvent);
     if (!runner.RunDosCmd(workDir, command))
@@ -124,9 +126,10 @@ qint64 reportedPid(const Recorder& runner)
 }
 
 // Busy, and writes a line now and then: stands in for an encoder.
-const QString BusyScript = QStringLiteral("echo \"pid $$\"\n"
-                                          "i=0\n"
-                                          "while :; do i=$((i+1)); if [ $((i % 3000)) -eq 0 ]; then echo \"tick $i\"; fi; done\n");
+const QString BusyScript =
+    QStringLiteral("echo \"pid $$\"\n"
+                   "i=0\n"
+                   "while :; do i=$((i+1)); if [ $((i % 3000)) -eq 0 ]; then echo \"tick $i\"; fi; done\n");
 
 } // namespace
 
@@ -163,14 +166,15 @@ void TestExtenalAppExecute::blockRule_data()
     QTest::newRow("separate reads") << QStringLiteral("printf 'abc\\r\\n'; sleep 0.3; printf 'def\\r'")
                                     << QStringList{"abc\r", "\ndef\r"};
     QTest::newRow("one read") << QStringLiteral("printf 'abc\\r\\ndef\\r'") << QStringList{"abc\r\ndef\r"};
-    QTest::newRow("line feed line ends") << QStringLiteral("printf 'abc\\n'; sleep 0.3; printf 'def\\n'")
-                                         << QStringList{"abc\r", "\ndef\r"};
-    QTest::newRow("progress lines") << QStringLiteral("printf 'p 1\\r'; sleep 0.3; printf 'p 2\\r'; sleep 0.3; printf '\\n'")
-                                    << QStringList{"p 1\r", "p 2\r"};
-    QTest::newRow("no carriage return is never parsed") << QStringLiteral("printf 'abc'; sleep 0.2; printf 'def'")
-                                                        << QStringList{};
-    QTest::newRow("line split between writes") << QStringLiteral("printf 'ab'; sleep 0.3; printf 'c\\nd'")
-                                               << QStringList{"abc\r"};
+    QTest::newRow("line feed line ends")
+        << QStringLiteral("printf 'abc\\n'; sleep 0.3; printf 'def\\n'") << QStringList{"abc\r", "\ndef\r"};
+    QTest::newRow("progress lines")
+        << QStringLiteral("printf 'p 1\\r'; sleep 0.3; printf 'p 2\\r'; sleep 0.3; printf '\\n'")
+        << QStringList{"p 1\r", "p 2\r"};
+    QTest::newRow("no carriage return is never parsed")
+        << QStringLiteral("printf 'abc'; sleep 0.2; printf 'def'") << QStringList{};
+    QTest::newRow("line split between writes")
+        << QStringLiteral("printf 'ab'; sleep 0.3; printf 'c\\nd'") << QStringList{"abc\r"};
     QTest::newRow("utf-8") << QStringLiteral("printf 'Код\\n'") << QStringList{"Код\r"};
 }
 
@@ -198,7 +202,9 @@ void TestExtenalAppExecute::signalsArriveInOrderOnOwnerThread()
     connect(&runner, &TExtenalAppExecute::OnStartEvent, [&] { note(QStringLiteral("start")); });
     connect(&runner, &TExtenalAppExecute::OnMsgEvent, [&](const QString& msg) { note(msg.trimmed()); });
     connect(&runner, &TExtenalAppExecute::OnStopEvent,
-            [&](TExtenalAppExecuteResult result, const QString& error) { note(QStringLiteral("stop %1 %2").arg(result).arg(error)); });
+            [&](TExtenalAppExecuteResult result, const QString& error) {
+                note(QStringLiteral("stop %1 %2").arg(result).arg(error));
+            });
 
     const QString command = m_scripts.command(QStringLiteral("if [ -e \"$1\" ]; then echo OK; exit 0; fi\n"
                                                              ": > \"$1\"\n"
@@ -223,7 +229,8 @@ void TestExtenalAppExecute::retry_data()
 
     QTest::newRow("success at once") << QStringLiteral("echo OK") << int(E_ok) << 1;
     QTest::newRow("success on the retry")
-        << QStringLiteral("if [ -e \"$1\" ]; then echo OK; else : > \"$1\"; echo first; fi") << int(E_ok) << 2;
+        << QStringLiteral("if [ -e \"$1\" ]; then echo OK; else : > \"$1\"; echo first; fi") << int(E_ok)
+        << 2;
     QTest::newRow("never confirmed") << QStringLiteral("echo nothing") << int(E_Error) << 2;
     QTest::newRow("confirmed, then fails") << QStringLiteral("echo OK; exit 3") << int(E_ok) << 1;
 }
@@ -247,16 +254,19 @@ void TestExtenalAppExecute::errorText_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("errorMsg");
 
-    QTest::newRow("lines in one read") << QStringLiteral("printf 'line one\\nline two\\nfatal: bad input\\n'; exit 1")
-                                       << QStringLiteral("fatal: bad input");
-    QTest::newRow("lines in separate reads")
-        << QStringLiteral("echo 'line one'; sleep 0.2; echo 'line two'; sleep 0.2; echo 'fatal: bad input'; exit 1")
+    QTest::newRow("lines in one read")
+        << QStringLiteral("printf 'line one\\nline two\\nfatal: bad input\\n'; exit 1")
         << QStringLiteral("fatal: bad input");
-    QTest::newRow("windows line ends") << QStringLiteral("printf 'a\\r\\nfatal\\r\\n'") << QStringLiteral("fatal");
+    QTest::newRow("lines in separate reads")
+        << QStringLiteral(
+               "echo 'line one'; sleep 0.2; echo 'line two'; sleep 0.2; echo 'fatal: bad input'; exit 1")
+        << QStringLiteral("fatal: bad input");
+    QTest::newRow("windows line ends")
+        << QStringLiteral("printf 'a\\r\\nfatal\\r\\n'") << QStringLiteral("fatal");
     QTest::newRow("text after the last line is not a line")
         << QStringLiteral("printf 'fatal\\nno end'") << QStringLiteral("fatal");
-    QTest::newRow("no line at all keeps the hooks' text") << QStringLiteral("printf 'no end'")
-                                                          << QStringLiteral("text of the hooks");
+    QTest::newRow("no line at all keeps the hooks' text")
+        << QStringLiteral("printf 'no end'") << QStringLiteral("text of the hooks");
 }
 
 void TestExtenalAppExecute::errorText()
@@ -280,10 +290,12 @@ void TestExtenalAppExecute::missingProgram()
     QCOMPARE(runner.attempts.size(), 2);
     QCOMPARE(started.size(), 0);
     QCOMPARE(runner.finished.size(), 3); // each failed start, then the end of the run
-    const QString failure = QStringLiteral("Could not execute command line: \"\"/nonexistent/ffmpeg\" -i x\"! ");
+    const QString failure =
+        QStringLiteral("Could not execute command line: \"\"/nonexistent/ffmpeg\" -i x\"! ");
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(runner.finished.at(i).result, E_exception);
-        QVERIFY2(runner.finished.at(i).message.startsWith(failure), qPrintable(runner.finished.at(i).message));
+        QVERIFY2(runner.finished.at(i).message.startsWith(failure),
+                 qPrintable(runner.finished.at(i).message));
         QVERIFY(runner.finished.at(i).message.contains(QStringLiteral("No such file or directory")));
     }
     QCOMPARE(runner.finished.at(2).result, E_exception);

@@ -164,8 +164,8 @@ void TestFfmpegEncoder::initTestCase()
     m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
     m_short = m_dir.filePath(QStringLiteral("short.mkv"));
     const QString audio = QStringLiteral("aevalsrc=0.4786300923*sin(2*PI*440*t):s=44100:d=%1");
-    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i", audio.arg(2),
-               "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_clip});
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i",
+               audio.arg(2), "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_clip});
     runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=0.6", "-f", "lavfi", "-i",
                audio.arg(0.6), "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_short});
 }
@@ -191,10 +191,11 @@ void TestFfmpegEncoder::encodingPass()
     TffmpegEncoder encoder(Ffmpeg);
     const QString output = m_dir.filePath(QStringLiteral("out.m2t"));
     // -re reads at the clip's own pace, so that progress lines come as they do for real material.
-    const Pass pass = runPass(encoder,
-                              QStringLiteral("-re -i %1 -acodec aac -ac 2 -ab 128k -vcodec mpeg2video -f mpegts -y %2")
-                                  .arg(quoted(m_clip), quoted(output)),
-                              false);
+    const Pass pass =
+        runPass(encoder,
+                QStringLiteral("-re -i %1 -acodec aac -ac 2 -ab 128k -vcodec mpeg2video -f mpegts -y %2")
+                    .arg(quoted(m_clip), quoted(output)),
+                false);
     QCOMPARE(pass.result, E_ok);
     QCOMPARE(pass.starts, 1);
     QCOMPARE(pass.messages.first(), QStringLiteral("&EncEncoded 0%"));
@@ -213,7 +214,8 @@ void TestFfmpegEncoder::measuringPass()
 {
     TffmpegEncoder encoder(Ffmpeg);
     const Pass pass =
-        runPass(encoder, QStringLiteral("-re -i %1 -af \"volumedetect\" -f null /dev/null").arg(quoted(m_clip)), true);
+        runPass(encoder,
+                QStringLiteral("-re -i %1 -af \"volumedetect\" -f null /dev/null").arg(quoted(m_clip)), true);
     QCOMPARE(pass.result, E_ok);
     QCOMPARE(pass.messages.first(), QStringLiteral("&EncMeasured 0%"));
     QCOMPARE(pass.messages.last(), QStringLiteral("&EncMeasured 100%"));
@@ -226,8 +228,9 @@ void TestFfmpegEncoder::shortClipFails()
 {
     // Every progress time of a clip under one second reads as 0, so no percentage is computed.
     TffmpegEncoder encoder(Ffmpeg);
-    const Pass pass = runPass(encoder, QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2")
-                                           .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("short.m2t")))),
+    const Pass pass = runPass(encoder,
+                              QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2")
+                                  .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("short.m2t")))),
                               false);
     QCOMPARE(pass.result, E_Error);
     QCOMPARE(pass.starts, 2);
@@ -240,7 +243,8 @@ void TestFfmpegEncoder::unreadableInputFails()
 {
     TffmpegEncoder encoder(Ffmpeg);
     const QString missing = m_dir.filePath(QStringLiteral("missing.m2t"));
-    const Pass pass = runPass(encoder, QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + ".mp4")), false);
+    const Pass pass =
+        runPass(encoder, QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + ".mp4")), false);
     QCOMPARE(pass.result, E_Error);
     QCOMPARE(pass.starts, 2);
     QCOMPARE(encoder.ErrorMsg(), missing + QStringLiteral(": No such file or directory"));
@@ -254,7 +258,8 @@ void TestFfmpegEncoder::missingProgram()
     QCOMPARE(pass.starts, 0);
     QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode failed!"));
     QCOMPARE(encoder.WorkDir(), m_dir.filePath(QStringLiteral("nowhere/")));
-    QCOMPARE(encoder.CommandLine(), QStringLiteral("\"%1\" -i x").arg(m_dir.filePath(QStringLiteral("nowhere/ffmpeg"))));
+    QCOMPARE(encoder.CommandLine(),
+             QStringLiteral("\"%1\" -i x").arg(m_dir.filePath(QStringLiteral("nowhere/ffmpeg"))));
 }
 
 void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
@@ -310,46 +315,52 @@ void TestFfmpegEncoder::output_data()
     const QString duration = QStringLiteral("  Duration: 00:00:20.00, start: 0.0, bitrate: 1 kb/s\\n");
     const double none = TffmpegEncoder::NotMeasured;
 
-    QTest::newRow("encoding")
-        << lines({duration, "frame=  1 fps=0 time=00:00:01.00 bitrate=1\\r", "frame=  2 fps=0 time=00:00:19.40 bitrate=1\\r",
-                  "frame=  3 fps=0 time=00:00:20.00 bitrate=1\\n", "video:1kB audio:1kB muxing overhead\\n"})
-        << false << int(E_ok)
-        << QStringList{"&EncEncoded 0%", "&EncEncoded  5%, elapsed T, remaining T",
-                       "&EncEncoded 95%, elapsed T, remaining T",
-                       "&EncEncoded 100%, elapsed T, remaining T", "&EncEncoded 100%"}
-        << QStringLiteral("Encode failed!") << none << none;
+    QTest::newRow("encoding") << lines({duration, "frame=  1 fps=0 time=00:00:01.00 bitrate=1\\r",
+                                        "frame=  2 fps=0 time=00:00:19.40 bitrate=1\\r",
+                                        "frame=  3 fps=0 time=00:00:20.00 bitrate=1\\n",
+                                        "video:1kB audio:1kB muxing overhead\\n"})
+                              << false << int(E_ok)
+                              << QStringList{"&EncEncoded 0%", "&EncEncoded  5%, elapsed T, remaining T",
+                                             "&EncEncoded 95%, elapsed T, remaining T",
+                                             "&EncEncoded 100%, elapsed T, remaining T", "&EncEncoded 100%"}
+                              << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("progress beyond the duration")
         << lines({duration, "frame=  1 time=00:00:21.00\\n", "video:1kB\\n"}) << false << int(E_ok)
         << QStringList{"&EncEncoded 0%", "&EncEncoded 105%, elapsed T, remaining T", "&EncEncoded 100%"}
         << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("duration not available")
-        << lines({"  Duration: N/A, bitrate: N/A\\n", "frame=  1 time=00:00:05.00\\n", "video:1kB\\n", "Exiting\\n"})
-        << false << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded --%"} << QStringLiteral("Exiting")
-        << none << none;
+        << lines({"  Duration: N/A, bitrate: N/A\\n", "frame=  1 time=00:00:05.00\\n", "video:1kB\\n",
+                  "Exiting\\n"})
+        << false << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded --%"}
+        << QStringLiteral("Exiting") << none << none;
     QTest::newRow("progress time that does not read")
         << lines({duration, "frame=  1 time=N/A bitrate=N/A\\n", "video:1kB\\n"}) << false << int(E_Error)
         << QStringList{"&EncEncoded 0%"} << QStringLiteral("video:1kB") << none << none;
     QTest::newRow("no closing statistics")
-        << lines({duration, "frame=  1 time=00:00:10.00\\n", "Conversion failed!\\n"}) << false << int(E_Error)
-        << QStringList{"&EncEncoded 0%", "&EncEncoded 50%, elapsed T, remaining T"}
+        << lines({duration, "frame=  1 time=00:00:10.00\\n", "Conversion failed!\\n"}) << false
+        << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded 50%, elapsed T, remaining T"}
         << QStringLiteral("Conversion failed!") << none << none;
-    QTest::newRow("measuring")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "[Parsed_volumedetect_0 @ 0x1] mean_volume: -21.3 dB\\n",
-                  "[Parsed_volumedetect_0 @ 0x1] max_volume: -6.4 dB\\n"})
+    QTest::newRow("measuring") << lines({duration, "frame=  1 time=00:00:20.00\\n",
+                                         "[Parsed_volumedetect_0 @ 0x1] mean_volume: -21.3 dB\\n",
+                                         "[Parsed_volumedetect_0 @ 0x1] max_volume: -6.4 dB\\n"})
+                               << true << int(E_ok)
+                               << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T",
+                                              "&EncMeasured 100%"}
+                               << QStringLiteral("Encode failed!") << -6.4 << -21.3;
+    QTest::newRow("maximum equal to mean")
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -6.0 dB\\nmax_volume: -6.0 dB\\n"})
         << true << int(E_ok)
         << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
-        << QStringLiteral("Encode failed!") << -6.4 << -21.3;
-    QTest::newRow("maximum equal to mean")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -6.0 dB\\nmax_volume: -6.0 dB\\n"}) << true
-        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
         << QStringLiteral("Encode failed!") << none << -6.0;
     QTest::newRow("maximum 0 dB")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -3.5 dB\\nmax_volume: 0.0 dB\\n"}) << true
-        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -3.5 dB\\nmax_volume: 0.0 dB\\n"})
+        << true << int(E_ok)
+        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
         << QStringLiteral("Encode failed!") << 0.0 << -3.5;
     QTest::newRow("volumes that do not read")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -inf dB\\nmax_volume: loud\\n"}) << true
-        << int(E_ok) << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -inf dB\\nmax_volume: loud\\n"})
+        << true << int(E_ok)
+        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
         << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("measuring pass without volumes")
         << lines({duration, "frame=  1 time=00:00:20.00\\n", "video:1kB\\n"}) << true << int(E_Error)
@@ -384,7 +395,8 @@ void TestFfmpegEncoder::output()
 
 void TestFfmpegEncoder::logWindow()
 {
-    const QString fake = fakeFfmpeg(QStringLiteral("printf 'first line\\n'; sleep 0.1; printf 'second\\nthird\\n'; sleep 0.1\n"));
+    const QString fake = fakeFfmpeg(
+        QStringLiteral("printf 'first line\\n'; sleep 0.1; printf 'second\\nthird\\n'; sleep 0.1\n"));
     RecordingSink sink;
     QStringList expectedLines;
     {
@@ -413,7 +425,8 @@ void TestFfmpegEncoder::logWindow()
         delete sink.logs.at(0).window.data();
         QVERIFY(stopped.wait(10000));
         QCOMPARE(sink.logs.size(), 2);
-        QCOMPARE(sink.logs.at(1).lines.mid(0, 2), (QStringList{QStringLiteral("\"%1\" -i three").arg(fake), QString()}));
+        QCOMPARE(sink.logs.at(1).lines.mid(0, 2),
+                 (QStringList{QStringLiteral("\"%1\" -i three").arg(fake), QString()}));
 
         // Debug off: the window goes at the next attempt.
         encoder.SetDebug(false);

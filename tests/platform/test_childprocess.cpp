@@ -127,7 +127,8 @@ void TestChildProcess::failedStart_data()
                                      << QStringLiteral("No such file or directory");
     QTest::newRow("missing in PATH") << QStringList{"tavi-no-such-program"} << QString()
                                      << QStringLiteral("No such file or directory");
-    QTest::newRow("not executable") << QStringList{"/etc/passwd"} << QString() << QStringLiteral("Permission denied");
+    QTest::newRow("not executable") << QStringList{"/etc/passwd"} << QString()
+                                    << QStringLiteral("Permission denied");
     QTest::newRow("missing work dir") << QStringList{"/bin/true"} << QStringLiteral("/nonexistent/dir")
                                       << QStringLiteral("No such file or directory");
 }

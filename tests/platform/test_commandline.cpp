@@ -25,18 +25,18 @@ void TestCommandLine::split_data()
     QTest::newRow("quoted program with blanks")
         << QStringLiteral("\"/opt/my tools/ffmpeg\" -i \"in file.m2t\" -y out.mp4")
         << QStringList{"/opt/my tools/ffmpeg", "-i", "in file.m2t", "-y", "out.mp4"};
-    QTest::newRow("quotes inside an argument") << QStringLiteral("service_provider=\"Corvane Inc\"")
-                                               << QStringList{"service_provider=Corvane Inc"};
+    QTest::newRow("quotes inside an argument")
+        << QStringLiteral("service_provider=\"Corvane Inc\"") << QStringList{"service_provider=Corvane Inc"};
     QTest::newRow("empty quoted argument") << QStringLiteral("a \"\" b") << QStringList{"a", "", "b"};
-    QTest::newRow("backslashes without quote stay") << QStringLiteral("C:\\video\\a.m2t x\\\\y")
-                                                    << QStringList{"C:\\video\\a.m2t", "x\\\\y"};
+    QTest::newRow("backslashes without quote stay")
+        << QStringLiteral("C:\\video\\a.m2t x\\\\y") << QStringList{"C:\\video\\a.m2t", "x\\\\y"};
     QTest::newRow("escaped quote") << QStringLiteral("a\\\"b") << QStringList{"a\"b"};
-    QTest::newRow("even backslashes before quote") << QStringLiteral("a\\\\\"b c\"")
-                                                   << QStringList{"a\\b c"};
+    QTest::newRow("even backslashes before quote") << QStringLiteral("a\\\\\"b c\"") << QStringList{"a\\b c"};
     QTest::newRow("odd backslashes before quote") << QStringLiteral("a\\\\\\\"b") << QStringList{"a\\\"b"};
     QTest::newRow("doubled quote inside quotes") << QStringLiteral("\"a\"\"b\"") << QStringList{"a\"b"};
     QTest::newRow("unclosed quote runs to the end") << QStringLiteral("a \"b c") << QStringList{"a", "b c"};
-    QTest::newRow("line break is part of an argument") << QStringLiteral("a\nb c") << QStringList{"a\nb", "c"};
+    QTest::newRow("line break is part of an argument")
+        << QStringLiteral("a\nb c") << QStringList{"a\nb", "c"};
     QTest::newRow("filter with quotes") << QStringLiteral("-af \"volume=6.4dB\" -vf \"transpose=1\"")
                                         << QStringList{"-af", "volume=6.4dB", "-vf", "transpose=1"};
     QTest::newRow("empty") << QString() << QStringList{};

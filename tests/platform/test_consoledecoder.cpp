@@ -22,17 +22,22 @@ void TestConsoleDecoder::decode_data()
 
     using Chunks = QList<QByteArray>;
     QTest::newRow("line feed alone") << Chunks{"abc\ndef\n"} << QStringLiteral("abc\r\ndef\r\n");
-    QTest::newRow("windows line ends unchanged") << Chunks{"abc\r\ndef\r\n"} << QStringLiteral("abc\r\ndef\r\n");
+    QTest::newRow("windows line ends unchanged")
+        << Chunks{"abc\r\ndef\r\n"} << QStringLiteral("abc\r\ndef\r\n");
     QTest::newRow("progress line keeps lone carriage return")
         << Chunks{"frame=1\rframe=2\r"} << QStringLiteral("frame=1\rframe=2\r");
-    QTest::newRow("carriage return ends previous read") << Chunks{"abc\r", "\ndef"} << QStringLiteral("abc\r\ndef");
-    QTest::newRow("line feed starts a read after text") << Chunks{"abc", "\ndef"} << QStringLiteral("abc\r\ndef");
+    QTest::newRow("carriage return ends previous read")
+        << Chunks{"abc\r", "\ndef"} << QStringLiteral("abc\r\ndef");
+    QTest::newRow("line feed starts a read after text")
+        << Chunks{"abc", "\ndef"} << QStringLiteral("abc\r\ndef");
     QTest::newRow("empty lines") << Chunks{"\n\n"} << QStringLiteral("\r\n\r\n");
     QTest::newRow("multibyte split between reads")
         << Chunks{"\xd0\x9a\xd0", "\xbe\xd0\xb4\n"} << QStringLiteral("Код\r\n");
     QTest::newRow("three-byte character split twice")
         << Chunks{"\xe2", "\x82", "\xac"} << QString(QChar(0x20ac));
-    QTest::newRow("invalid byte replaced") << Chunks{"a\xffz\n"} << (QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("z\r\n"));
+    QTest::newRow("invalid byte replaced")
+        << Chunks{"a\xffz\n"}
+        << (QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("z\r\n"));
     QTest::newRow("empty read changes nothing") << Chunks{"a\r", "", "\n"} << QStringLiteral("a\r\n");
 }
 
