@@ -10,7 +10,7 @@
 
 class IDebugLogSink;
 
-// The runner specialised for ffmpeg: one DoEncode() per pass. It reads the input's duration, the
+// The runner, fitted to ffmpeg: one DoEncode() per pass. It reads the input's duration, the
 // progress and the closing statistics from ffmpeg's output, and in a measuring pass the mean and
 // maximum audio volume; it sends progress texts ("&Enc" followed by the percentage and the elapsed
 // and remaining times) to OnMsgEvent, and can show all of ffmpeg's output in a log window.
