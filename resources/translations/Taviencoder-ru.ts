@@ -290,32 +290,32 @@
     <message>
         <source>Converts video files with ffmpeg, one after another, with the settings of Taviencoder.</source>
         <comment>65234</comment>
-        <translation type="unfinished" />
+        <translation>Кодирует видеофайлы с помощью ffmpeg, один за другим, с параметрами Taviencoder.</translation>
     </message>
     <message>
         <source>Read the settings from FILE instead of the user's settings database.</source>
         <comment>65235</comment>
-        <translation type="unfinished" />
+        <translation>Читать параметры из FILE вместо базы параметров пользователя.</translation>
     </message>
     <message>
         <source>Print each file's output path and ffmpeg command lines instead of running them.</source>
         <comment>65236</comment>
-        <translation type="unfinished" />
+        <translation>Вывести для каждого файла путь результата и командные строки ffmpeg вместо их запуска.</translation>
     </message>
     <message>
         <source>The video files to convert, in this order.</source>
         <comment>65237</comment>
-        <translation type="unfinished" />
+        <translation>Видеофайлы для кодирования, в этом порядке.</translation>
     </message>
     <message>
         <source>No files to convert.</source>
         <comment>65238</comment>
-        <translation type="unfinished" />
+        <translation>Нет файлов для кодирования.</translation>
     </message>
     <message>
         <source>The settings file "%s" does not exist.</source>
         <comment>65239</comment>
-        <translation type="unfinished" />
+        <translation>Файл параметров "%s" не существует.</translation>
     </message>
     <message>
         <source>%s. %s -&gt; %s</source>

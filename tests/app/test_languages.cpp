@@ -1,0 +1,94 @@
+// The windows' texts in the language of the user's interface. CTest runs this program twice: with a
+// Russian and with an English environment (LANG, LANGUAGE), and TAVI_EXPECT_LANGUAGE tells which
+// texts that environment must produce.
+
+#include "app/TFormEncoder.h"
+#include "app/TFormOptions.h"
+#include "app/TLanguageModule.h"
+#include "engine/SettingsStore.h"
+#include "platform/ResStrings.h"
+#include "recordstore/TDbFile.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+    bool russian = false;
+    QTemporaryDir folder;
+    TDbFile store;
+
+    // The text a window must show: the Russian one under a Russian environment.
+    QString expected(const char* english, const char* russianText) const
+    {
+        return QString::fromUtf8(russian ? russianText : english);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        russian = qEnvironmentVariable("TAVI_EXPECT_LANGUAGE") == "ru";
+        const QString language = TLanguageModule::ChooseLanguage(QLocale::system().uiLanguages());
+        QCOMPARE(language, russian ? QString("ru") : QString());
+        QCOMPARE(TLanguageModule::Install(language, TAVI_BIN_DIR), russian);
+        ConfigureSettingsStore(store);
+        store.SetFileName(folder.filePath("settings.TaviencConfig"));
+        store.Load();
+    }
+
+    void stringTableEntries()
+    {
+        QCOMPARE(LoadResString(rsEncodedPercent), expected("Encoded %s%%", "Закодировано %s%%"));
+        QCOMPARE(LoadResString(rsElapsed), expected(", elapsed ", ", прошло "));
+        QCOMPARE(LoadResString(rsEncodeCanceled), expected("Encode canceled", "Кодирование прервано"));
+        QCOMPARE(LoadResString(rsOpenFilter),
+                 expected("All files|*.*|Файлы MP4|*.mp4", "Все файлы|*.*|Файлы MP4|*.mp4"));
+        QCOMPARE(LoadResString(rsCantSaveDb), DefaultResString(rsCantSaveDb)); // the store's stay English
+    }
+
+    void encoderWindow()
+    {
+        TFormEncoder form(&store, QStringLiteral("/usr/bin/ffmpeg"));
+        QCOMPARE(form.windowTitle(), expected("Encoder", "Кодировщик"));
+        QCOMPARE(form.findChild<QPushButton*>("BtnPause")->text(), expected("Pause", "Пауза"));
+        QCOMPARE(form.findChild<QPushButton*>("BtnStopEnc")->text(), expected("Cancel encoding", "Прервать"));
+        QAbstractItemModel* grid = form.findChild<QTableView*>("StringGrid1")->model();
+        QStringList headers;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            headers << grid->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, russian ? QStringList({"N", QString::fromUtf8("Исходный файл"),
+                                                 QString::fromUtf8("Закодированный файл"),
+                                                 QString::fromUtf8("Состояние")})
+                                  : QStringList({"N", "Source file", "Encoded file", "Status/Duration"}));
+    }
+
+    void optionsWindow()
+    {
+        TFormOptions form(store);
+        QCOMPARE(form.windowTitle(), expected("Options", "Параметры"));
+        QCOMPARE(form.findChild<QPushButton*>("BitBtnSave")->text(), expected("Save", "Сохранить"));
+        QCOMPARE(form.findChild<QPushButton*>("BitBtnCancel")->text(), expected("Cancel", "Отменить"));
+        QCOMPARE(form.findChild<QGroupBox*>("GroupBox4")->title(),
+                 expected("Video resolution and bitrate", "Разрешение видео и битовая скорость"));
+        // The third letter of the second word is a Latin c in the Russian caption.
+        QCOMPARE(form.findChild<QWidget*>("CheckBoxKeepExtention")->property("text").toString(),
+                 expected("Keep source file extention in output filename",
+                          "Сохранить ра\x63ширение исходного файла в имени закодированного файла"));
+        QComboBox* rotate = form.findChild<QComboBox*>("ComboBoxRotate");
+        QCOMPARE(rotate->itemText(1), expected("90 CounterCLockwise and Vertical Flip",
+                                               "90 против часовой стрелки и отражение по вертикали"));
+        QCOMPARE(rotate->itemText(4),
+                 expected("90 Clockwise and Vertical Flip", "90 по часовой и отражение по вертикали"));
+    }
+};
+
+QTEST_MAIN(TestLanguages)
+#include "test_languages.moc"
