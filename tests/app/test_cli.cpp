@@ -4,6 +4,7 @@
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsReaders.h"
 #include "platform/CommandLine.h"
+#include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <csignal>
 
 using namespace EncodeTestKit;
+using namespace ProcessTestKit;
 
 namespace {
 
@@ -41,14 +43,7 @@ class TestCli : public QObject
 
     QString work(const QString& name) const { return FWork->filePath(name); }
 
-    QString source(const QString& clip, const QString& name)
-    {
-        const QString path = work(name);
-        QFile::remove(path);
-        if (!QFile::copy(clip, path))
-            qFatal("cannot copy the clip");
-        return path;
-    }
+    QString source(const QString& clip, const QString& name) { return CopyClip(clip, work(name)); }
 
     void writeSettings(const std::function<void(JsonValue&)>& change = {})
     {

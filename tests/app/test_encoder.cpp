@@ -13,6 +13,7 @@
 #include "engine/TffmpegEncoder.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
+#include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 using namespace EncodeTestKit;
+using namespace ProcessTestKit;
 
 namespace {
 
@@ -106,14 +108,7 @@ class TestEncoder : public QObject
 
     QString work(const QString& name) const { return FWork->filePath(name); }
 
-    QString source(const QString& clip, const QString& name)
-    {
-        const QString path = work(name);
-        QFile::remove(path);
-        if (!QFile::copy(clip, path))
-            qFatal("cannot copy the clip");
-        return path;
-    }
+    QString source(const QString& clip, const QString& name) { return CopyClip(clip, work(name)); }
 
     // A main window on a settings file in the test's folder.
     void openMain(const std::function<void(JsonValue&)>& change = {})

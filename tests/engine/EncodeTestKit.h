@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests that run real encoding passes share: generated clips, a settings store in a
-// temporary folder, and a look at the test's own child processes.
+// What the tests that run real encoding passes share: generated clips and copies of them, and a
+// settings store in a temporary folder.
 
 #include "engine/SettingsStore.h"
 #include "json/JsonValue.h"
@@ -14,8 +14,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
-#include <unistd.h>
 
 namespace EncodeTestKit {
 
@@ -80,23 +78,13 @@ inline void OpenStore(TDbFile& store, const QString& folder, const JsonValue& se
     store.CollectionByName(QStringLiteral("Options"))->NewOrUpdateRecord(QStringLiteral("Options"), settings);
 }
 
-// The processes whose parent is `parent` (by default this test), zombies included.
-inline QList<qint64> ChildProcessIds(qint64 parent = getpid())
+// A fresh copy of `clip` at `path`, for a test to encode; the test cannot go on without it.
+inline QString CopyClip(const QString& clip, const QString& path)
 {
-    QList<qint64> children;
-    const QString self = QString::number(parent);
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(entry));
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its closing parenthesis.
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == self.toLatin1())
-            children << pid;
-    }
-    return children;
+    QFile::remove(path);
+    if (!QFile::copy(clip, path))
+        qFatal("cannot copy the clip");
+    return path;
 }
 
 // The names in `folder`, hidden ones included.

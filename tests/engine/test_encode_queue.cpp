@@ -5,6 +5,7 @@
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/ResStrings.h"
+#include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace EncodeTestKit;
+using namespace ProcessTestKit;
 
 namespace {
 
@@ -39,14 +41,7 @@ class TestEncodeQueue : public QObject
     QString output(const QString& name) const { return FWork->filePath(QStringLiteral("out/") + name); }
 
     // A copy of `clip` under `name` in the test's folder.
-    QString source(const QString& clip, const QString& name)
-    {
-        const QString path = work(name);
-        QFile::remove(path);
-        if (!QFile::copy(clip, path))
-            qFatal("cannot copy the clip");
-        return path;
-    }
+    QString source(const QString& clip, const QString& name) { return CopyClip(clip, work(name)); }
 
     void useSettings(const std::function<void(JsonValue&)>& change = {})
     {

@@ -2,6 +2,7 @@
 // the signals, the single retry, the error text, pause, cancel and stop.
 
 #include "engine/TExtenalAppExecute.h"
+#include "tests/ProcessTestKit.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -12,29 +13,9 @@
 #include <atomic>
 #include <stdexcept>
 
+using namespace ProcessTestKit;
+
 namespace {
-
-// Fields of /proc/<pid>/stat after the command name: [0] state, [11] user and [12] system time.
-QList<QByteArray> procStat(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = file.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ');
-}
-
-char procState(qint64 pid)
-{
-    const QList<QByteArray> fields = procStat(pid);
-    return fields.isEmpty() ? 0 : fields.at(0).at(0);
-}
-
-qint64 cpuTicks(qint64 pid)
-{
-    const QList<QByteArray> fields = procStat(pid);
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
 
 struct Finished
 {
@@ -324,24 +305,24 @@ void TestExtenalAppExecute::pauseStopsTheProgram()
 
     runner.SetPause(true);
     QVERIFY(runner.Pause());
-    QTRY_COMPARE(procState(pid), 'T');
+    QTRY_COMPARE(ProcState(pid), 'T');
     QTest::qWait(150); // blocks read just before the pause may still be on their way
-    const qint64 ticks = cpuTicks(pid);
+    const qint64 ticks = CpuTicks(pid);
     const qsizetype blocks = runner.attempts.last().size();
     QTest::qWait(400);
-    QCOMPARE(cpuTicks(pid), ticks);
+    QCOMPARE(CpuTicks(pid), ticks);
     QCOMPARE(runner.attempts.last().size(), blocks);
 
     runner.SetPause(false);
     QVERIFY(!runner.Pause());
-    QTRY_VERIFY(cpuTicks(pid) > ticks);
+    QTRY_VERIFY(CpuTicks(pid) > ticks);
     QTRY_VERIFY(runner.attempts.last().size() > blocks);
 
     runner.DoCancel();
     QVERIFY(stopped.wait(10000));
     QCOMPARE(runner.EncodeResult(), E_Cancel);
     QCOMPARE(started.size(), 1);
-    QCOMPARE(procState(pid), '\0'); // ended and reaped
+    QCOMPARE(ProcState(pid), '\0'); // ended and reaped
 }
 
 void TestExtenalAppExecute::pauseWithoutProgramIsIgnored()
@@ -362,7 +343,7 @@ void TestExtenalAppExecute::cancelWhilePaused()
     QTRY_VERIFY(reportedPid(runner) > 0);
     const qint64 pid = reportedPid(runner);
     runner.SetPause(true);
-    QTRY_COMPARE(procState(pid), 'T');
+    QTRY_COMPARE(ProcState(pid), 'T');
 
     runner.DoCancel();
     QVERIFY(!runner.Pause());
@@ -373,7 +354,7 @@ void TestExtenalAppExecute::cancelWhilePaused()
     QCOMPARE(runner.finished.size(), 1);
     QCOMPARE(runner.finished.at(0).result, E_Cancel);
     QCOMPARE(runner.finished.at(0).message, QStringLiteral("Application Canceled!"));
-    QCOMPARE(procState(pid), '\0');
+    QCOMPARE(ProcState(pid), '\0');
 }
 
 void TestExtenalAppExecute::stopEndsProgramWithoutSignals()
@@ -386,7 +367,7 @@ void TestExtenalAppExecute::stopEndsProgramWithoutSignals()
 
     runner.DoStop();
     QVERIFY(runner.Terminated());
-    QTRY_COMPARE(procState(pid), '\0');
+    QTRY_COMPARE(ProcState(pid), '\0');
     QTRY_COMPARE(runner.finishedOnWorker.load(), 1); // the hook still hears of the end
     QVERIFY(!stopped.wait(300));
     QVERIFY(!runner.RunDosCmd({}, m_scripts.command(QStringLiteral("echo OK"))));
@@ -401,9 +382,9 @@ void TestExtenalAppExecute::destructionEndsProgram()
         QTRY_VERIFY(reportedPid(runner) > 0);
         pid = reportedPid(runner);
         runner.SetPause(true);
-        QTRY_COMPARE(procState(pid), 'T');
+        QTRY_COMPARE(ProcState(pid), 'T');
     }
-    QCOMPARE(procState(pid), '\0');
+    QCOMPARE(ProcState(pid), '\0');
 }
 
 void TestExtenalAppExecute::nextRunFromStopHandler()

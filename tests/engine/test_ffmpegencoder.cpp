@@ -4,8 +4,8 @@
 
 #include "engine/IDebugLogSink.h"
 #include "engine/TffmpegEncoder.h"
+#include "tests/ProcessTestKit.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,39 +14,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ProcessTestKit;
+
 namespace {
 
 const QString Ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
 
-QList<QByteArray> procStat(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = file.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ');
-}
-
-qint64 cpuTicks(qint64 pid)
-{
-    const QList<QByteArray> fields = procStat(pid);
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
-
-// The ffmpeg processes this test has started (children of this process).
+// The ffmpeg processes this test has started (children of this process), zombies left out.
 QList<qint64> ffmpegChildren()
 {
     QList<qint64> pids;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = entry.toLongLong();
-        if (pid <= 0)
-            continue;
+    for (const qint64 pid : ChildProcessIds()) {
         QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "ffmpeg")
-            continue;
-        const QList<QByteArray> fields = procStat(pid);
-        if (fields.value(1) == self.toLatin1() && fields.value(0) != "Z")
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ffmpeg" && ProcState(pid) != 'Z')
             pids.append(pid);
     }
     return pids;
@@ -276,23 +256,23 @@ void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
     const qint64 pid = children.first();
 
     encoder.SetPause(true);
-    QTRY_COMPARE(procStat(pid).value(0), QByteArray("T"));
+    QTRY_COMPARE(ProcStat(pid).value(0), QByteArray("T"));
     QTest::qWait(100);
-    const qint64 ticks = cpuTicks(pid);
+    const qint64 ticks = CpuTicks(pid);
     const qsizetype seen = messages.size();
     QTest::qWait(700); // ffmpeg reports twice a second
-    QCOMPARE(cpuTicks(pid), ticks);
+    QCOMPARE(CpuTicks(pid), ticks);
     QCOMPARE(messages.size(), seen);
 
     encoder.SetPause(false);
     QTRY_VERIFY(messages.size() > seen);
-    QVERIFY(cpuTicks(pid) > ticks);
+    QVERIFY(CpuTicks(pid) > ticks);
 
     encoder.DoCancel();
     QVERIFY(stopped.wait(10000));
     QCOMPARE(stopped.at(0).at(0).value<TExtenalAppExecuteResult>(), E_Cancel);
     QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode canceled"));
-    QCOMPARE(procStat(pid), QList<QByteArray>()); // ended and reaped
+    QCOMPARE(ProcStat(pid), QList<QByteArray>()); // ended and reaped
 }
 
 void TestFfmpegEncoder::output_data()

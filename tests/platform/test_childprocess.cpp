@@ -2,36 +2,16 @@
 // group of its own that pause, resume and kill reach, and no child left behind.
 
 #include "platform/ChildProcess.h"
+#include "tests/ProcessTestKit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
+using namespace ProcessTestKit;
+
 namespace {
-
-// Fields of /proc/<pid>/stat after the command name: [0] state, [2] process group.
-QList<QByteArray> procStat(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = file.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ');
-}
-
-char procState(qint64 pid)
-{
-    const QList<QByteArray> fields = procStat(pid);
-    return fields.isEmpty() ? 0 : fields.at(0).at(0);
-}
-
-// Gone, or a zombie of a parent that is not ours (this machine's init may not reap orphans).
-bool isDead(qint64 pid)
-{
-    const char state = procState(pid);
-    return state == 0 || state == 'Z' || state == 'X';
-}
 
 // Everything the program writes until it ends, collected while events are processed.
 QByteArray readToEnd(ChildProcess& child)
@@ -151,19 +131,19 @@ void TestChildProcess::pauseAndResumeReachTheWholeGroup()
     const qint64 leader = child.processId();
     const qint64 member = readUntil(child, "\n").trimmed().toLongLong();
     QVERIFY(member > 0);
-    QCOMPARE(procStat(leader).value(2).toLongLong(), leader); // leads its own group
-    QCOMPARE(procStat(member).value(2).toLongLong(), leader);
+    QCOMPARE(ProcStat(leader).value(2).toLongLong(), leader); // leads its own group
+    QCOMPARE(ProcStat(member).value(2).toLongLong(), leader);
 
     QVERIFY(child.pause());
-    QTRY_COMPARE(procState(leader), 'T');
-    QTRY_COMPARE(procState(member), 'T');
+    QTRY_COMPARE(ProcState(leader), 'T');
+    QTRY_COMPARE(ProcState(member), 'T');
     QVERIFY(child.resume());
-    QTRY_VERIFY(procState(leader) != 'T');
-    QTRY_VERIFY(procState(member) != 'T');
+    QTRY_VERIFY(ProcState(leader) != 'T');
+    QTRY_VERIFY(ProcState(member) != 'T');
 
     child.kill();
     QVERIFY(child.hasEnded());
-    QTRY_VERIFY(isDead(member));
+    QTRY_VERIFY(IsDead(member));
 }
 
 void TestChildProcess::killWhilePausedEndsAndReapsTheGroup()
@@ -172,10 +152,10 @@ void TestChildProcess::killWhilePausedEndsAndReapsTheGroup()
     QVERIFY(child.start({QStringLiteral("sleep"), QStringLiteral("30")}, {}));
     const qint64 pid = child.processId();
     QVERIFY(child.pause());
-    QTRY_COMPARE(procState(pid), 'T');
+    QTRY_COMPARE(ProcState(pid), 'T');
     child.kill();
     QVERIFY(child.hasEnded());
-    QCOMPARE(procState(pid), '\0'); // reaped: not even a zombie
+    QCOMPARE(ProcState(pid), '\0'); // reaped: not even a zombie
     QVERIFY(!child.pause());
 }
 
@@ -186,9 +166,9 @@ void TestChildProcess::destructorEndsARunningProgram()
         ChildProcess child;
         QVERIFY(child.start({QStringLiteral("sleep"), QStringLiteral("30")}, {}));
         pid = child.processId();
-        QVERIFY(procState(pid) != 0);
+        QVERIFY(ProcState(pid) != 0);
     }
-    QCOMPARE(procState(pid), '\0');
+    QCOMPARE(ProcState(pid), '\0');
 }
 
 void TestChildProcess::programDiesWithACrashedParent()
@@ -202,7 +182,7 @@ void TestChildProcess::programDiesWithACrashedParent()
     QVERIFY(helper.waitForFinished(10000));
     const qint64 pid = helper.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(pid > 0);
-    QTRY_VERIFY(isDead(pid));
+    QTRY_VERIFY(IsDead(pid));
 }
 
 QTEST_GUILESS_MAIN(TestChildProcess)
