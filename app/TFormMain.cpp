@@ -50,8 +50,8 @@ TFormMain::TFormMain(const QStringList& arguments, IDbNotifier* notifier, QWidge
 
 TFormMain::~TFormMain()
 {
-    // Child windows go first, while the store they may use still exists.
-    ui->mdiArea->closeAllSubWindows();
+    // Child windows go first, while the store they may use still exists. They are destroyed, not
+    // asked to close: a queue window ends its ffmpeg when destroyed, and no question can be answered now.
     for (QMdiSubWindow* sub : ui->mdiArea->subWindowList())
         delete sub;
     if (theMainWindow == this)
