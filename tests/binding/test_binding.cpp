@@ -3,24 +3,12 @@
 #include "binding/EConvertError.h"
 #include "binding/TJsonComp.h"
 #include "binding/TLayerOfComps.h"
+#include "tests/JsonTestKit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-
-namespace {
-
-JsonValue J(const char* text)
-{
-    QString error;
-    const JsonValue value = JsonValue::parse(QByteArray(text), &error);
-    if (value.isNone())
-        qFatal("bad JSON in test: %s (%s)", text, qPrintable(error));
-    return value;
-}
-
-} // namespace
 
 class TestBinding : public QObject
 {

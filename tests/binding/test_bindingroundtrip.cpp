@@ -3,6 +3,7 @@
 #include "binding/TLayerOfComps.h"
 #include "binding/TRadioGroup.h"
 #include "binding/TTreeViewOData.h"
+#include "tests/JsonTestKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,15 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-JsonValue J(const char* text)
-{
-    QString error;
-    const JsonValue value = JsonValue::parse(QByteArray(text), &error);
-    if (value.isNone())
-        qFatal("bad JSON in test: %s (%s)", text, qPrintable(error));
-    return value;
-}
 
 // The window's controls, set to their initial values and then bound, as a window does it.
 struct EditWindow

@@ -5,6 +5,7 @@
 #include "binding/TLayerOfComps.h"
 #include "binding/TRadioGroup.h"
 #include "binding/TTreeViewOData.h"
+#include "tests/JsonTestKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,15 +21,6 @@
 Q_DECLARE_METATYPE(TJsonCompVarType)
 
 namespace {
-
-JsonValue J(const QString& text)
-{
-    QString error;
-    const JsonValue value = JsonValue::parse(text, &error);
-    if (value.isNone())
-        qFatal("bad JSON in test: %s (%s)", qPrintable(text), qPrintable(error));
-    return value;
-}
 
 // Loads `value` into the single control bound as "V" and collects it again.
 struct OneControl

@@ -2,21 +2,9 @@
 // semantics and the database text form.
 
 #include "json/JsonValue.h"
+#include "tests/JsonTestKit.h"
 
 #include <QTest>
-
-namespace {
-
-JsonValue parsed(const char* text)
-{
-    QString error;
-    JsonValue value = JsonValue::parse(QByteArray(text), &error);
-    if (value.isNone())
-        qFatal("test text does not parse: %s", qPrintable(error));
-    return value;
-}
-
-} // namespace
 
 class TestJsonValue : public QObject
 {
@@ -81,7 +69,7 @@ void TestJsonValue::conversions_data()
 void TestJsonValue::conversions()
 {
     QFETCH(QByteArray, json);
-    const JsonValue value = json.isEmpty() ? JsonValue() : parsed(json.constData());
+    const JsonValue value = json.isEmpty() ? JsonValue() : J(json.constData());
     QTEST(value.asBool(), "asBool");
     QTEST(value.asInt(), "asInt");
     QTEST(value.asDouble(), "asDouble");
@@ -105,14 +93,14 @@ void TestJsonValue::readPaths()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const JsonValue root = parsed("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
+    const JsonValue root = J("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
     const JsonValue found = root.at(path);
     QCOMPARE(found.isNone() ? QString() : found.toJsonText(), expected);
 }
 
 void TestJsonValue::writePaths()
 {
-    JsonValue root = parsed("{\"A\":{\"B\":1},\"S\":\"text\"}");
+    JsonValue root = J("{\"A\":{\"B\":1},\"S\":\"text\"}");
     root.setAt(QStringLiteral("A.C.D"), JsonValue::makeInt(2));   // creates C on the way
     root.setAt(QStringLiteral("S.T"), JsonValue::makeBool(true)); // replaces the string by an object
     root.setAt(QStringLiteral("A.B"), JsonValue::makeString(QStringLiteral("b")));
@@ -131,7 +119,7 @@ void TestJsonValue::writePaths()
 
 void TestJsonValue::deepCopyIsIndependent()
 {
-    JsonValue original = parsed("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}");
+    JsonValue original = J("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}");
     JsonValue copy = original.deepCopy();
     QVERIFY(copy.deepEquals(original));
 
@@ -168,8 +156,8 @@ void TestJsonValue::deepEquality()
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
     QFETCH(bool, equal);
-    QCOMPARE(parsed(a.constData()).deepEquals(parsed(b.constData())), equal);
-    QCOMPARE(parsed(b.constData()).deepEquals(parsed(a.constData())), equal);
+    QCOMPARE(J(a.constData()).deepEquals(J(b.constData())), equal);
+    QCOMPARE(J(b.constData()).deepEquals(J(a.constData())), equal);
 }
 
 void TestJsonValue::referenceSemantics()
@@ -204,7 +192,7 @@ void TestJsonValue::referenceSemantics()
 
 void TestJsonValue::parseKeepsNumberKinds()
 {
-    const JsonValue value = parsed("[1, 1.0, -0, 1e2, 9223372036854775807, 18446744073709551615]");
+    const JsonValue value = J("[1, 1.0, -0, 1e2, 9223372036854775807, 18446744073709551615]");
     QVERIFY(value.item(0).isInt());
     QVERIFY(value.item(1).isDouble());
     QVERIFY(value.item(2).isInt());
@@ -223,7 +211,7 @@ void TestJsonValue::parseMemberNames()
 {
     // Names out of order, a repeated name (the last value counts), and the same short texts many times.
     const JsonValue value =
-        parsed(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
+        J(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
     QCOMPARE(value.toJsonText(),
              QStringLiteral("{\"_\":[true,true,1,1],\"a\":{\"b\":\"x\",\"c\":\"x\"},\"b\":\"y\"}"));
     QCOMPARE(value.memberNames(), QStringList({"_", "a", "b"}));
@@ -235,7 +223,7 @@ void TestJsonValue::largeDocumentRoundTrips()
     JsonValue document = JsonValue::makeObject();
     for (int i = 0; i < 2000; ++i) {
         JsonValue record =
-            parsed(R"({"AspectRatio": "16:9", "EDebug": false, "Rotate": 0, "List": [1, "x"], "Sub": {}})");
+            J(R"({"AspectRatio": "16:9", "EDebug": false, "Rotate": 0, "List": [1, "x"], "Sub": {}})");
         record.setMember(QStringLiteral("OutputDir"),
                          JsonValue::makeString(QStringLiteral("C:\\out\\%1\\").arg(i)));
         record.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(5000 + i));
@@ -278,7 +266,7 @@ void TestJsonValue::dbText()
 {
     QFETCH(QByteArray, json);
     QFETCH(QByteArray, expected);
-    const JsonValue value = parsed(json.constData());
+    const JsonValue value = J(json.constData());
     QCOMPARE(value.toDbText(), expected);
     QVERIFY(JsonValue::parse(value.toDbText()).deepEquals(value));
 }
