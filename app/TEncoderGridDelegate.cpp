@@ -74,7 +74,8 @@ void TEncoderGridDelegate::PaintStatus(QPainter* painter, const QStyleOptionView
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     const int left = image < 0 ? TextLeft : TextLeftBesideImage;
-    const QRect textRect(rect.left() + left, rect.top() + TextTop, rect.width() - left, rect.height() - TextTop);
+    const QRect textRect(rect.left() + left, rect.top() + TextTop, rect.width() - left,
+                         rect.height() - TextTop);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     if (image >= 0)
         painter->drawPixmap(rect.left() + ImageLeft, rect.top() + ImageTop, image == 0 ? FDone : FError);

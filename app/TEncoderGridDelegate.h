@@ -15,7 +15,8 @@ public:
     // `done` and `error`: the 18 x 18 images of the status cells.
     TEncoderGridDelegate(const QPixmap& done, const QPixmap& error, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // The image a status text is drawn with: 0 (done), 1 (error), or -1 for none.
     static int ImageIndex(const QString& status);

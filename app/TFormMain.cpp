@@ -34,7 +34,8 @@ TFormMain* theMainWindow = nullptr;
 } // namespace
 
 TFormMain::TFormMain(const QStringList& arguments, IDbNotifier* notifier, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), FMessageBoxes(std::make_unique<TMessageBoxNotifier>()),
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()),
+      FMessageBoxes(std::make_unique<TMessageBoxNotifier>()),
       FNotifier(notifier ? notifier : FMessageBoxes.get()), FOpenDialog1(std::make_unique<TOpenDialog>()),
       FFfmpegPath(FfmpegProgramPath(ProgramDir()))
 {

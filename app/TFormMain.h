@@ -32,7 +32,8 @@ public:
 
     // `arguments` are the program's arguments without the program name. The store's messages go to
     // `notifier` when one is given (tests), otherwise to message boxes.
-    explicit TFormMain(const QStringList& arguments, IDbNotifier* notifier = nullptr, QWidget* parent = nullptr);
+    explicit TFormMain(const QStringList& arguments, IDbNotifier* notifier = nullptr,
+                       QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // The one main window of the program, or null before it exists.

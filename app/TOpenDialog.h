@@ -14,8 +14,8 @@ class TOpenDialog
 public:
     // Shows the dialog modally over `parent`, starting in `initialDir`, with `nameFilters` (the first
     // one selected); returns the chosen files in the dialog's order, none when cancelled.
-    using TShowHook =
-        std::function<QStringList(QWidget* parent, const QString& initialDir, const QStringList& nameFilters)>;
+    using TShowHook = std::function<QStringList(QWidget* parent, const QString& initialDir,
+                                                const QStringList& nameFilters)>;
 
     QString InitialDir;
     // Alternating names and patterns separated by "|", as the string table holds them:

@@ -7,9 +7,9 @@
 //      build-bench/bench/bench_cli_batch [ROUNDS] [CLI]   (CLI defaults to ../bin/taviencoder-cli)
 
 #include "engine/SettingsStore.h"
-#include "json/JsonValue.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
+#include "json/JsonValue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,10 +93,10 @@ bool makeClip(const QString& path)
 {
     const QString seconds = QString::number(ClipSeconds);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + seconds, "-f",
-                  "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:v", "mpeg2video", "-q:v", "4",
-                  "-c:a", "mp2", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=320x240:rate=25:duration=" + seconds, "-f", "lavfi",
+                                            "-i", "sine=frequency=440:duration=" + seconds, "-c:v",
+                                            "mpeg2video", "-q:v", "4", "-c:a", "mp2", path});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
@@ -171,8 +171,9 @@ int main(int argc, char* argv[])
         for (int turn = 0; turn < 2; ++turn) {
             const bool cliTurn = (round + turn) % 2 == 0;
             clearFolder(outputDir);
-            const Measure m = cliTurn ? runMeasured(QStringList{cli, "--settings", settingsPath} + clips, work.path())
-                                      : runMeasured({"/bin/bash", scriptPath}, work.path());
+            const Measure m =
+                cliTurn ? runMeasured(QStringList{cli, "--settings", settingsPath} + clips, work.path())
+                        : runMeasured({"/bin/bash", scriptPath}, work.path());
             if (QDir(outputDir).entryList(QDir::Files).size() != ClipCount)
                 qFatal("the batch did not write every output");
             if (cliTurn) {

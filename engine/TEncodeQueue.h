@@ -33,9 +33,27 @@ class TEncodeQueue : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { ColNumber, ColSource, ColOutput, ColStatus, ColumnCount };
-    enum RowState { qsWaiting, qsMeasuring, qsEncoding, qsDone, qsError };
-    enum Role { StatusTextRole = Qt::UserRole + 1, RowStateRole };
+    enum Column
+    {
+        ColNumber,
+        ColSource,
+        ColOutput,
+        ColStatus,
+        ColumnCount
+    };
+    enum RowState
+    {
+        qsWaiting,
+        qsMeasuring,
+        qsEncoding,
+        qsDone,
+        qsError
+    };
+    enum Role
+    {
+        StatusTextRole = Qt::UserRole + 1,
+        RowStateRole
+    };
 
     // `store`: the settings store, read at the start of every run; it must outlive the queue.
     // `ffmpegPath`: the ffmpeg program the passes run.
@@ -94,7 +112,12 @@ private:
         QString Status;
         RowState State = qsWaiting;
     };
-    enum Pass { NoPass, MeasuringPass, EncodingPass };
+    enum Pass
+    {
+        NoPass,
+        MeasuringPass,
+        EncodingPass
+    };
 
     void EncodeFiles();
     void ProcessRows();
@@ -114,7 +137,7 @@ private:
     // The run in progress.
     TEncodeRunSetup FSetup;
     Pass FPass = NoPass;
-    QString FOutput; // of the current row
+    QString FOutput;  // of the current row
     double FGain = 0; // the measured maximum that the encoding pass raises the audio by
     TOutputSetAside FSetAside;
 };

@@ -3,8 +3,8 @@
 #include "engine/CommandBuilder.h"
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
-#include "json/JsonValue.h"
 #include "platform/CommandLine.h"
+#include "json/JsonValue.h"
 
 TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
 {

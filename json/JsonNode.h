@@ -9,7 +9,8 @@
 // share one node.
 struct JsonNode
 {
-    using Payload = std::variant<std::monostate, bool, qint64, double, QString, JsonValue::Items, JsonValue::Members>;
+    using Payload =
+        std::variant<std::monostate, bool, qint64, double, QString, JsonValue::Items, JsonValue::Members>;
 
     Payload payload;
 

@@ -8,7 +8,16 @@
 #include <memory>
 #include <vector>
 
-enum class JsonType { Null, Boolean, Integer, Double, String, Array, Object };
+enum class JsonType
+{
+    Null,
+    Boolean,
+    Integer,
+    Double,
+    String,
+    Array,
+    Object
+};
 
 struct JsonNode;
 

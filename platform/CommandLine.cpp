@@ -90,8 +90,8 @@ QString EscapeQuotedArgument(const QString& value)
 
 QString QuoteArgument(const QString& value)
 {
-    const bool needsQuotes = value.isEmpty() || value.contains(u' ') || value.contains(u'\t') ||
-                             value.contains(u'"');
+    const bool needsQuotes =
+        value.isEmpty() || value.contains(u' ') || value.contains(u'\t') || value.contains(u'"');
     if (!needsQuotes)
         return value;
     return u'"' + EscapeQuotedArgument(value) + u'"';

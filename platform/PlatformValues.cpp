@@ -6,12 +6,9 @@
 
 PlatformValues PlatformValues::windows()
 {
-    return {QStringLiteral("\\"),
-            QStringLiteral("..\\"),
-            QStringLiteral("C:\\video\\"),
-            QStringLiteral("C:\\video\\output\\"),
-            QStringLiteral("NUL"),
-            QStringLiteral("ffmpeg\\bin\\ffmpeg.exe")};
+    return {QStringLiteral("\\"),          QStringLiteral("..\\"),
+            QStringLiteral("C:\\video\\"), QStringLiteral("C:\\video\\output\\"),
+            QStringLiteral("NUL"),         QStringLiteral("ffmpeg\\bin\\ffmpeg.exe")};
 }
 
 PlatformValues PlatformValues::posix()
@@ -21,8 +18,12 @@ PlatformValues PlatformValues::posix()
         videos = QDir::homePath();
     if (!videos.endsWith(u'/'))
         videos += u'/';
-    return {QStringLiteral("/"),     QStringLiteral("../"),       videos,
-            videos + QStringLiteral("output/"),     QStringLiteral("/dev/null"), QStringLiteral("ffmpeg/bin/ffmpeg")};
+    return {QStringLiteral("/"),
+            QStringLiteral("../"),
+            videos,
+            videos + QStringLiteral("output/"),
+            QStringLiteral("/dev/null"),
+            QStringLiteral("ffmpeg/bin/ffmpeg")};
 }
 
 const PlatformValues& PlatformValues::current()

@@ -5,7 +5,8 @@
 // The localized string table: every text the code shows is addressed by its 16-bit identifier.
 // The built-in texts are the default language; an installed translation catalog (the Russian
 // module) replaces them, entry by entry, for the whole run.
-enum ResStringId : quint16 {
+enum ResStringId : quint16
+{
     rsColNumber = 65168,
     rsColSourceFile = 65169,
     rsColEncodedFile = 65170,

@@ -185,8 +185,9 @@ private slots:
             codecs << stream.toObject().value("codec_name").toString();
         codecs.sort();
         QCOMPARE(codecs, QStringList({"aac", "h264"}));
-        QCOMPARE(info.value("format").toObject().value("tags").toObject().value("service_provider").toString(),
-                 QStringLiteral("Corvane"));
+        QCOMPARE(
+            info.value("format").toObject().value("tags").toObject().value("service_provider").toString(),
+            QStringLiteral("Corvane"));
 
         QCOMPARE(run({"--settings", FSettings, good}).exitCode, 0);
     }

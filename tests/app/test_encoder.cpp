@@ -270,7 +270,8 @@ private slots:
 
     void openAddsEachSetToTheOneQueueWindow()
     {
-        TFormEncoder* form = open({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
+        TFormEncoder* form =
+            open({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
         QVERIFY(form && form->Queue()->Running());
         QCOMPARE(open({source(FClip, "b1.mkv"), source(FClip, "b2.mkv")}), form); // no second window
         QCOMPARE(FMain->MdiArea()->subWindowList().size(), 1);
@@ -374,7 +375,8 @@ private slots:
         questions.answer = answer;
         form->SetQuestion(questions.hook());
         QPushButton* cancel = button(form, "BtnStopEnc");
-        QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled() && form->Queue()->Status(0).contains("remaining"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled() && form->Queue()->Status(0).contains("remaining"),
+                                 30000);
 
         QTest::mouseClick(cancel, Qt::LeftButton);
         QCOMPARE(questions.asked, QStringList{"Warning: Do cancel encoding this movie?"});

@@ -19,8 +19,14 @@ class RecordingNotifier : public IDbNotifier
 {
 public:
     QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
-    void ShowWarning(const QString& caption, const QString& text) override { shown << caption + QStringLiteral(": ") + text; }
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+    }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+    }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -44,7 +50,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Taviencoder";
+        configFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Taviencoder";
         startDir = QDir::currentPath();
         QVERIFY(workDir.isValid());
         QDir::setCurrent(workDir.path()); // the first load reads the relative name from here

@@ -4,9 +4,9 @@
 // settings store in a temporary folder.
 
 #include "engine/SettingsStore.h"
-#include "json/JsonValue.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
+#include "json/JsonValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +29,12 @@ inline bool MakeClip(const QString& path, double seconds,
                      const QString& audio = QStringLiteral("0.4786*sin(2*PI*440*t)"))
 {
     const QString length = QString::number(seconds);
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
                      QStringLiteral("testsrc=size=160x120:rate=25:duration=") + length};
     if (!audio.isEmpty()) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")

@@ -114,7 +114,8 @@ private slots:
             // What a view shows: the number as text and the status without its marker.
             QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColNumber)).toString(),
                      QString::number(numbers.at(row)));
-            QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColStatus)).toString(), QStringLiteral("Done"));
+            QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColStatus)).toString(),
+                     QStringLiteral("Done"));
         }
         QCOMPARE(FolderEntries(work("out")).size(), 5); // nothing set aside is left behind
     }
@@ -141,8 +142,10 @@ private slots:
     {
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QString>("volumeArgument");
-        QTest::newRow("peak -6.4 dB") << "clip" << " -af \"volume=6.4dB\"";
-        QTest::newRow("maximum equals mean") << "constant" << "";
+        QTest::newRow("peak -6.4 dB") << "clip"
+                                      << " -af \"volume=6.4dB\"";
+        QTest::newRow("maximum equals mean") << "constant"
+                                             << "";
     }
 
     void normalisationGainsByTheMeasuredPeak()
@@ -161,8 +164,9 @@ private slots:
                  qPrintable(command));
         // The command line as the command-line front end's dry run prints it.
         const double gain = volumeArgument.isEmpty() ? 0 : -6.4;
-        QCOMPARE(command, TEncodeRunSetup::FullCommandLine(
-                              Ffmpeg(), queue->Setup().EncodingArgs(path, gain, queue->Setup().OutputFor(path))));
+        QCOMPARE(command,
+                 TEncodeRunSetup::FullCommandLine(
+                     Ffmpeg(), queue->Setup().EncodingArgs(path, gain, queue->Setup().OutputFor(path))));
     }
 
     void failedPassesMarkTheRowAndTheQueueGoesOn()

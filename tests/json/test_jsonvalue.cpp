@@ -1,8 +1,8 @@
 // JsonValue: typed reading with conversions, dotted paths, deep copies, deep equality, reference
 // semantics and the database text form.
 
-#include "json/JsonValue.h"
 #include "tests/JsonTestKit.h"
+#include "json/JsonValue.h"
 
 #include <QTest>
 
@@ -210,8 +210,7 @@ void TestJsonValue::parseKeepsNumberKinds()
 void TestJsonValue::parseMemberNames()
 {
     // Names out of order, a repeated name (the last value counts), and the same short texts many times.
-    const JsonValue value =
-        J(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
+    const JsonValue value = J(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
     QCOMPARE(value.toJsonText(),
              QStringLiteral("{\"_\":[true,true,1,1],\"a\":{\"b\":\"x\",\"c\":\"x\"},\"b\":\"y\"}"));
     QCOMPARE(value.memberNames(), QStringList({"_", "a", "b"}));
