@@ -7,7 +7,6 @@
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage.
 
-#include "app/TLanguageModule.h"
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
@@ -15,6 +14,7 @@
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TLanguageModule.h"
 #include "platform/Terminal.h"
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"

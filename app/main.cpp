@@ -1,5 +1,5 @@
 #include "app/TFormMain.h"
-#include "app/TLanguageModule.h"
+#include "platform/TLanguageModule.h"
 
 #include <QApplication>
 

@@ -3,7 +3,6 @@
 #include "binding/EBindingError.h"
 #include "binding/EConvertError.h"
 #include "binding/TLayerOfComps.h"
-#include "binding/TRadioGroup.h"
 #include "binding/TreeViewValue.h"
 
 #include <QAbstractButton>
@@ -189,16 +188,6 @@ void TJsonComp::SpeedButtonLoad()
 void TJsonComp::SpeedButtonSave()
 {
     FCurrent = JsonValue::makeBool(ComponentAs<QAbstractButton>("SpeedButtonSave")->isChecked());
-}
-
-void TJsonComp::RadioGroupLoad()
-{
-    ComponentAs<TRadioGroup>("RadioGroupLoad")->setItemIndex(ToIndex(FCurrent.asInt()));
-}
-
-void TJsonComp::RadioGroupSave()
-{
-    FCurrent = JsonValue::makeInt(ComponentAs<TRadioGroup>("RadioGroupSave")->itemIndex());
 }
 
 void TJsonComp::ComboBoxLoad()

@@ -49,9 +49,6 @@ public:
     // Any other QAbstractButton: its checked (down) state as a boolean.
     void SpeedButtonLoad();
     void SpeedButtonSave();
-    // TRadioGroup: the selected index, -1 for none.
-    void RadioGroupLoad();
-    void RadioGroupSave();
     // QComboBox. vt_Integer: the selected index (-1 for none; an index outside the list selects
     // nothing). Other types: the current text; loading selects the first item with exactly that
     // text, or item 0 when none has it.

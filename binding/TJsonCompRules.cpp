@@ -1,7 +1,6 @@
 #include "binding/TJsonCompRules.h"
 
 #include "binding/TJsonComp.h"
-#include "binding/TRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -41,8 +40,6 @@ Table StandardRules()
     };
     set(TJsonCompKind::CustomEdit, IsA<QLineEdit>(), &TJsonComp::CustomEditLoad, &TJsonComp::CustomEditSave);
     set(TJsonCompKind::CheckBox, IsA<QCheckBox>(), &TJsonComp::CheckBoxLoad, &TJsonComp::CheckBoxSave);
-    set(TJsonCompKind::RadioGroup, IsA<TRadioGroup>(), &TJsonComp::RadioGroupLoad,
-        &TJsonComp::RadioGroupSave);
     set(TJsonCompKind::ComboBox, IsA<QComboBox>(), &TJsonComp::ComboBoxLoad, &TJsonComp::ComboBoxSave);
     set(TJsonCompKind::SpeedButton, IsA<QAbstractButton>(), &TJsonComp::SpeedButtonLoad,
         &TJsonComp::SpeedButtonSave);

@@ -1,9 +1,32 @@
-# tavi_add_layer(NAME QT_LIBS... [DEPENDS layers...])
-# One static library per source folder: every .cpp/.h of the folder, linked to the named Qt
-# modules and to the layers below it.
+# tavi_common: the compile rules every target of the project follows (warnings, no implicit
+# conversions between QString and 8-bit texts). Warnings become errors with
+# -DCMAKE_COMPILE_WARNING_AS_ERROR=ON, as the CI run builds.
+add_library(tavi_common INTERFACE)
+target_compile_options(tavi_common INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(tavi_common INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+# tavi_include_root(TARGET SCOPE NAME SOURCE_DIR)
+# Makes the headers of SOURCE_DIR reachable as "NAME/Header.h" for TARGET and, through SCOPE, for
+# the targets that link it, and for nobody else: each target gets an include root of its own in the
+# build tree holding one link, NAME -> SOURCE_DIR. A layer that includes a header of a layer it does
+# not link therefore fails to compile.
+function(tavi_include_root target scope name source_dir)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${source_dir} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# tavi_add_layer(NAME QT Qt-modules... [DEPENDS layers...] [LIBS libraries...] [SOURCES extra files...])
+# One static library per source folder: every .cpp/.h of the folder (and the extra files, such as
+# the forms of its windows), linked to the named Qt modules and to the layers below it.
 function(tavi_add_layer name)
-  cmake_parse_arguments(ARG "" "" "QT;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "QT;DEPENDS;LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(APPEND sources ${ARG_SOURCES})
+  list(FILTER sources EXCLUDE REGEX "/(main|CliMain)\\.cpp$")
   if(sources)
     add_library(tavi_${name} STATIC ${sources})
     set(scope PUBLIC)
@@ -11,6 +34,8 @@ function(tavi_add_layer name)
     add_library(tavi_${name} INTERFACE) # a folder without sources yet
     set(scope INTERFACE)
   endif()
+  target_link_libraries(tavi_${name} ${scope} tavi_common)
+  tavi_include_root(tavi_${name} ${scope} ${name} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(qt ${ARG_QT})
     target_link_libraries(tavi_${name} ${scope} Qt6::${qt})
   endforeach()
@@ -22,19 +47,24 @@ function(tavi_add_layer name)
   endif()
 endfunction()
 
-# tavi_add_qtest(NAME SOURCES files... LIBS targets...)
-# A Qt Test executable run by CTest, with widgets drawn offscreen.
+# tavi_add_qtest(NAME SOURCES files... LIBS targets... [LABELS labels...])
+# A Qt Test executable run by CTest, with widgets drawn offscreen. It sees the headers of the layers
+# it links and the shared test kits as "tests/Kit.h". LABELS mark groups that the CI run selects
+# (for example "tsan": also run under ThreadSanitizer).
 function(tavi_add_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(name STREQUAL "NAME") # also accepted: tavi_add_qtest(NAME test_x ...)
     list(GET ARG_UNPARSED_ARGUMENTS 0 name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test tavi_common tavi_test_kit ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     TAVI_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TAVI_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()

@@ -13,3 +13,8 @@ inline JsonValue J(const QString& text)
         qFatal("bad JSON in test: %s (%s)", qPrintable(text), qPrintable(error));
     return value;
 }
+
+inline JsonValue J(const char* text)
+{
+    return J(QString::fromUtf8(text));
+}

@@ -47,7 +47,7 @@ class TestCli : public QObject
 
     void writeSettings(const std::function<void(JsonValue&)>& change = {})
     {
-        JsonValue settings = FastSettings(work("out"));
+        JsonValue settings = FastSettings(work(QStringLiteral("out")));
         if (change)
             change(settings);
         TDbFile store;
@@ -59,7 +59,7 @@ class TestCli : public QObject
     {
         // The user's own settings stay out of reach, whatever a test forgets to pass.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", work("config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(QProcess::nullDevice());
     }
@@ -85,8 +85,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
-        FClip = FClips.filePath("clip.mkv");
-        FLong = FClips.filePath("long.mkv");
+        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
+        FLong = FClips.filePath(QStringLiteral("long.mkv"));
         QVERIFY(MakeClip(FClip, 2));
         QVERIFY(MakeClip(FLong, 20));
     }
@@ -106,12 +106,16 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("shown");
         QTest::newRow("no files") << QStringList{} << 2 << "No files to convert.";
-        QTest::newRow("unknown option") << QStringList{"--frobnicate", "a.mkv"} << 2 << "frobnicate";
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("a.mkv")} << 2
+            << QStringLiteral("frobnicate");
         QTest::newRow("missing settings file")
-            << QStringList{"--settings", "/nonexistent/settings", "a.mkv"} << 2
-            << "The settings file \"/nonexistent/settings\" does not exist.";
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--dry-run";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "taviencoder-cli 0.1.0";
+            << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent/settings"),
+                           QStringLiteral("a.mkv")}
+            << 2 << "The settings file \"/nonexistent/settings\" does not exist.";
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--dry-run");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringLiteral("taviencoder-cli 0.1.0");
     }
 
     void usage()
@@ -121,18 +125,21 @@ private slots:
         QFETCH(QString, shown);
         const CliResult result = run(args);
         QCOMPARE(result.exitCode, exitCode);
-        QVERIFY2((result.out.join('\n') + result.err).contains(shown), qPrintable(result.err));
-        QVERIFY(!QFileInfo::exists(work("config/Taviencoder"))); // nothing touched the default database
+        QVERIFY2((result.out.join(u'\n') + result.err).contains(shown), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(
+            work(QStringLiteral("config/Taviencoder")))); // nothing touched the default database
     }
 
     void dryRunPrintsWhatTheBuilderMakes()
     {
-        writeSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
-        QDir().mkpath(work("out"));
-        const QString inOutput = work("out/same.mp4");
+        writeSettings(
+            [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString inOutput = work(QStringLiteral("out/same.mp4"));
         QVERIFY(WriteFile(inOutput, "an earlier output"));
-        const QString a = source(FClip, "a b.mkv");
-        const CliResult result = run({"--dry-run", "--settings", FSettings, a, inOutput});
+        const QString a = source(FClip, QStringLiteral("a b.mkv"));
+        const CliResult result =
+            run({QStringLiteral("--dry-run"), QStringLiteral("--settings"), FSettings, a, inOutput});
         QCOMPARE(result.exitCode, 1); // the second file would replace itself
 
         bool mp4 = false;
@@ -142,67 +149,80 @@ private slots:
         store.Load();
         const JsonValue settings = ReadOptions(store);
         const QString commandTemplate = BuildCommandTemplate(settings, mp4);
-        const QString output = work("out/a b.mp4");
+        const QString output = work(QStringLiteral("out/a b.mp4"));
         const QString program = u'"' + ProgramFfmpeg + QStringLiteral("\" ");
         QCOMPARE(result.out, QStringList({
-                                 "1. " + a + " -> " + output,
+                                 QStringLiteral("1. ") + a + QStringLiteral(" -> ") + output,
                                  program + VolumeDetectArgs(a),
                                  program + BuildFileCommand(commandTemplate, a, 0, output),
-                                 "2. " + inOutput + ": Output file would replace the source file",
+                                 QStringLiteral("2. ") + inOutput +
+                                     QStringLiteral(": Output file would replace the source file"),
                              }));
         QVERIFY(!QFileInfo::exists(output)); // nothing ran
         QCOMPARE(ReadFile(inOutput), QByteArray("an earlier output"));
         // The printed line runs as it stands: split by the same rules, it names the clip and the output.
         const QStringList split = SplitCommandLine(result.out.at(2));
         QCOMPARE(split.first(), ProgramFfmpeg);
-        QCOMPARE(split.at(split.indexOf("-i") + 1), a);
+        QCOMPARE(split.at(split.indexOf(QStringLiteral("-i")) + 1), a);
         QCOMPARE(split.last(), output);
     }
 
     void encodesInOrderAndTellsEachOutcome()
     {
-        const QString good = source(FClip, "good.mkv");
-        const QString bad = work("bad.m2t");
+        const QString good = source(FClip, QStringLiteral("good.mkv"));
+        const QString bad = work(QStringLiteral("bad.m2t"));
         QVERIFY(WriteFile(bad, "this is no video"));
-        const QString next = source(FClip, "next.mkv");
-        const CliResult result = run({"--settings", FSettings, good, bad, next});
+        const QString next = source(FClip, QStringLiteral("next.mkv"));
+        const CliResult result = run({QStringLiteral("--settings"), FSettings, good, bad, next});
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.out.size(), 3);
-        QCOMPARE(result.out.at(0), "1. " + good + " -> " + work("out/good.mp4"));
-        QVERIFY2(result.out.at(1).startsWith("2. " + bad + ": "), qPrintable(result.out.at(1)));
-        QCOMPARE(result.out.at(2), "3. " + next + " -> " + work("out/next.mp4"));
-        QVERIFY(!result.err.contains('\r')); // no status line when standard error is no terminal
+        QCOMPARE(result.out.at(0), QStringLiteral("1. ") + good + QStringLiteral(" -> ") +
+                                       work(QStringLiteral("out/good.mp4")));
+        QVERIFY2(result.out.at(1).startsWith(QStringLiteral("2. ") + bad + QStringLiteral(": ")),
+                 qPrintable(result.out.at(1)));
+        QCOMPARE(result.out.at(2), QStringLiteral("3. ") + next + QStringLiteral(" -> ") +
+                                       work(QStringLiteral("out/next.mp4")));
+        QVERIFY(!result.err.contains(u'\r')); // no status line when standard error is no terminal
 
         // What the encoded file holds.
         QProcess probe;
-        probe.start(QStandardPaths::findExecutable("ffprobe"),
-                    {"-v", "error", "-show_entries", "stream=codec_name:format_tags=service_provider", "-of",
-                     "json", work("out/good.mp4")});
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=codec_name:format_tags=service_provider"), QStringLiteral("-of"),
+                     QStringLiteral("json"), work(QStringLiteral("out/good.mp4"))});
         QVERIFY(probe.waitForFinished(30000));
         const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
         QStringList codecs;
-        for (const QJsonValue stream : info.value("streams").toArray())
-            codecs << stream.toObject().value("codec_name").toString();
+        for (const QJsonValue stream : info.value(QStringLiteral("streams")).toArray())
+            codecs << stream.toObject().value(QStringLiteral("codec_name")).toString();
         codecs.sort();
-        QCOMPARE(codecs, QStringList({"aac", "h264"}));
-        QCOMPARE(
-            info.value("format").toObject().value("tags").toObject().value("service_provider").toString(),
-            QStringLiteral("Corvane"));
+        QCOMPARE(codecs, QStringList({QStringLiteral("aac"), QStringLiteral("h264")}));
+        QCOMPARE(info.value(QStringLiteral("format"))
+                     .toObject()
+                     .value(QStringLiteral("tags"))
+                     .toObject()
+                     .value(QStringLiteral("service_provider"))
+                     .toString(),
+                 QStringLiteral("Corvane"));
 
-        QCOMPARE(run({"--settings", FSettings, good}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("--settings"), FSettings, good}).exitCode, 0);
     }
 
     void interruptEndsFfmpegAndTheRun()
     {
-        writeSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
-        QDir().mkpath(work("out"));
-        QVERIFY(WriteFile(work("out/long.mp4"), "the earlier good output"));
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QDir().mkpath(work(QStringLiteral("out")));
+        QVERIFY(WriteFile(work(QStringLiteral("out/long.mp4")), "the earlier good output"));
         QProcess process;
         prepare(process);
-        process.start(Cli, {"--settings", FSettings, source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        process.start(Cli,
+                      {QStringLiteral("--settings"), FSettings, source(FLong, QStringLiteral("long.mkv")),
+                       source(FClip, QStringLiteral("next.mkv"))});
         QVERIFY(process.waitForStarted());
         // ffmpeg runs once the clip's output file has been set aside.
-        QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work("out")).size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work(QStringLiteral("out"))).size() == 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 10000);
         const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
         ::kill(pid_t(process.processId()), SIGINT);
@@ -210,9 +230,10 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(out, "1. " + work("long.mkv") + ": Encode canceled\n");
-        QCOMPARE(ReadFile(work("out/long.mp4")), QByteArray("the earlier good output"));
-        QCOMPARE(FolderEntries(work("out")), QStringList{"long.mp4"});
+        QCOMPARE(out, QStringLiteral("1. ") + work(QStringLiteral("long.mkv")) +
+                          QStringLiteral(": Encode canceled\n"));
+        QCOMPARE(ReadFile(work(QStringLiteral("out/long.mp4"))), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         for (qint64 pid : ffmpeg) // ended with the run, not left behind as an orphan
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     }

@@ -114,8 +114,9 @@ class TestEncoder : public QObject
     void openMain(const std::function<void(JsonValue&)>& change = {})
     {
         FMain.reset();
-        JsonValue settings = FastSettings(work("out"));
-        settings.setMember("WinVideoDir", JsonValue::makeString(work("videos/")));
+        JsonValue settings = FastSettings(work(QStringLiteral("out")));
+        settings.setMember(QStringLiteral("WinVideoDir"),
+                           JsonValue::makeString(work(QStringLiteral("videos/"))));
         if (change)
             change(settings);
         {
@@ -123,7 +124,8 @@ class TestEncoder : public QObject
             OpenStore(store, FWork->path(), settings);
         }
         FNotifier = std::make_unique<RecordingNotifier>();
-        FMain = std::make_unique<TFormMain>(QStringList{work("settings.TaviencConfig")}, FNotifier.get());
+        FMain = std::make_unique<TFormMain>(QStringList{work(QStringLiteral("settings.TaviencConfig"))},
+                                            FNotifier.get());
         FMain->SetFfmpegPath(Ffmpeg());
         FMain->OpenDialog1()->SetShowHook(
             [this](QWidget*, const QString& initialDir, const QStringList& filters) {
@@ -138,7 +140,7 @@ class TestEncoder : public QObject
     TFormEncoder* open(const QStringList& files)
     {
         FChosen = files;
-        FMain->findChild<QAction*>("MenuOpen")->trigger();
+        FMain->findChild<QAction*>(QStringLiteral("MenuOpen"))->trigger();
         return FMain->FormEncoder();
     }
 
@@ -149,8 +151,8 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(!Ffmpeg().isEmpty());
-        FClip = FClips.filePath("clip.mkv");
-        FLong = FClips.filePath("long.mkv");
+        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
+        FLong = FClips.filePath(QStringLiteral("long.mkv"));
         QVERIFY(MakeClip(FClip, 2));
         QVERIFY(MakeClip(FLong, 20));
     }
@@ -174,10 +176,10 @@ private slots:
 
     void theWindowAsItsFormDescribesIt()
     {
-        TFormEncoder* form = open({source(FClip, "a.mkv")});
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
         QVERIFY(form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Encoder"));
-        auto* grid = form->findChild<QTableView*>("StringGrid1");
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
         QCOMPARE(grid->model()->columnCount(), 4);
         QStringList headers;
         QList<int> widths;
@@ -185,7 +187,8 @@ private slots:
             headers << grid->model()->headerData(column, Qt::Horizontal).toString();
             widths << grid->columnWidth(column);
         }
-        QCOMPARE(headers, QStringList({"N", "Source file", "Encoded file", "Status/Duration"}));
+        QCOMPARE(headers, QStringList({QStringLiteral("N"), QStringLiteral("Source file"),
+                                       QStringLiteral("Encoded file"), QStringLiteral("Status/Duration")}));
         QCOMPARE(widths, QList<int>({25, 215, 234, 284}));
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
@@ -217,8 +220,8 @@ private slots:
 
         // Paints a status cell and looks at the image's place: green for the check mark, red for
         // the error mark, the plain background for none.
-        const QPixmap done(":/images/EncodeDone.png");
-        const QPixmap error(":/images/EncodeError.png");
+        const QPixmap done(QStringLiteral(":/images/EncodeDone.png"));
+        const QPixmap error(QStringLiteral(":/images/EncodeError.png"));
         QCOMPARE(done.size(), QSize(18, 18));
         QCOMPARE(error.size(), QSize(18, 18));
         TEncoderGridDelegate delegate(done, error);
@@ -248,32 +251,36 @@ private slots:
 
     void openUsesTheSettingOnlyUntilTheDialogHasAFolder()
     {
-        QDir().mkpath(work("videos"));
+        QDir().mkpath(work(QStringLiteral("videos")));
         QVERIFY(!open({})); // cancelled: no window
-        QCOMPARE(FDialogs, QStringList{work("videos/")});
-        QCOMPARE(FFilters, QStringList({"All files (*)", QString::fromUtf8("Файлы MP4 (*.mp4)")}));
+        QCOMPARE(FDialogs, QStringList{work(QStringLiteral("videos/"))});
+        QCOMPARE(FFilters,
+                 QStringList({QStringLiteral("All files (*)"), QString::fromUtf8("Файлы MP4 (*.mp4)")}));
 
         // A changed setting is not read again: the dialog has its folder now.
-        TDbCollectionItem* options = FMain->DbF1()->CollectionByName("Options");
-        JsonValue record = options->GetRecord("Options");
-        record.setMember("WinVideoDir", JsonValue::makeString(work("elsewhere/")));
-        QVERIFY(options->UpdateRecord("Options", record));
-        QDir().mkpath(work("picked"));
-        QVERIFY(QFile::copy(FClip, work("picked/p.mkv")));
-        TFormEncoder* form = open({work("picked/p.mkv")});
+        TDbCollectionItem* options = FMain->DbF1()->CollectionByName(QStringLiteral("Options"));
+        JsonValue record = options->GetRecord(QStringLiteral("Options"));
+        record.setMember(QStringLiteral("WinVideoDir"),
+                         JsonValue::makeString(work(QStringLiteral("elsewhere/"))));
+        QVERIFY(options->UpdateRecord(QStringLiteral("Options"), record));
+        QDir().mkpath(work(QStringLiteral("picked")));
+        QVERIFY(QFile::copy(FClip, work(QStringLiteral("picked/p.mkv"))));
+        TFormEncoder* form = open({work(QStringLiteral("picked/p.mkv"))});
         QVERIFY(form);
-        QCOMPARE(FDialogs.at(1), work("videos/"));
+        QCOMPARE(FDialogs.at(1), work(QStringLiteral("videos/")));
         WAIT_IDLE(form);
         open({}); // starts in the folder of the first file chosen last time
-        QCOMPARE(FDialogs.at(2), work("picked/"));
+        QCOMPARE(FDialogs.at(2), work(QStringLiteral("picked/")));
     }
 
     void openAddsEachSetToTheOneQueueWindow()
     {
         TFormEncoder* form =
-            open({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
+            open({source(FClip, QStringLiteral("a1.mkv")), source(FClip, QStringLiteral("a2.mkv")),
+                  source(FClip, QStringLiteral("a3.mkv"))});
         QVERIFY(form && form->Queue()->Running());
-        QCOMPARE(open({source(FClip, "b1.mkv"), source(FClip, "b2.mkv")}), form); // no second window
+        QCOMPARE(open({source(FClip, QStringLiteral("b1.mkv")), source(FClip, QStringLiteral("b2.mkv"))}),
+                 form); // no second window
         QCOMPARE(FMain->MdiArea()->subWindowList().size(), 1);
         WAIT_IDLE(form);
         TEncodeQueue* queue = form->Queue();
@@ -282,7 +289,7 @@ private slots:
             QCOMPARE(queue->Number(row), QList<int>({1, 2, 3, 1, 2}).at(row));
             QCOMPARE(queue->Status(row), Done);
         }
-        QVERIFY(QFile::exists(work("out/b2.mp4")));
+        QVERIFY(QFile::exists(work(QStringLiteral("out/b2.mp4"))));
     }
 
     void aMinimizedQueueWindowIsRestored_data()
@@ -295,11 +302,12 @@ private slots:
     void aMinimizedQueueWindowIsRestored()
     {
         QFETCH(bool, byOpen);
-        TFormEncoder* form = open({source(FClip, "a.mkv"), source(FClip, "b.mkv")});
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
         frameOf(form)->showMinimized();
         QVERIFY(form->IsMinimized());
         if (byOpen) {
-            open({source(FClip, "c.mkv")});
+            open({source(FClip, QStringLiteral("c.mkv"))});
             QVERIFY(!form->IsMinimized());
         }
         WAIT_IDLE(form);
@@ -318,31 +326,35 @@ private slots:
         QFETCH(bool, onQueueWindow);
         QWidget* target = FMain.get();
         if (onQueueWindow) {
-            target = open({source(FClip, "first.mkv")});
+            target = open({source(FClip, QStringLiteral("first.mkv"))});
             WAIT_IDLE(FMain->FormEncoder());
         }
-        QDir().mkpath(work("folder"));
-        std::unique_ptr<QMimeData> folderOnly(fileDrop({work("folder")}));
+        QDir().mkpath(work(QStringLiteral("folder")));
+        std::unique_ptr<QMimeData> folderOnly(fileDrop({work(QStringLiteral("folder"))}));
         QVERIFY(!dropOn(target, folderOnly.get())); // a folder is no file to encode
         std::unique_ptr<QMimeData> mime(
-            fileDrop({source(FClip, "d1.mkv"), work("folder"), source(FClip, "d2.mkv")}));
+            fileDrop({source(FClip, QStringLiteral("d1.mkv")), work(QStringLiteral("folder")),
+                      source(FClip, QStringLiteral("d2.mkv"))}));
         QVERIFY(dropOn(target, mime.get()));
         TFormEncoder* form = FMain->FormEncoder();
         QVERIFY(form);
         WAIT_IDLE(form);
         const int first = onQueueWindow ? 1 : 0;
         QCOMPARE(form->Queue()->rowCount(), first + 2);
-        QCOMPARE(form->Queue()->Source(first), work("d1.mkv"));
+        QCOMPARE(form->Queue()->Source(first), work(QStringLiteral("d1.mkv")));
         QCOMPARE(form->Queue()->Number(first + 1), 2);
         QCOMPARE(form->Queue()->Status(first + 1), Done);
     }
 
     void pauseAndContinue()
     {
-        openMain([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
-        TFormEncoder* form = open({source(FLong, "long.mkv")});
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
         QPushButton* pause = button(form, "BtnPause");
-        QTRY_VERIFY_WITH_TIMEOUT(pause->isEnabled() && form->Queue()->Status(0).contains("remaining"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pause->isEnabled() && form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
         QVERIFY(button(form, "BtnStopEnc")->isEnabled());
 
         QTest::mouseClick(pause, Qt::LeftButton);
@@ -369,17 +381,20 @@ private slots:
     void cancelAsksFirst()
     {
         QFETCH(bool, answer);
-        openMain([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
-        TFormEncoder* form = open({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form =
+            open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
         Questions questions;
         questions.answer = answer;
         form->SetQuestion(questions.hook());
         QPushButton* cancel = button(form, "BtnStopEnc");
-        QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled() && form->Queue()->Status(0).contains("remaining"),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            cancel->isEnabled() && form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
 
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QCOMPARE(questions.asked, QStringList{"Warning: Do cancel encoding this movie?"});
+        QCOMPARE(questions.asked, QStringList{QStringLiteral("Warning: Do cancel encoding this movie?")});
         TEncodeQueue* queue = form->Queue();
         if (!answer) {
             QTest::qWait(300);
@@ -389,7 +404,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(queue->Status(0), MarkerError + QStringLiteral("Encode canceled"), 10000);
         QVERIFY(queue->Output(0).isEmpty());
-        QVERIFY(!QFile::exists(work("out/long.mp4"))); // the partial output is removed
+        QVERIFY(!QFile::exists(work(QStringLiteral("out/long.mp4")))); // the partial output is removed
         QCOMPARE(queue->CurrIndex(), 1);
         // The next file, under the same slowing filter, is on its way.
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 10000);
@@ -397,7 +412,8 @@ private slots:
 
     void aYesGivenAfterTheFileEndedCancelsNothing()
     {
-        TFormEncoder* form = open({source(FClip, "first.mkv"), source(FClip, "second.mkv")});
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("first.mkv")), source(FClip, QStringLiteral("second.mkv"))});
         TEncodeQueue* queue = form->Queue();
         // The question stays open until the first file is over and the second one runs.
         form->SetQuestion([queue](const QString&, const QString&) {
@@ -421,7 +437,8 @@ private slots:
     void closingWhileRunningAsks()
     {
         QFETCH(bool, answer);
-        TFormEncoder* form = open({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        TFormEncoder* form =
+            open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
         Questions questions;
         questions.answer = answer;
         form->SetQuestion(questions.hook());
@@ -429,7 +446,7 @@ private slots:
         QPointer<TFormEncoder> guard(form);
 
         frameOf(form)->close();
-        QCOMPARE(questions.asked, QStringList{"Warning: Do continue encoding?"});
+        QCOMPARE(questions.asked, QStringList{QStringLiteral("Warning: Do continue encoding?")});
         if (answer) {
             QVERIFY(frameOf(form)->isVisible());
             QCOMPARE(FMain->FormEncoder(), form);
@@ -442,10 +459,10 @@ private slots:
         QTRY_VERIFY(guard.isNull());
         QTest::qWait(100);
         QVERIFY(ChildProcessIds().isEmpty()); // and no pass of the next file either
-        QVERIFY(!QFile::exists(work("out/long.mp4")));
+        QVERIFY(!QFile::exists(work(QStringLiteral("out/long.mp4"))));
         QVERIFY(FMain->MdiArea()->subWindowList().isEmpty());
         // The next Open makes a new window.
-        TFormEncoder* next = open({source(FClip, "again.mkv")});
+        TFormEncoder* next = open({source(FClip, QStringLiteral("again.mkv"))});
         QVERIFY(next);
         WAIT_IDLE(next);
         QCOMPARE(next->Queue()->Number(0), 1);
@@ -454,7 +471,7 @@ private slots:
 
     void closingWhileIdleAsksNothing()
     {
-        TFormEncoder* form = open({source(FClip, "a.mkv")});
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
         Questions questions;
         form->SetQuestion(questions.hook());
         WAIT_IDLE(form);
@@ -475,7 +492,7 @@ private slots:
     void closingTheMainWindowNeverLeavesFfmpegRunning()
     {
         QFETCH(bool, answer);
-        TFormEncoder* form = open({source(FLong, "long.mkv")});
+        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
         Questions questions;
         questions.answer = answer;
         form->SetQuestion(questions.hook());
@@ -488,21 +505,22 @@ private slots:
 
     void theLogWindowMayBeClosedAtAnyTime()
     {
-        openMain([](JsonValue& s) { s.setMember("EDebug", JsonValue::makeBool(true)); });
-        TFormEncoder* form = open({source(FClip, "a.mkv"), source(FClip, "b.mkv")});
+        openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
         auto* log = FMain->findChild<TFormEncoderLog*>();
         QVERIFY(frameOf(log)); // a child window of the frame, beside the queue window
-        QVERIFY(log->windowTitle().contains(QStringLiteral("-i \"%1\"").arg(work("a.mkv"))));
+        QVERIFY(log->windowTitle().contains(QStringLiteral("-i \"%1\"").arg(work(QStringLiteral("a.mkv")))));
         QVERIFY(log->Text().startsWith(log->windowTitle()));
-        QTRY_VERIFY_WITH_TIMEOUT(log->Text().contains("Duration: "), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log->Text().contains(QStringLiteral("Duration: ")), 10000);
         frameOf(log)->close(); // during the pass
         QTRY_COMPARE_WITH_TIMEOUT(form->Queue()->Status(0), Done, 30000);
         WAIT_IDLE(form);
         QCOMPARE(form->Queue()->Status(1), Done);
 
         // A log window left open outlives the queue window.
-        open({source(FClip, "c.mkv")});
+        open({source(FClip, QStringLiteral("c.mkv"))});
         WAIT_IDLE(form);
         QPointer<TFormEncoderLog> second = FMain->findChild<TFormEncoderLog*>();
         QVERIFY(second);
@@ -516,16 +534,19 @@ private slots:
 
     void optionsShowsANewOptionsWindowEachTime()
     {
-        QAction* options = FMain->findChild<QAction*>("MenuOptions");
+        QAction* options = FMain->findChild<QAction*>(QStringLiteral("MenuOptions"));
         options->trigger();
         options->trigger();
         QCOMPARE(FMain->findChildren<TFormOptions*>().size(), 2);
         QVERIFY(FNotifier->shown.isEmpty());
 
-        FMain->DbF1()->CollectionByName("Options")->SetFormClassName("TNoSuchForm");
+        FMain->DbF1()
+            ->CollectionByName(QStringLiteral("Options"))
+            ->SetFormClassName(QStringLiteral("TNoSuchForm"));
         options->trigger();
         QCOMPARE(FNotifier->shown.size(), 1);
-        QVERIFY2(FNotifier->shown.first().contains("TNoSuchForm"), qPrintable(FNotifier->shown.first()));
+        QVERIFY2(FNotifier->shown.first().contains(QStringLiteral("TNoSuchForm")),
+                 qPrintable(FNotifier->shown.first()));
     }
 };
 

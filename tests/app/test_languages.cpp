@@ -4,9 +4,9 @@
 
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
-#include "app/TLanguageModule.h"
 #include "engine/SettingsStore.h"
 #include "platform/ResStrings.h"
+#include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
 
 #include <QAbstractItemModel>
@@ -35,12 +35,12 @@ class TestLanguages : public QObject
 private slots:
     void initTestCase()
     {
-        russian = qEnvironmentVariable("TAVI_EXPECT_LANGUAGE") == "ru";
+        russian = qEnvironmentVariable("TAVI_EXPECT_LANGUAGE") == QStringLiteral("ru");
         const QString language = TLanguageModule::ChooseLanguage(QLocale::system().uiLanguages());
-        QCOMPARE(language, russian ? QString("ru") : QString());
-        QCOMPARE(TLanguageModule::Install(language, TAVI_BIN_DIR), russian);
+        QCOMPARE(language, russian ? QString(QStringLiteral("ru")) : QString());
+        QCOMPARE(TLanguageModule::Install(language, QStringLiteral(TAVI_BIN_DIR)), russian);
         ConfigureSettingsStore(store);
-        store.SetFileName(folder.filePath("settings.TaviencConfig"));
+        store.SetFileName(folder.filePath(QStringLiteral("settings.TaviencConfig")));
         store.Load();
     }
 
@@ -58,31 +58,38 @@ private slots:
     {
         TFormEncoder form(&store, QStringLiteral("/usr/bin/ffmpeg"));
         QCOMPARE(form.windowTitle(), expected("Encoder", "Кодировщик"));
-        QCOMPARE(form.findChild<QPushButton*>("BtnPause")->text(), expected("Pause", "Пауза"));
-        QCOMPARE(form.findChild<QPushButton*>("BtnStopEnc")->text(), expected("Cancel encoding", "Прервать"));
-        QAbstractItemModel* grid = form.findChild<QTableView*>("StringGrid1")->model();
+        QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BtnPause"))->text(),
+                 expected("Pause", "Пауза"));
+        QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BtnStopEnc"))->text(),
+                 expected("Cancel encoding", "Прервать"));
+        QAbstractItemModel* grid = form.findChild<QTableView*>(QStringLiteral("StringGrid1"))->model();
         QStringList headers;
         for (int column = 0; column < grid->columnCount(); ++column)
             headers << grid->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers, russian ? QStringList({"N", QString::fromUtf8("Исходный файл"),
-                                                 QString::fromUtf8("Закодированный файл"),
-                                                 QString::fromUtf8("Состояние")})
-                                  : QStringList({"N", "Source file", "Encoded file", "Status/Duration"}));
+        QCOMPARE(headers,
+                 russian
+                     ? QStringList({QStringLiteral("N"), QString::fromUtf8("Исходный файл"),
+                                    QString::fromUtf8("Закодированный файл"), QString::fromUtf8("Состояние")})
+                     : QStringList({QStringLiteral("N"), QStringLiteral("Source file"),
+                                    QStringLiteral("Encoded file"), QStringLiteral("Status/Duration")}));
     }
 
     void optionsWindow()
     {
         TFormOptions form(store);
         QCOMPARE(form.windowTitle(), expected("Options", "Параметры"));
-        QCOMPARE(form.findChild<QPushButton*>("BitBtnSave")->text(), expected("Save", "Сохранить"));
-        QCOMPARE(form.findChild<QPushButton*>("BitBtnCancel")->text(), expected("Cancel", "Отменить"));
-        QCOMPARE(form.findChild<QGroupBox*>("GroupBox4")->title(),
+        QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BitBtnSave"))->text(),
+                 expected("Save", "Сохранить"));
+        QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BitBtnCancel"))->text(),
+                 expected("Cancel", "Отменить"));
+        QCOMPARE(form.findChild<QGroupBox*>(QStringLiteral("GroupBox4"))->title(),
                  expected("Video resolution and bitrate", "Разрешение видео и битовая скорость"));
         // The third letter of the second word is a Latin c in the Russian caption.
-        QCOMPARE(form.findChild<QWidget*>("CheckBoxKeepExtention")->property("text").toString(),
-                 expected("Keep source file extention in output filename",
-                          "Сохранить ра\x63ширение исходного файла в имени закодированного файла"));
-        QComboBox* rotate = form.findChild<QComboBox*>("ComboBoxRotate");
+        QCOMPARE(
+            form.findChild<QWidget*>(QStringLiteral("CheckBoxKeepExtention"))->property("text").toString(),
+            expected("Keep source file extention in output filename",
+                     "Сохранить ра\x63ширение исходного файла в имени закодированного файла"));
+        QComboBox* rotate = form.findChild<QComboBox*>(QStringLiteral("ComboBoxRotate"));
         QCOMPARE(rotate->itemText(1), expected("90 CounterCLockwise and Vertical Flip",
                                                "90 против часовой стрелки и отражение по вертикали"));
         QCOMPARE(rotate->itemText(4),

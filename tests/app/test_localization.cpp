@@ -1,8 +1,8 @@
 // The program's texts in both languages: the string table entry by entry, the Russian module chosen
 // by the user's interface language, and the fall-back to the built-in texts.
 
-#include "app/TLanguageModule.h"
 #include "platform/ResStrings.h"
+#include "platform/TLanguageModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +124,8 @@ private slots:
                                << QString::fromUtf8("Too many digits for value of \"%s\".");
         QTest::newRow("65232") << 65232 << QString::fromUtf8("Output file would replace the source file")
                                << QString::fromUtf8("Выходной файл заменил бы исходный");
-        QTest::newRow("65219") << 65219 << QString("Warning") << QString("Warning");
+        QTest::newRow("65219") << 65219 << QString(QStringLiteral("Warning"))
+                               << QString(QStringLiteral("Warning"));
     }
 
     void stringTable()
@@ -134,7 +135,7 @@ private slots:
         QFETCH(QString, russian);
         QCOMPARE(DefaultResString(id), english);
         QCOMPARE(LoadResString(id), english);
-        QVERIFY(TLanguageModule::Install("ru", TAVI_BIN_DIR));
+        QVERIFY(TLanguageModule::Install(QStringLiteral("ru"), QStringLiteral(TAVI_BIN_DIR)));
         QCOMPARE(LoadResString(id), russian);
     }
 
@@ -142,10 +143,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("uiLanguages");
         QTest::addColumn<QString>("language");
-        QTest::newRow("Russian") << QStringList{"ru-RU", "ru"} << "ru";
-        QTest::newRow("plain ru") << QStringList{"ru"} << "ru";
-        QTest::newRow("English") << QStringList{"en-US", "en"} << "";
-        QTest::newRow("English first, Russian second") << QStringList{"en-GB", "ru-RU"} << "";
+        QTest::newRow("Russian") << QStringList{QStringLiteral("ru-RU"), QStringLiteral("ru")}
+                                 << QStringLiteral("ru");
+        QTest::newRow("plain ru") << QStringList{QStringLiteral("ru")} << QStringLiteral("ru");
+        QTest::newRow("English") << QStringList{QStringLiteral("en-US"), QStringLiteral("en")}
+                                 << QStringLiteral("");
+        QTest::newRow("English first, Russian second")
+            << QStringList{QStringLiteral("en-GB"), QStringLiteral("ru-RU")} << QStringLiteral("");
         QTest::newRow("none") << QStringList{} << "";
     }
 
@@ -159,14 +163,14 @@ private slots:
     void missingOrDamagedModuleFallsBack()
     {
         QTemporaryDir folder;
-        QVERIFY(!TLanguageModule::Install("ru", folder.path()));
-        QCOMPARE(LoadResString(rsPause), QString("Pause"));
-        QFile damaged(QDir(folder.path()).filePath(TLanguageModule::ModuleFileName("ru")));
+        QVERIFY(!TLanguageModule::Install(QStringLiteral("ru"), folder.path()));
+        QCOMPARE(LoadResString(rsPause), QString(QStringLiteral("Pause")));
+        QFile damaged(QDir(folder.path()).filePath(TLanguageModule::ModuleFileName(QStringLiteral("ru"))));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("not a catalog");
         damaged.close();
-        QVERIFY(!TLanguageModule::Install("ru", folder.path()));
-        QCOMPARE(LoadResString(rsPause), QString("Pause"));
+        QVERIFY(!TLanguageModule::Install(QStringLiteral("ru"), folder.path()));
+        QCOMPARE(LoadResString(rsPause), QString(QStringLiteral("Pause")));
     }
 };
 

@@ -48,9 +48,12 @@ public:
     }
 };
 
-const QStringList settingsKeys = {"AspectRatio", "BitRate", "Duration",       "EDebug",     "Filters",
-                                  "FrameRate",   "KeepExt", "NormalizeAudio", "OutputDir",  "Resolution",
-                                  "Rotate",      "Start",   "VFormat",        "WinVideoDir"};
+const QStringList settingsKeys = {
+    QStringLiteral("AspectRatio"), QStringLiteral("BitRate"),        QStringLiteral("Duration"),
+    QStringLiteral("EDebug"),      QStringLiteral("Filters"),        QStringLiteral("FrameRate"),
+    QStringLiteral("KeepExt"),     QStringLiteral("NormalizeAudio"), QStringLiteral("OutputDir"),
+    QStringLiteral("Resolution"),  QStringLiteral("Rotate"),         QStringLiteral("Start"),
+    QStringLiteral("VFormat"),     QStringLiteral("WinVideoDir")};
 
 QByteArray readBytes(const QString& path)
 {
@@ -75,7 +78,8 @@ void compareRecords(const JsonValue& actual, const JsonValue& expected)
         const JsonValue a = actual.member(key);
         const JsonValue e = expected.member(key);
         QVERIFY2(a.type() == e.type() && a.deepEquals(e),
-                 qPrintable(key + ": " + a.toJsonText() + " instead of " + e.toJsonText()));
+                 qPrintable(key + QStringLiteral(": ") + a.toJsonText() + QStringLiteral(" instead of ") +
+                            e.toJsonText()));
     }
 }
 
@@ -97,7 +101,7 @@ struct Program
 
     explicit Program(const QByteArray& database = "{\"DBVersion\": \"0.0.0.0\"}")
     {
-        dbPath = dir.filePath("settings.TaviencConfig");
+        dbPath = dir.filePath(QStringLiteral("settings.TaviencConfig"));
         QFile file(dbPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size())
             qFatal("cannot write the database file");
@@ -109,13 +113,16 @@ struct Program
     // What the Options command does: the store shows the collection's window, a new one each time.
     TFormOptions* openOptions()
     {
-        main->DbF1()->CollectionByName("Options")->FormShow(QString());
+        main->DbF1()->CollectionByName(QStringLiteral("Options"))->FormShow(QString());
         const QList<QMdiSubWindow*> subs = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
         return subs.isEmpty() ? nullptr : qobject_cast<TFormOptions*>(subs.last()->widget());
     }
 
     // The record as the settings file holds it.
-    JsonValue storedRecord() const { return JsonValue::parse(readBytes(dbPath)).at("Options.Options"); }
+    JsonValue storedRecord() const
+    {
+        return JsonValue::parse(readBytes(dbPath)).at(QStringLiteral("Options.Options"));
+    }
 
     // The settings folder, with its trailing separator.
     QString folder() const { return dir.path() + u'/'; }
@@ -131,8 +138,10 @@ JsonValue defaultRecord()
     JsonValue record = json(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
         "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false,
         "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0})");
-    record.setMember("WinVideoDir", JsonValue::makeString(PlatformValues::current().defaultSourceDir));
-    record.setMember("OutputDir", JsonValue::makeString(PlatformValues::current().defaultOutputDir));
+    record.setMember(QStringLiteral("WinVideoDir"),
+                     JsonValue::makeString(PlatformValues::current().defaultSourceDir));
+    record.setMember(QStringLiteral("OutputDir"),
+                     JsonValue::makeString(PlatformValues::current().defaultOutputDir));
     return record;
 }
 
@@ -175,16 +184,18 @@ private slots:
         TFormOptions* form = program.openOptions();
         QVERIFY(form);
         QVERIFY(form->isVisible());
-        QCOMPARE(form->windowTitle(), QString("Options"));
+        QCOMPARE(form->windowTitle(), QString(QStringLiteral("Options")));
 
         QCOMPARE(part<QLineEdit>(form, "EditVideoDir")->text(), PlatformValues::current().defaultSourceDir);
         QCOMPARE(part<QLineEdit>(form, "EditOutputDir")->text(), PlatformValues::current().defaultOutputDir);
-        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(), QString("HD1080 1920x1080"));
-        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("5000"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxAspect")->currentText(), QString("16:9"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString("25P"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentText(), QString("H.264 AVC"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxRotate")->currentText(), QString("Disable"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(),
+                 QString(QStringLiteral("HD1080 1920x1080")));
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString(QStringLiteral("5000")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxAspect")->currentText(), QString(QStringLiteral("16:9")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString(QStringLiteral("25P")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentText(),
+                 QString(QStringLiteral("H.264 AVC")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxRotate")->currentText(), QString(QStringLiteral("Disable")));
         for (const char* name : {"EditStart", "EditDuration", "EditFilters"})
             QVERIFY2(part<QLineEdit>(form, name)->text().isEmpty(), name);
         for (const char* name : {"CheckBoxKeepExtention", "CheckBoxElog", "CheckBoxNormalizeAudio"})
@@ -208,14 +219,21 @@ private slots:
                 texts << QStringLiteral("(free text)");
             return texts;
         };
-        QCOMPARE(items("ComboBoxResolution"), QStringList({"NTSC 720x480", "PAL 720x576", "HD720 1280x720",
-                                                           "HD1080 1920x1080", "4K 3840x2160"}));
-        QCOMPARE(items("ComboBoxFrameRate"), QStringList({"24P", "25P", "30P", "50P", "60P", "50I", "60I"}));
-        QCOMPARE(items("ComboBoxAspect"), QStringList({"16:9", "4:3"}));
-        QCOMPARE(items("ComboBoxVideoFormat"), QStringList({"H.264 AVC"}));
-        QCOMPARE(items("ComboBoxRotate"),
-                 QStringList({"Disable", "90 CounterCLockwise and Vertical Flip", "90 Clockwise",
-                              "90 CounterClockwise", "90 Clockwise and Vertical Flip", "180"}));
+        QCOMPARE(items("ComboBoxResolution"),
+                 QStringList({QStringLiteral("NTSC 720x480"), QStringLiteral("PAL 720x576"),
+                              QStringLiteral("HD720 1280x720"), QStringLiteral("HD1080 1920x1080"),
+                              QStringLiteral("4K 3840x2160")}));
+        QCOMPARE(items("ComboBoxFrameRate"),
+                 QStringList({QStringLiteral("24P"), QStringLiteral("25P"), QStringLiteral("30P"),
+                              QStringLiteral("50P"), QStringLiteral("60P"), QStringLiteral("50I"),
+                              QStringLiteral("60I")}));
+        QCOMPARE(items("ComboBoxAspect"), QStringList({QStringLiteral("16:9"), QStringLiteral("4:3")}));
+        QCOMPARE(items("ComboBoxVideoFormat"), QStringList({QStringLiteral("H.264 AVC")}));
+        QCOMPARE(
+            items("ComboBoxRotate"),
+            QStringList({QStringLiteral("Disable"), QStringLiteral("90 CounterCLockwise and Vertical Flip"),
+                         QStringLiteral("90 Clockwise"), QStringLiteral("90 CounterClockwise"),
+                         QStringLiteral("90 Clockwise and Vertical Flip"), QStringLiteral("180")}));
     }
 
     // The stored values show as they are (the bit rate is not replaced by the resolution's preset)
@@ -224,11 +242,12 @@ private slots:
     {
         Program program(databaseWith(editedRecordText));
         TFormOptions* form = program.openOptions();
-        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("7777"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(), QString("PAL 720x576"));
-        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString("50I"));
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString(QStringLiteral("7777")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxResolution")->currentText(),
+                 QString(QStringLiteral("PAL 720x576")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxFrameRate")->currentText(), QString(QStringLiteral("50I")));
         QCOMPARE(part<QComboBox>(form, "ComboBoxRotate")->currentIndex(), 5);
-        QCOMPARE(part<QLineEdit>(form, "EditOutputDir")->text(), QString("../out"));
+        QCOMPARE(part<QLineEdit>(form, "EditOutputDir")->text(), QString(QStringLiteral("../out")));
         QVERIFY(part<QCheckBox>(form, "CheckBoxNormalizeAudio")->isChecked());
 
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
@@ -241,7 +260,7 @@ private slots:
     {
         Program program(databaseWith(R"({"BitRate": 70000})"));
         TFormOptions* form = program.openOptions();
-        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString("50000"));
+        QCOMPARE(part<TFloatSpinEdit>(form, "EditVideoBitRate")->text(), QString(QStringLiteral("50000")));
     }
 
     void resolutionProposesBitRate_data()
@@ -250,14 +269,19 @@ private slots:
         QTest::addColumn<QString>("resolution");
         QTest::addColumn<QString>("bitRate");
         const QByteArray empty = "{\"DBVersion\": \"0.0.0.0\"}";
-        QTest::newRow("H.264 PAL") << empty << QString("PAL 720x576") << QString("2400");
-        QTest::newRow("H.264 4K") << empty << QString("4K 3840x2160") << QString("40000");
-        QTest::newRow("H.264 NTSC") << empty << QString("NTSC 720x480") << QString("1500");
+        QTest::newRow("H.264 PAL") << empty << QString(QStringLiteral("PAL 720x576"))
+                                   << QString(QStringLiteral("2400"));
+        QTest::newRow("H.264 4K") << empty << QString(QStringLiteral("4K 3840x2160"))
+                                  << QString(QStringLiteral("40000"));
+        QTest::newRow("H.264 NTSC") << empty << QString(QStringLiteral("NTSC 720x480"))
+                                    << QString(QStringLiteral("1500"));
         // A stored format outside the list selects none, which counts as MPEG-2; its 4K rate lies
         // above the field's limit.
         const QByteArray mpeg2 = databaseWith(R"({"VFormat": 1, "BitRate": 3000})");
-        QTest::newRow("MPEG-2 PAL") << mpeg2 << QString("PAL 720x576") << QString("6000");
-        QTest::newRow("MPEG-2 4K, limited") << mpeg2 << QString("4K 3840x2160") << QString("50000");
+        QTest::newRow("MPEG-2 PAL") << mpeg2 << QString(QStringLiteral("PAL 720x576"))
+                                    << QString(QStringLiteral("6000"));
+        QTest::newRow("MPEG-2 4K, limited")
+            << mpeg2 << QString(QStringLiteral("4K 3840x2160")) << QString(QStringLiteral("50000"));
     }
 
     void resolutionProposesBitRate()
@@ -268,7 +292,7 @@ private slots:
         Program program(database);
         TFormOptions* form = program.openOptions();
         auto* bitRateEdit = part<TFloatSpinEdit>(form, "EditVideoBitRate");
-        QTest::keyClicks(bitRateEdit, "9"); // a rate typed by the user is replaced as well
+        QTest::keyClicks(bitRateEdit, QStringLiteral("9")); // a rate typed by the user is replaced as well
         auto* combo = part<QComboBox>(form, "ComboBoxResolution");
         combo->setCurrentIndex(combo->findText(resolution));
         QCOMPARE(bitRateEdit->text(), bitRate);
@@ -290,23 +314,23 @@ private slots:
     {
         Program program(databaseWith(R"({"Filters": "-an"})"));
         QPointer<TFormOptions> form = program.openOptions();
-        part<QLineEdit>(form, "EditVideoDir")->setText("/media/clips");
-        part<QLineEdit>(form, "EditOutputDir")->setText("../out");
+        part<QLineEdit>(form, "EditVideoDir")->setText(QStringLiteral("/media/clips"));
+        part<QLineEdit>(form, "EditOutputDir")->setText(QStringLiteral("../out"));
         part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(1); // PAL proposes 2400
         auto* bitRate = part<TFloatSpinEdit>(form, "EditVideoBitRate");
         bitRate->selectAll();
-        QTest::keyClicks(bitRate, "7777");
+        QTest::keyClicks(bitRate, QStringLiteral("7777"));
         part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);
         part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);
         part<QComboBox>(form, "ComboBoxRotate")->setCurrentIndex(5);
         part<QCheckBox>(form, "CheckBoxNormalizeAudio")->setChecked(true);
         part<QCheckBox>(form, "CheckBoxKeepExtention")->setChecked(true);
         part<QCheckBox>(form, "CheckBoxElog")->setChecked(true);
-        QTest::keyClicks(part<QLineEdit>(form, "EditStart"), "0:10.5");
-        QTest::keyClicks(part<QLineEdit>(form, "EditDuration"), "2:00");
+        QTest::keyClicks(part<QLineEdit>(form, "EditStart"), QStringLiteral("0:10.5"));
+        QTest::keyClicks(part<QLineEdit>(form, "EditDuration"), QStringLiteral("2:00"));
         auto* filters = part<QLineEdit>(form, "EditFilters");
         filters->clear();
-        QTest::keyClicks(filters, "-vf hflip");
+        QTest::keyClicks(filters, QStringLiteral("-vf hflip"));
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         compareRecords(program.storedRecord(), json(editedRecordText));
         waitUntilFreed(form);
@@ -318,11 +342,13 @@ private slots:
         const QByteArray before = readBytes(program.dbPath);
         QPointer<TFormOptions> form = program.openOptions();
         part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(4);
-        QTest::keyClicks(part<QLineEdit>(form, "EditFilters"), " -an");
+        QTest::keyClicks(part<QLineEdit>(form, "EditFilters"), QStringLiteral(" -an"));
         QTest::mouseClick(part<QPushButton>(form, "BitBtnCancel"), Qt::LeftButton);
         waitUntilFreed(form);
         QCOMPARE(readBytes(program.dbPath), before);
-        compareRecords(program.main->DbF1()->CollectionByName("Options")->GetRecord("Options"),
+        compareRecords(program.main->DbF1()
+                           ->CollectionByName(QStringLiteral("Options"))
+                           ->GetRecord(QStringLiteral("Options")),
                        json(editedRecordText));
     }
 
@@ -333,14 +359,15 @@ private slots:
         QPointer<TFormOptions> first = program.openOptions();
         QPointer<TFormOptions> second = program.openOptions();
         QVERIFY(first && second && first != second);
-        part<QLineEdit>(first, "EditFilters")->setText("-an");
-        part<QLineEdit>(first, "EditStart")->setText("0:01");
-        part<QLineEdit>(second, "EditStart")->setText("0:02");
+        part<QLineEdit>(first, "EditFilters")->setText(QStringLiteral("-an"));
+        part<QLineEdit>(first, "EditStart")->setText(QStringLiteral("0:01"));
+        part<QLineEdit>(second, "EditStart")->setText(QStringLiteral("0:02"));
         QTest::mouseClick(part<QPushButton>(first, "BitBtnSave"), Qt::LeftButton);
-        QCOMPARE(program.storedRecord().member("Filters").asString(), QString("-an"));
+        QCOMPARE(program.storedRecord().member(QStringLiteral("Filters")).asString(),
+                 QString(QStringLiteral("-an")));
         QTest::mouseClick(part<QPushButton>(second, "BitBtnSave"), Qt::LeftButton);
         JsonValue expected = defaultRecord();
-        expected.setMember("Start", JsonValue::makeString("0:02"));
+        expected.setMember(QStringLiteral("Start"), JsonValue::makeString(QStringLiteral("0:02")));
         compareRecords(program.storedRecord(), expected);
         waitUntilFreed(first);
         waitUntilFreed(second);
@@ -369,17 +396,17 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(0)->text(0), files);
         QCOMPARE(tree->topLevelItem(1)->text(0), encoder);
-        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
+        QCOMPARE(pages->currentWidget()->objectName(), QString(QStringLiteral("TabSheet1")));
         QCOMPARE(title->text(), files);
 
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->visualItemRect(tree->topLevelItem(1)).center());
-        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet3"));
+        QCOMPARE(pages->currentWidget()->objectName(), QString(QStringLiteral("TabSheet3")));
         QCOMPARE(title->text(), encoder);
 
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Up);
-        QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
+        QCOMPARE(pages->currentWidget()->objectName(), QString(QStringLiteral("TabSheet1")));
         QCOMPARE(title->text(), files);
     }
 
@@ -392,13 +419,14 @@ private slots:
         part<QComboBox>(form, "ComboBoxResolution")->setCurrentIndex(1); // PAL, 2400 kbit/s
         part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);  // 50I
         part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);     // 4:3
-        part<QLineEdit>(form, "EditStart")->setText("0:10");
+        part<QLineEdit>(form, "EditStart")->setText(QStringLiteral("0:10"));
         form->SetFolderQuestion([&program](QWidget*, const QString&, const QString&) {
             return program.folder() + QStringLiteral("encoded");
         });
         QTest::mouseClick(part<QPushButton>(form, "Button1"), Qt::LeftButton);
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
-        QCOMPARE(program.storedRecord().member("OutputDir").asString(), QString("../encoded"));
+        QCOMPARE(program.storedRecord().member(QStringLiteral("OutputDir")).asString(),
+                 QString(QStringLiteral("../encoded")));
 
         TDbFile& store = *program.main->DbF1();
         bool isMp4 = false;
@@ -407,7 +435,7 @@ private slots:
         for (const char* expected :
              {"bitrate=2400:", ":tff=1", " -s pal ", " -r 25 ", " -aspect 4:3 ", "-ss 0:10 "})
             QVERIFY2(commandTemplate.contains(QLatin1String(expected)),
-                     qPrintable(expected + (" in " + commandTemplate)));
+                     qPrintable(QLatin1String(expected) + QStringLiteral(" in ") + commandTemplate));
         QCOMPARE(GetOptionDir(store, 1), program.folder() + QStringLiteral("encoded"));
         QVERIFY(program.notifier.shown.isEmpty());
     }
@@ -422,8 +450,9 @@ private slots:
         QTest::addColumn<QString>("expectedText");
         auto row = [](const char* name, const char* button, const char* editText, const char* chosen,
                       const char* expectedStart, const char* expectedText) {
-            QTest::newRow(name) << QString(button) << QString(editText) << QString(chosen)
-                                << QString(expectedStart) << QString(expectedText);
+            QTest::newRow(name) << QString::fromUtf8(button) << QString::fromUtf8(editText)
+                                << QString::fromUtf8(chosen) << QString::fromUtf8(expectedStart)
+                                << QString::fromUtf8(expectedText);
         };
         row("subfolder stored relative", "ButtonDir1", "/media/clips", "%F/out", "/media/clips", "../out");
         row("subfolder chosen with separator", "Button1", "/media", "%F/out/", "/media", "../out");
@@ -448,9 +477,12 @@ private slots:
         QFETCH(QString, expectedText);
         Program program;
         const QString settingsFolder = program.dir.path();
-        auto fill = [&settingsFolder](QString text) { return text.replace("%F", settingsFolder); };
+        auto fill = [&settingsFolder](QString text) {
+            return text.replace(QStringLiteral("%F"), settingsFolder);
+        };
         TFormOptions* form = program.openOptions();
-        auto* edit = part<QLineEdit>(form, button == "ButtonDir1" ? "EditVideoDir" : "EditOutputDir");
+        auto* edit =
+            part<QLineEdit>(form, button == QStringLiteral("ButtonDir1") ? "EditVideoDir" : "EditOutputDir");
         edit->setText(fill(editText));
         QStringList asked;
         form->SetFolderQuestion([&](QWidget*, const QString& title, const QString& start) {
@@ -469,7 +501,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
         auto row = [](const char* name, const char* settingsFile, const char* path, const char* expected) {
-            QTest::newRow(name) << QString(settingsFile) << QString(path) << QString(expected);
+            QTest::newRow(name) << QString::fromUtf8(settingsFile) << QString::fromUtf8(path)
+                                << QString::fromUtf8(expected);
         };
         row("subfolder", R"(D:\cfg\settings.TaviencConfig)", R"(D:\cfg\out)", R"(..\out)");
         row("the folder itself", R"(D:\cfg\settings.TaviencConfig)", R"(D:\cfg)", R"(D:\cfg)");

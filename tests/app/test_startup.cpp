@@ -50,8 +50,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        configFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Taviencoder";
+        configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QStringLiteral("/Taviencoder");
         startDir = QDir::currentPath();
         QVERIFY(workDir.isValid());
         QDir::setCurrent(workDir.path()); // the first load reads the relative name from here
@@ -66,7 +66,7 @@ private slots:
         RecordingNotifier notifier;
         TFormMain form({}, &notifier);
         QVERIFY(QFileInfo(configFolder).isDir());
-        QCOMPARE(form.DbF1()->FileName(), configFolder + "/settings.TaviencConfig");
+        QCOMPARE(form.DbF1()->FileName(), configFolder + QStringLiteral("/settings.TaviencConfig"));
         QVERIFY(!QFile::exists(form.DbF1()->FileName()));
         QVERIFY(!form.DbF1()->DbIsOpen());
         QVERIFY(notifier.shown.isEmpty());
@@ -82,13 +82,14 @@ private slots:
     void argumentChoosesTheDatabase()
     {
         QFETCH(bool, exists);
-        const QString path = workDir.filePath("my.settings.txt");
+        const QString path = workDir.filePath(QStringLiteral("my.settings.txt"));
         QFile::remove(path);
         if (exists)
             writeFile(path, "{\"DBVersion\": \"0.0.0.0\"}");
         RecordingNotifier notifier;
         TFormMain form({path}, &notifier);
-        QCOMPARE(form.DbF1()->FileName(), exists ? path : configFolder + "/settings.TaviencConfig");
+        QCOMPARE(form.DbF1()->FileName(),
+                 exists ? path : configFolder + QStringLiteral("/settings.TaviencConfig"));
         QCOMPARE(form.DbF1()->DbIsOpen(), exists);
         QVERIFY(!form.DbF1()->UseMongoDb());
         QVERIFY(notifier.shown.isEmpty());
@@ -96,21 +97,21 @@ private slots:
 
     void fileInCurrentFolderIsReadOnceThenReplaced()
     {
-        writeFile(workDir.filePath("settings.TaviencConfig"), "{\"DBVersion\": \"1.0.0.0\"}");
+        writeFile(workDir.filePath(QStringLiteral("settings.TaviencConfig")), "{\"DBVersion\": \"1.0.0.0\"}");
         RecordingNotifier notifier;
         TFormMain form({}, &notifier);
         QCOMPARE(notifier.shown.size(), 1);
-        QVERIFY(notifier.shown.first().contains("is newer than the version"));
-        QCOMPARE(form.DbF1()->FileName(), configFolder + "/settings.TaviencConfig");
+        QVERIFY(notifier.shown.first().contains(QStringLiteral("is newer than the version")));
+        QCOMPARE(form.DbF1()->FileName(), configFolder + QStringLiteral("/settings.TaviencConfig"));
         QVERIFY(!form.DbF1()->SaveDisabled());
-        QFile::remove(workDir.filePath("settings.TaviencConfig"));
+        QFile::remove(workDir.filePath(QStringLiteral("settings.TaviencConfig")));
     }
 
     void frameShowsCaptionAndMenu()
     {
         RecordingNotifier notifier;
         TFormMain form({}, &notifier);
-        QCOMPARE(form.windowTitle(), QString("Tavi video encoder"));
+        QCOMPARE(form.windowTitle(), QString(QStringLiteral("Tavi video encoder")));
         QStringList menu;
         for (QAction* action : form.menuBar()->actions())
             menu << action->text();

@@ -1,8 +1,8 @@
 // A window with one control of each standard kind, bound in a layer with a sub-layer: what is loaded
 // is collected unchanged, and loading the collected value again changes nothing.
 #include "binding/TLayerOfComps.h"
-#include "binding/TRadioGroup.h"
 #include "binding/TTreeViewOData.h"
+#include "controls/TRadioGroup.h"
 #include "tests/JsonTestKit.h"
 
 #include <QCheckBox>

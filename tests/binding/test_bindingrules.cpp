@@ -3,8 +3,8 @@
 #include "binding/EConvertError.h"
 #include "binding/TJsonComp.h"
 #include "binding/TLayerOfComps.h"
-#include "binding/TRadioGroup.h"
 #include "binding/TTreeViewOData.h"
+#include "controls/TRadioGroup.h"
 #include "tests/JsonTestKit.h"
 
 #include <QCheckBox>
@@ -213,8 +213,10 @@ void TestBindingRules::comboBox_data()
     QTest::newRow("text: no match shows item 0") << vt_String << abc << R"("Z")" << 0 << R"("A")";
     QTest::newRow("text: case matters") << vt_String << abc << R"("c")" << 0 << R"("A")";
     QTest::newRow("text: first of equal items")
-        << vt_String << QStringList{"x", "y", "y"} << R"("y")" << 1 << R"("y")";
-    QTest::newRow("text: number as text") << vt_String << QStringList{"16:9", "4"} << "4" << 1 << R"("4")";
+        << vt_String << QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("y")} << R"("y")"
+        << 1 << R"("y")";
+    QTest::newRow("text: number as text")
+        << vt_String << QStringList{QStringLiteral("16:9"), QStringLiteral("4")} << "4" << 1 << R"("4")";
     QTest::newRow("text: empty list") << vt_String << QStringList{} << R"("A")" << -1 << R"("")";
     QTest::newRow("none type goes by text") << vt_None << abc << R"("C")" << 2 << R"("C")";
     QTest::newRow("integer: index") << vt_Integer << abc << "2" << 2 << "2";

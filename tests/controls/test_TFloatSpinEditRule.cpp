@@ -33,7 +33,7 @@ private slots:
         TLayerOfComps layer(QStringLiteral("Records"));
         layer.AddComp(QStringLiteral("Value"), edit, TJsonCompVarType(varType), JsonValue());
         edit->setText(typed);
-        QCOMPARE(layer.GetCompInfo().member("Value").toJsonText(), saved);
+        QCOMPARE(layer.GetCompInfo().member(QStringLiteral("Value")).toJsonText(), saved);
     }
 
     void loadsThroughValue()
@@ -45,7 +45,7 @@ private slots:
         TLayerOfComps layer(QStringLiteral("Records"));
         layer.AddComp(QStringLiteral("BitRate"), edit, vt_Integer, JsonValue());
         JsonValue record = JsonValue::makeObject();
-        record.setMember("BitRate", JsonValue::makeInt(2400));
+        record.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(2400));
         layer.SetCompInfo(record);
         QCOMPARE(edit->value(), 2400.0);
         layer.SetCompInfo(JsonValue());

@@ -272,19 +272,21 @@ void TestCommandBuilder::interlacedOutput_data()
     QTest::addColumn<QStringList>("absent");
 
     QTest::newRow("H.264 50I") << QByteArray(R"({"FrameRate":"50I"})")
-                               << QStringList{":vbv-init=1:keyint=25:tff=1 -f mp4 ",
-                                              "-pix_fmt yuv420p -flags +cgop+ilme+ildct -s "}
-                               << QStringList{"interlaced=", " tff"};
+                               << QStringList{QStringLiteral(":vbv-init=1:keyint=25:tff=1 -f mp4 "),
+                                              QStringLiteral("-pix_fmt yuv420p -flags +cgop+ilme+ildct -s ")}
+                               << QStringList{QStringLiteral("interlaced="), QStringLiteral(" tff")};
     QTest::newRow("H.264 60I") << QByteArray(R"({"FrameRate":"60I"})")
-                               << QStringList{":keyint=30:tff=1 -f mp4 ",
-                                              "+cgop+ilme+ildct -s hd1080 -r 30000/1001 "}
-                               << QStringList{"interlaced="};
+                               << QStringList{QStringLiteral(":keyint=30:tff=1 -f mp4 "),
+                                              QStringLiteral("+cgop+ilme+ildct -s hd1080 -r 30000/1001 ")}
+                               << QStringList{QStringLiteral("interlaced=")};
     QTest::newRow("H.264 50P") << QByteArray(R"({"FrameRate":"50P"})")
-                               << QStringList{":keyint=50 -f mp4 ", "-pix_fmt yuv420p -flags +cgop -s "}
-                               << QStringList{"tff", "ilme"};
+                               << QStringList{QStringLiteral(":keyint=50 -f mp4 "),
+                                              QStringLiteral("-pix_fmt yuv420p -flags +cgop -s ")}
+                               << QStringList{QStringLiteral("tff"), QStringLiteral("ilme")};
     QTest::newRow("MPEG-2 60I") << QByteArray(R"({"VFormat":1,"FrameRate":"60I"})")
-                                << QStringList{"-sc_threshold 1000000000 -flags +cgop+ilme+ildct -s "}
-                                << QStringList{"tff", "x264"};
+                                << QStringList{QStringLiteral(
+                                       "-sc_threshold 1000000000 -flags +cgop+ilme+ildct -s ")}
+                                << QStringList{QStringLiteral("tff"), QStringLiteral("x264")};
 }
 
 void TestCommandBuilder::interlacedOutput()
@@ -507,7 +509,8 @@ void TestCommandBuilder::pathsSurviveQuoting()
     const QStringList measure =
         SplitCommandLine(QStringLiteral("\"ffmpeg\" ") + VolumeDetectArgs(source, platform));
     QCOMPARE(measure.mid(1),
-             (QStringList{"-i", source, "-af", "volumedetect", "-f", "null", platform.nullDevice}));
+             (QStringList{QStringLiteral("-i"), source, QStringLiteral("-af"), QStringLiteral("volumedetect"),
+                          QStringLiteral("-f"), QStringLiteral("null"), platform.nullDevice}));
 }
 
 void TestCommandBuilder::settingsTextsStandAsTheyAre_data()
@@ -516,16 +519,19 @@ void TestCommandBuilder::settingsTextsStandAsTheyAre_data()
     QTest::addColumn<QStringList>("expectedArgs");
 
     QTest::newRow("slot in filters") << QByteArray(R"({"Filters":"-metadata title=%s"})")
-                                     << QStringList{"-metadata", "title=%s"};
+                                     << QStringList{QStringLiteral("-metadata"), QStringLiteral("title=%s")};
     QTest::newRow("placeholders in filters")
         << QByteArray(R"({"Filters":"-metadata comment=%bitrate%%gop%%intinp%%%"})")
-        << QStringList{"-metadata", "comment=%bitrate%%gop%%intinp%%%"};
-    QTest::newRow("slot in start") << QByteArray(R"({"Start":"%s"})") << QStringList{"-ss", "%s"};
+        << QStringList{QStringLiteral("-metadata"), QStringLiteral("comment=%bitrate%%gop%%intinp%%%")};
+    QTest::newRow("slot in start") << QByteArray(R"({"Start":"%s"})")
+                                   << QStringList{QStringLiteral("-ss"), QStringLiteral("%s")};
     QTest::newRow("placeholder in aspect")
-        << QByteArray(R"({"AspectRatio":"%resolut%"})") << QStringList{"-aspect", "%resolut%"};
-    QTest::newRow("odd percent in duration") << QByteArray(R"({"Duration":"5%"})") << QStringList{"-t", "5%"};
-    QTest::newRow("percent in resolution")
-        << QByteArray(R"({"Resolution":"%S 1x1"})") << QStringList{"-s", "%s"};
+        << QByteArray(R"({"AspectRatio":"%resolut%"})")
+        << QStringList{QStringLiteral("-aspect"), QStringLiteral("%resolut%")};
+    QTest::newRow("odd percent in duration")
+        << QByteArray(R"({"Duration":"5%"})") << QStringList{QStringLiteral("-t"), QStringLiteral("5%")};
+    QTest::newRow("percent in resolution") << QByteArray(R"({"Resolution":"%S 1x1"})")
+                                           << QStringList{QStringLiteral("-s"), QStringLiteral("%s")};
 }
 
 void TestCommandBuilder::settingsTextsStandAsTheyAre()

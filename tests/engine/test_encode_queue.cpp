@@ -93,23 +93,26 @@ private slots:
         QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
         QCOMPARE(queue->rowCount(), 1); // the empty row the first file fills
 
-        queue->addFiles({source(FClip, "a1.mkv"), source(FClip, "a2.mkv"), source(FClip, "a3.mkv")});
+        queue->addFiles({source(FClip, QStringLiteral("a1.mkv")), source(FClip, QStringLiteral("a2.mkv")),
+                         source(FClip, QStringLiteral("a3.mkv"))});
         QVERIFY(queue->Running());
-        queue->addFiles({source(FClip, "b1.mkv"), source(FClip, "b2.mkv")}); // joins the run
+        queue->addFiles({source(FClip, QStringLiteral("b1.mkv")),
+                         source(FClip, QStringLiteral("b2.mkv"))}); // joins the run
         WAIT_IDLE(queue);
 
         QCOMPARE(runs.count(), 1);
         QCOMPARE(queue->rowCount(), 5);
         QCOMPARE(queue->CurrIndex(), 5);
-        const QStringList names{"a1", "a2", "a3", "b1", "b2"};
+        const QStringList names{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
+                                QStringLiteral("b1"), QStringLiteral("b2")};
         const QList<int> numbers{1, 2, 3, 1, 2};
         for (int row = 0; row < 5; ++row) {
             QCOMPARE(finished.at(row).at(0).toInt(), row); // processed in order
             QCOMPARE(queue->Number(row), numbers.at(row));
-            QCOMPARE(queue->Source(row), work(names.at(row) + ".mkv"));
+            QCOMPARE(queue->Source(row), work(names.at(row) + QStringLiteral(".mkv")));
             QCOMPARE(queue->Status(row), Done);
             QCOMPARE(queue->State(row), TEncodeQueue::qsDone);
-            QCOMPARE(queue->Output(row), output(names.at(row) + ".mp4"));
+            QCOMPARE(queue->Output(row), output(names.at(row) + QStringLiteral(".mp4")));
             QVERIFY(QFileInfo(queue->Output(row)).size() > 0);
             // What a view shows: the number as text and the status without its marker.
             QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColNumber)).toString(),
@@ -117,25 +120,25 @@ private slots:
             QCOMPARE(queue->data(queue->index(row, TEncodeQueue::ColStatus)).toString(),
                      QStringLiteral("Done"));
         }
-        QCOMPARE(FolderEntries(work("out")).size(), 5); // nothing set aside is left behind
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 5); // nothing set aside is left behind
     }
 
     void laterFilesStartANewRunAtTheFirstNewRow()
     {
         auto queue = newQueue();
-        queue->addFiles({source(FClip, "first.mkv")});
+        queue->addFiles({source(FClip, QStringLiteral("first.mkv"))});
         WAIT_IDLE(queue);
-        QVERIFY(QFile::remove(output("first.mp4")));
+        QVERIFY(QFile::remove(output(QStringLiteral("first.mp4"))));
 
         QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
-        queue->addFiles({source(FClip, "second.mkv")});
+        queue->addFiles({source(FClip, QStringLiteral("second.mkv"))});
         QVERIFY(queue->Running());
         WAIT_IDLE(queue);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
         QCOMPARE(queue->Number(1), 1);
-        QVERIFY(QFile::exists(output("second.mp4")));
-        QVERIFY(!QFile::exists(output("first.mp4"))); // the earlier row is not encoded again
+        QVERIFY(QFile::exists(output(QStringLiteral("second.mp4"))));
+        QVERIFY(!QFile::exists(output(QStringLiteral("first.mp4")))); // the earlier row is not encoded again
     }
 
     void normalisationGainsByTheMeasuredPeak_data()
@@ -152,9 +155,11 @@ private slots:
     {
         QFETCH(QString, clip);
         QFETCH(QString, volumeArgument);
-        useSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
+        useSettings(
+            [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
         auto queue = newQueue();
-        const QString path = source(clip == "clip" ? FClip : FConstant, "n.mkv");
+        const QString path =
+            source(clip == QStringLiteral("clip") ? FClip : FConstant, QStringLiteral("n.mkv"));
         queue->addFiles({path});
         WAIT_IDLE(queue);
         QCOMPARE(queue->Status(0), Done);
@@ -171,13 +176,14 @@ private slots:
 
     void failedPassesMarkTheRowAndTheQueueGoesOn()
     {
-        useSettings([](JsonValue& s) { s.setMember("NormalizeAudio", JsonValue::makeBool(true)); });
+        useSettings(
+            [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
         auto queue = newQueue();
-        const QString unreadable = work("unreadable.m2t");
+        const QString unreadable = work(QStringLiteral("unreadable.m2t"));
         QVERIFY(WriteFile(unreadable, "this is no video"));
-        const QString silent = source(FSilentVideo, "silent.mkv");
+        const QString silent = source(FSilentVideo, QStringLiteral("silent.mkv"));
         QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
-        queue->addFiles({unreadable, silent, source(FClip, "good.mkv")});
+        queue->addFiles({unreadable, silent, source(FClip, QStringLiteral("good.mkv"))});
         WAIT_IDLE(queue);
 
         for (int row : {0, 1}) {
@@ -188,8 +194,8 @@ private slots:
         }
         QVERIFY2(queue->Status(0).contains(QStringLiteral("unreadable.m2t")), qPrintable(queue->Status(0)));
         // The clip without audio fails its measuring pass (two attempts) and is not encoded.
-        QVERIFY(!QFile::exists(output("silent.mp4")));
-        QVERIFY(!QFile::exists(output("unreadable.mp4")));
+        QVERIFY(!QFile::exists(output(QStringLiteral("silent.mp4"))));
+        QVERIFY(!QFile::exists(output(QStringLiteral("unreadable.mp4"))));
         QCOMPARE(queue->Status(2), Done);
         // unreadable: 2 measuring attempts; silent: 2 measuring attempts; good: measuring + encoding.
         QCOMPARE(passesStarted.count(), 6);
@@ -197,13 +203,13 @@ private slots:
 
     void anOutputThatWouldReplaceItsSourceIsNotEncoded()
     {
-        QDir().mkpath(work("out"));
-        const QString inOutput = output("same.mp4");
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString inOutput = output(QStringLiteral("same.mp4"));
         QVERIFY(QFile::copy(FClip, inOutput));
         const QByteArray before = ReadFile(inOutput);
         auto queue = newQueue();
         QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
-        queue->addFiles({inOutput, source(FClip, "other.mkv")});
+        queue->addFiles({inOutput, source(FClip, QStringLiteral("other.mkv"))});
         WAIT_IDLE(queue);
         QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsOutputWouldReplaceSource));
         QCOMPARE(ReadFile(inOutput), before);
@@ -221,41 +227,44 @@ private slots:
     void anEarlierOutputSurvivesAFailedReEncode()
     {
         QFETCH(bool, succeeds);
-        QDir().mkpath(work("out"));
+        QDir().mkpath(work(QStringLiteral("out")));
         const QByteArray earlier("the earlier good output");
-        QVERIFY(WriteFile(output("movie.mp4"), earlier));
+        QVERIFY(WriteFile(output(QStringLiteral("movie.mp4")), earlier));
         auto queue = newQueue();
         // ffmpeg writes the whole short clip, but shows no progress time of a second: a failed pass.
-        queue->addFiles({source(succeeds ? FClip : FShort, "movie.mkv")});
+        queue->addFiles({source(succeeds ? FClip : FShort, QStringLiteral("movie.mkv"))});
         WAIT_IDLE(queue);
         QCOMPARE(queue->State(0), succeeds ? TEncodeQueue::qsDone : TEncodeQueue::qsError);
-        const QByteArray now = ReadFile(output("movie.mp4"));
+        const QByteArray now = ReadFile(output(QStringLiteral("movie.mp4")));
         if (succeeds)
             QVERIFY(now.size() > 1000);
         else
             QCOMPARE(now, earlier);
-        QCOMPARE(FolderEntries(work("out")), QStringList{"movie.mp4"});
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("movie.mp4")});
     }
 
     void aFailedFirstEncodeLeavesNoPartialFile()
     {
         auto queue = newQueue();
-        queue->addFiles({source(FShort, "short.mkv")});
+        queue->addFiles({source(FShort, QStringLiteral("short.mkv"))});
         WAIT_IDLE(queue);
         QCOMPARE(queue->State(0), TEncodeQueue::qsError);
-        QVERIFY(FolderEntries(work("out")).isEmpty());
+        QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
 
     void abortEndsFfmpegAtOnceAndRestoresTheEarlierOutput()
     {
-        useSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
-        QDir().mkpath(work("out"));
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QDir().mkpath(work(QStringLiteral("out")));
         const QByteArray earlier("the earlier good output");
-        QVERIFY(WriteFile(output("long.mp4"), earlier));
+        QVERIFY(WriteFile(output(QStringLiteral("long.mp4")), earlier));
         auto queue = newQueue();
         QSignalSpy status(queue.get(), &QAbstractItemModel::dataChanged);
         QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
-        queue->addFiles({source(FLong, "long.mkv"), source(FClip, "next.mkv")});
+        queue->addFiles(
+            {source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
         // Progress past the start: ffmpeg is writing the new output.
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral(", remaining ")), 30000);
         QVERIFY(!ChildProcessIds().isEmpty());
@@ -263,27 +272,29 @@ private slots:
         queue->Abort();
         QVERIFY(ChildProcessIds().isEmpty()); // ended and reaped, not left to finish
         QVERIFY(queue->Encoder() == nullptr);
-        QCOMPARE(ReadFile(output("long.mp4")), earlier);
-        QCOMPARE(FolderEntries(work("out")), QStringList{"long.mp4"});
+        QCOMPARE(ReadFile(output(QStringLiteral("long.mp4"))), earlier);
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         const int changes = status.count();
         QTest::qWait(200); // anything still queued from the stopped pass would arrive now
         QCOMPARE(status.count(), changes);
         QCOMPARE(finished.count(), 0);
         QVERIFY(queue->Running()); // a run ended this way does not return to idle
-        queue->addFiles({source(FClip, "later.mkv")});
+        queue->addFiles({source(FClip, QStringLiteral("later.mkv"))});
         QCOMPARE(queue->rowCount(), 3); // only appended
-        QVERIFY(!QFile::exists(output("next.mp4")));
+        QVERIFY(!QFile::exists(output(QStringLiteral("next.mp4"))));
     }
 
     void destroyingTheQueueDuringAPassLeavesNothingRunning()
     {
-        useSettings([](JsonValue& s) { s.setMember("Filters", JsonValue::makeString("-vf realtime")); });
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
         auto queue = newQueue();
-        queue->addFiles({source(FLong, "long.mkv")});
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         queue.reset();
         QVERIFY(ChildProcessIds().isEmpty());
-        QVERIFY(FolderEntries(work("out")).isEmpty()); // the partial output is removed
+        QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty()); // the partial output is removed
     }
 };
 

@@ -145,18 +145,19 @@ void TestExtenalAppExecute::blockRule_data()
     QTest::addColumn<QStringList>("blocks");
 
     QTest::newRow("separate reads") << QStringLiteral("printf 'abc\\r\\n'; sleep 0.3; printf 'def\\r'")
-                                    << QStringList{"abc\r", "\ndef\r"};
-    QTest::newRow("one read") << QStringLiteral("printf 'abc\\r\\ndef\\r'") << QStringList{"abc\r\ndef\r"};
-    QTest::newRow("line feed line ends")
-        << QStringLiteral("printf 'abc\\n'; sleep 0.3; printf 'def\\n'") << QStringList{"abc\r", "\ndef\r"};
+                                    << QStringList{QStringLiteral("abc\r"), QStringLiteral("\ndef\r")};
+    QTest::newRow("one read") << QStringLiteral("printf 'abc\\r\\ndef\\r'")
+                              << QStringList{QStringLiteral("abc\r\ndef\r")};
+    QTest::newRow("line feed line ends") << QStringLiteral("printf 'abc\\n'; sleep 0.3; printf 'def\\n'")
+                                         << QStringList{QStringLiteral("abc\r"), QStringLiteral("\ndef\r")};
     QTest::newRow("progress lines")
         << QStringLiteral("printf 'p 1\\r'; sleep 0.3; printf 'p 2\\r'; sleep 0.3; printf '\\n'")
-        << QStringList{"p 1\r", "p 2\r"};
+        << QStringList{QStringLiteral("p 1\r"), QStringLiteral("p 2\r")};
     QTest::newRow("no carriage return is never parsed")
         << QStringLiteral("printf 'abc'; sleep 0.2; printf 'def'") << QStringList{};
     QTest::newRow("line split between writes")
-        << QStringLiteral("printf 'ab'; sleep 0.3; printf 'c\\nd'") << QStringList{"abc\r"};
-    QTest::newRow("utf-8") << QStringLiteral("printf 'Код\\n'") << QStringList{"Код\r"};
+        << QStringLiteral("printf 'ab'; sleep 0.3; printf 'c\\nd'") << QStringList{QStringLiteral("abc\r")};
+    QTest::newRow("utf-8") << QStringLiteral("printf 'Код\\n'") << QStringList{QStringLiteral("Код\r")};
 }
 
 void TestExtenalAppExecute::blockRule()
@@ -195,10 +196,11 @@ void TestExtenalAppExecute::signalsArriveInOrderOnOwnerThread()
     // The blocks of the first attempt depend on how the reads fell; the order does not.
     QCOMPARE(events.first(), QStringLiteral("start"));
     QCOMPARE(events.mid(events.lastIndexOf(QStringLiteral("start"))),
-             (QStringList{"start", "OK", "stop 0 text of the hooks"}));
+             (QStringList{QStringLiteral("start"), QStringLiteral("OK"),
+                          QStringLiteral("stop 0 text of the hooks")}));
     QCOMPARE(events.count(QStringLiteral("start")), 2);
     QCOMPARE(events.mid(1, events.size() - 4).join(u'\n').remove(u'\r').split(u'\n', Qt::SkipEmptyParts),
-             (QStringList{"line 1", "line 2", "line 3"}));
+             (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2"), QStringLiteral("line 3")}));
     QCOMPARE(runner.EncodeResult(), E_ok);
 }
 

@@ -120,19 +120,31 @@ void TestFfmpegCommands::initTestCase()
     m_workingDir = root.filePath(QStringLiteral("ffmpeg/bin"));
 
     // Two seconds of interlaced video, top field first, with a stereo tone.
-    const RunResult made =
-        run(Ffmpeg, QStringList{"-v",     "error",
-                                "-f",     "lavfi",
-                                "-i",     "testsrc=size=320x240:rate=25:duration=2",
-                                "-f",     "lavfi",
-                                "-i",     "aevalsrc=0.125*sin(880*PI*t)|0.125*sin(880*PI*t):s=48000:d=2",
-                                "-vf",    "setfield=tff",
-                                "-flags", "+ilme+ildct",
-                                "-top",   "1",
-                                "-c:v",   "mpeg2video",
-                                "-c:a",   "mp2",
-                                "-f",     "mpegts",
-                                "-y",     m_source});
+    const RunResult made = run(
+        Ffmpeg, QStringList{QStringLiteral("-v"),
+                            QStringLiteral("error"),
+                            QStringLiteral("-f"),
+                            QStringLiteral("lavfi"),
+                            QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=320x240:rate=25:duration=2"),
+                            QStringLiteral("-f"),
+                            QStringLiteral("lavfi"),
+                            QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.125*sin(880*PI*t)|0.125*sin(880*PI*t):s=48000:d=2"),
+                            QStringLiteral("-vf"),
+                            QStringLiteral("setfield=tff"),
+                            QStringLiteral("-flags"),
+                            QStringLiteral("+ilme+ildct"),
+                            QStringLiteral("-top"),
+                            QStringLiteral("1"),
+                            QStringLiteral("-c:v"),
+                            QStringLiteral("mpeg2video"),
+                            QStringLiteral("-c:a"),
+                            QStringLiteral("mp2"),
+                            QStringLiteral("-f"),
+                            QStringLiteral("mpegts"),
+                            QStringLiteral("-y"),
+                            m_source});
     QVERIFY2(made.finished && made.exitCode == 0, qPrintable(made.log));
     QCOMPARE(videoStream(probe(m_source)).value(u"field_order").toString(), QStringLiteral("tt"));
 }
@@ -149,24 +161,26 @@ void TestFfmpegCommands::encode_data()
     QTest::addColumn<double>("duration");
     QTest::addColumn<QStringList>("inLog");
 
-    QTest::newRow("H.264, defaults") << QByteArray("{}") << 0.0 << "h264" << 1920 << 1080 << "progressive"
-                                     << "25/1" << 2.0
-                                     << QStringList{"interlaced=0", "rc=cbr", " bitrate=10000 ",
-                                                    "vbv_bufsize=1260 "};
+    QTest::newRow("H.264, defaults") << QByteArray("{}") << 0.0 << QStringLiteral("h264") << 1920 << 1080
+                                     << QStringLiteral("progressive") << QStringLiteral("25/1") << 2.0
+                                     << QStringList{QStringLiteral("interlaced=0"), QStringLiteral("rc=cbr"),
+                                                    QStringLiteral(" bitrate=10000 "),
+                                                    QStringLiteral("vbv_bufsize=1260 ")};
     QTest::newRow("H.264, interlaced NTSC")
         << QByteArray(R"({"Resolution":"NTSC 720x480","BitRate":1500,"FrameRate":"50I","AspectRatio":"4:3"})")
-        << 0.0 << "h264" << 720 << 480 << "tt"
-        << "25/1" << 2.0 << QStringList{"interlaced=tff", "rc=cbr", " bitrate=1500 ", "vbv_bufsize=189 "};
+        << 0.0 << "h264" << 720 << 480 << "tt" << QStringLiteral("25/1") << 2.0
+        << QStringList{QStringLiteral("interlaced=tff"), QStringLiteral("rc=cbr"),
+                       QStringLiteral(" bitrate=1500 "), QStringLiteral("vbv_bufsize=189 ")};
     QTest::newRow("H.264, 30P, rotated, trimmed, with gain, extension kept")
         << QByteArray(R"({"Resolution":"NTSC 720x480","BitRate":1500,"FrameRate":"30P","Rotate":2,)"
                       R"("Start":"0.5","Duration":"1","KeepExt":true})")
-        << -6.4 << "h264" << 720 << 480 << "progressive"
-        << "30000/1001" << 1.0 << QStringList{"rc=cbr", " bitrate=1500 "};
+        << -6.4 << "h264" << 720 << 480 << "progressive" << QStringLiteral("30000/1001") << 1.0
+        << QStringList{QStringLiteral("rc=cbr"), QStringLiteral(" bitrate=1500 ")};
     QTest::newRow("MPEG-2, interlaced PAL")
         << QByteArray(
                R"({"VFormat":1,"Resolution":"PAL 720x576","BitRate":6000,"FrameRate":"50I","AspectRatio":"4:3"})")
-        << 0.0 << "mpeg2video" << 720 << 576 << "tt"
-        << "25/1" << 2.0 << QStringList{"mpeg2video"};
+        << 0.0 << "mpeg2video" << 720 << 576 << "tt" << QStringLiteral("25/1") << 2.0
+        << QStringList{QStringLiteral("mpeg2video")};
 }
 
 void TestFfmpegCommands::encode()

@@ -36,7 +36,9 @@ void runFfmpeg(const QStringList& args)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(Ffmpeg, QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    process.start(Ffmpeg, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"), QStringLiteral("-y")} +
+                              args);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
 }
@@ -144,10 +146,14 @@ void TestFfmpegEncoder::initTestCase()
     m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
     m_short = m_dir.filePath(QStringLiteral("short.mkv"));
     const QString audio = QStringLiteral("aevalsrc=0.4786300923*sin(2*PI*440*t):s=44100:d=%1");
-    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i",
-               audio.arg(2), "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_clip});
-    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=0.6", "-f", "lavfi", "-i",
-               audio.arg(0.6), "-c:v", "mpeg2video", "-c:a", "pcm_s16le", m_short});
+    runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc=size=96x64:rate=25:duration=2"), QStringLiteral("-f"),
+               QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(2), QStringLiteral("-c:v"),
+               QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_clip});
+    runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc=size=96x64:rate=25:duration=0.6"), QStringLiteral("-f"),
+               QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(0.6), QStringLiteral("-c:v"),
+               QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_short});
 }
 
 void TestFfmpegEncoder::cleanup()
@@ -223,8 +229,9 @@ void TestFfmpegEncoder::unreadableInputFails()
 {
     TffmpegEncoder encoder(Ffmpeg);
     const QString missing = m_dir.filePath(QStringLiteral("missing.m2t"));
-    const Pass pass =
-        runPass(encoder, QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + ".mp4")), false);
+    const Pass pass = runPass(
+        encoder, QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + QStringLiteral(".mp4"))),
+        false);
     QCOMPARE(pass.result, E_Error);
     QCOMPARE(pass.starts, 2);
     QCOMPARE(encoder.ErrorMsg(), missing + QStringLiteral(": No such file or directory"));
@@ -295,56 +302,81 @@ void TestFfmpegEncoder::output_data()
     const QString duration = QStringLiteral("  Duration: 00:00:20.00, start: 0.0, bitrate: 1 kb/s\\n");
     const double none = TffmpegEncoder::NotMeasured;
 
-    QTest::newRow("encoding") << lines({duration, "frame=  1 fps=0 time=00:00:01.00 bitrate=1\\r",
-                                        "frame=  2 fps=0 time=00:00:19.40 bitrate=1\\r",
-                                        "frame=  3 fps=0 time=00:00:20.00 bitrate=1\\n",
-                                        "video:1kB audio:1kB muxing overhead\\n"})
+    QTest::newRow("encoding") << lines({duration,
+                                        QStringLiteral("frame=  1 fps=0 time=00:00:01.00 bitrate=1\\r"),
+                                        QStringLiteral("frame=  2 fps=0 time=00:00:19.40 bitrate=1\\r"),
+                                        QStringLiteral("frame=  3 fps=0 time=00:00:20.00 bitrate=1\\n"),
+                                        QStringLiteral("video:1kB audio:1kB muxing overhead\\n")})
                               << false << int(E_ok)
-                              << QStringList{"&EncEncoded 0%", "&EncEncoded  5%, elapsed T, remaining T",
-                                             "&EncEncoded 95%, elapsed T, remaining T",
-                                             "&EncEncoded 100%, elapsed T, remaining T", "&EncEncoded 100%"}
+                              << QStringList{QStringLiteral("&EncEncoded 0%"),
+                                             QStringLiteral("&EncEncoded  5%, elapsed T, remaining T"),
+                                             QStringLiteral("&EncEncoded 95%, elapsed T, remaining T"),
+                                             QStringLiteral("&EncEncoded 100%, elapsed T, remaining T"),
+                                             QStringLiteral("&EncEncoded 100%")}
                               << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("progress beyond the duration")
-        << lines({duration, "frame=  1 time=00:00:21.00\\n", "video:1kB\\n"}) << false << int(E_ok)
-        << QStringList{"&EncEncoded 0%", "&EncEncoded 105%, elapsed T, remaining T", "&EncEncoded 100%"}
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:21.00\\n"), QStringLiteral("video:1kB\\n")})
+        << false << int(E_ok)
+        << QStringList{QStringLiteral("&EncEncoded 0%"),
+                       QStringLiteral("&EncEncoded 105%, elapsed T, remaining T"),
+                       QStringLiteral("&EncEncoded 100%")}
         << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("duration not available")
-        << lines({"  Duration: N/A, bitrate: N/A\\n", "frame=  1 time=00:00:05.00\\n", "video:1kB\\n",
-                  "Exiting\\n"})
-        << false << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded --%"}
+        << lines({QStringLiteral("  Duration: N/A, bitrate: N/A\\n"),
+                  QStringLiteral("frame=  1 time=00:00:05.00\\n"), QStringLiteral("video:1kB\\n"),
+                  QStringLiteral("Exiting\\n")})
+        << false << int(E_Error)
+        << QStringList{QStringLiteral("&EncEncoded 0%"), QStringLiteral("&EncEncoded --%")}
         << QStringLiteral("Exiting") << none << none;
     QTest::newRow("progress time that does not read")
-        << lines({duration, "frame=  1 time=N/A bitrate=N/A\\n", "video:1kB\\n"}) << false << int(E_Error)
-        << QStringList{"&EncEncoded 0%"} << QStringLiteral("video:1kB") << none << none;
+        << lines({duration, QStringLiteral("frame=  1 time=N/A bitrate=N/A\\n"),
+                  QStringLiteral("video:1kB\\n")})
+        << false << int(E_Error) << QStringList{QStringLiteral("&EncEncoded 0%")}
+        << QStringLiteral("video:1kB") << none << none;
     QTest::newRow("no closing statistics")
-        << lines({duration, "frame=  1 time=00:00:10.00\\n", "Conversion failed!\\n"}) << false
-        << int(E_Error) << QStringList{"&EncEncoded 0%", "&EncEncoded 50%, elapsed T, remaining T"}
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:10.00\\n"),
+                  QStringLiteral("Conversion failed!\\n")})
+        << false << int(E_Error)
+        << QStringList{QStringLiteral("&EncEncoded 0%"),
+                       QStringLiteral("&EncEncoded 50%, elapsed T, remaining T")}
         << QStringLiteral("Conversion failed!") << none << none;
-    QTest::newRow("measuring") << lines({duration, "frame=  1 time=00:00:20.00\\n",
-                                         "[Parsed_volumedetect_0 @ 0x1] mean_volume: -21.3 dB\\n",
-                                         "[Parsed_volumedetect_0 @ 0x1] max_volume: -6.4 dB\\n"})
-                               << true << int(E_ok)
-                               << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T",
-                                              "&EncMeasured 100%"}
-                               << QStringLiteral("Encode failed!") << -6.4 << -21.3;
+    QTest::newRow("measuring")
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:20.00\\n"),
+                  QStringLiteral("[Parsed_volumedetect_0 @ 0x1] mean_volume: -21.3 dB\\n"),
+                  QStringLiteral("[Parsed_volumedetect_0 @ 0x1] max_volume: -6.4 dB\\n")})
+        << true << int(E_ok)
+        << QStringList{QStringLiteral("&EncMeasured 0%"),
+                       QStringLiteral("&EncMeasured 100%, elapsed T, remaining T"),
+                       QStringLiteral("&EncMeasured 100%")}
+        << QStringLiteral("Encode failed!") << -6.4 << -21.3;
     QTest::newRow("maximum equal to mean")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -6.0 dB\\nmax_volume: -6.0 dB\\n"})
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:20.00\\n"),
+                  QStringLiteral("mean_volume: -6.0 dB\\nmax_volume: -6.0 dB\\n")})
         << true << int(E_ok)
-        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringList{QStringLiteral("&EncMeasured 0%"),
+                       QStringLiteral("&EncMeasured 100%, elapsed T, remaining T"),
+                       QStringLiteral("&EncMeasured 100%")}
         << QStringLiteral("Encode failed!") << none << -6.0;
-    QTest::newRow("maximum 0 dB")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -3.5 dB\\nmax_volume: 0.0 dB\\n"})
-        << true << int(E_ok)
-        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
-        << QStringLiteral("Encode failed!") << 0.0 << -3.5;
+    QTest::newRow("maximum 0 dB") << lines({duration, QStringLiteral("frame=  1 time=00:00:20.00\\n"),
+                                            QStringLiteral("mean_volume: -3.5 dB\\nmax_volume: 0.0 dB\\n")})
+                                  << true << int(E_ok)
+                                  << QStringList{QStringLiteral("&EncMeasured 0%"),
+                                                 QStringLiteral("&EncMeasured 100%, elapsed T, remaining T"),
+                                                 QStringLiteral("&EncMeasured 100%")}
+                                  << QStringLiteral("Encode failed!") << 0.0 << -3.5;
     QTest::newRow("volumes that do not read")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "mean_volume: -inf dB\\nmax_volume: loud\\n"})
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:20.00\\n"),
+                  QStringLiteral("mean_volume: -inf dB\\nmax_volume: loud\\n")})
         << true << int(E_ok)
-        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T", "&EncMeasured 100%"}
+        << QStringList{QStringLiteral("&EncMeasured 0%"),
+                       QStringLiteral("&EncMeasured 100%, elapsed T, remaining T"),
+                       QStringLiteral("&EncMeasured 100%")}
         << QStringLiteral("Encode failed!") << none << none;
     QTest::newRow("measuring pass without volumes")
-        << lines({duration, "frame=  1 time=00:00:20.00\\n", "video:1kB\\n"}) << true << int(E_Error)
-        << QStringList{"&EncMeasured 0%", "&EncMeasured 100%, elapsed T, remaining T"}
+        << lines({duration, QStringLiteral("frame=  1 time=00:00:20.00\\n"), QStringLiteral("video:1kB\\n")})
+        << true << int(E_Error)
+        << QStringList{QStringLiteral("&EncMeasured 0%"),
+                       QStringLiteral("&EncMeasured 100%, elapsed T, remaining T")}
         << QStringLiteral("video:1kB") << none << none;
 }
 
@@ -387,7 +419,8 @@ void TestFfmpegEncoder::logWindow()
         QCOMPARE(sink.logs.size(), 1);
         const QString firstCommand = QStringLiteral("\"%1\" -i one").arg(fake);
         QCOMPARE(sink.logs.at(0).caption, firstCommand);
-        const QStringList attempt{"first line", "second", "third"};
+        const QStringList attempt{QStringLiteral("first line"), QStringLiteral("second"),
+                                  QStringLiteral("third")};
         expectedLines = QStringList{firstCommand, QString()} + attempt + attempt; // the retry appends too
         QCOMPARE(sink.logs.at(0).lines, expectedLines);
         QCOMPARE(encoder.DebugForm(), sink.logs.at(0).window.data());

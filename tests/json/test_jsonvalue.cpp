@@ -93,14 +93,14 @@ void TestJsonValue::readPaths()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const JsonValue root = J("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}");
+    const JsonValue root = J(QStringLiteral("{\"A\":{\"B\":{\"C\":3},\"D\":[1]}}"));
     const JsonValue found = root.at(path);
     QCOMPARE(found.isNone() ? QString() : found.toJsonText(), expected);
 }
 
 void TestJsonValue::writePaths()
 {
-    JsonValue root = J("{\"A\":{\"B\":1},\"S\":\"text\"}");
+    JsonValue root = J(QStringLiteral("{\"A\":{\"B\":1},\"S\":\"text\"}"));
     root.setAt(QStringLiteral("A.C.D"), JsonValue::makeInt(2));   // creates C on the way
     root.setAt(QStringLiteral("S.T"), JsonValue::makeBool(true)); // replaces the string by an object
     root.setAt(QStringLiteral("A.B"), JsonValue::makeString(QStringLiteral("b")));
@@ -119,7 +119,7 @@ void TestJsonValue::writePaths()
 
 void TestJsonValue::deepCopyIsIndependent()
 {
-    JsonValue original = J("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}");
+    JsonValue original = J(QStringLiteral("{\"a\":{\"list\":[1,{\"x\":\"y\"}]},\"n\":1.5}"));
     JsonValue copy = original.deepCopy();
     QVERIFY(copy.deepEquals(original));
 
@@ -192,7 +192,7 @@ void TestJsonValue::referenceSemantics()
 
 void TestJsonValue::parseKeepsNumberKinds()
 {
-    const JsonValue value = J("[1, 1.0, -0, 1e2, 9223372036854775807, 18446744073709551615]");
+    const JsonValue value = J(QStringLiteral("[1, 1.0, -0, 1e2, 9223372036854775807, 18446744073709551615]"));
     QVERIFY(value.item(0).isInt());
     QVERIFY(value.item(1).isDouble());
     QVERIFY(value.item(2).isInt());
@@ -213,7 +213,8 @@ void TestJsonValue::parseMemberNames()
     const JsonValue value = J(R"({"b": "x", "a": {"b": "x", "c": "x"}, "b": "y", "_": [true, true, 1, 1]})");
     QCOMPARE(value.toJsonText(),
              QStringLiteral("{\"_\":[true,true,1,1],\"a\":{\"b\":\"x\",\"c\":\"x\"},\"b\":\"y\"}"));
-    QCOMPARE(value.memberNames(), QStringList({"_", "a", "b"}));
+    QCOMPARE(value.memberNames(),
+             QStringList({QStringLiteral("_"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void TestJsonValue::largeDocumentRoundTrips()

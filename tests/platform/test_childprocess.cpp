@@ -103,14 +103,16 @@ void TestChildProcess::failedStart_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("workDir");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing program") << QStringList{"/nonexistent/ffmpeg", "-i"} << QString()
+    QTest::newRow("missing program") << QStringList{QStringLiteral("/nonexistent/ffmpeg"),
+                                                    QStringLiteral("-i")}
+                                     << QString() << QStringLiteral("No such file or directory");
+    QTest::newRow("missing in PATH") << QStringList{QStringLiteral("tavi-no-such-program")} << QString()
                                      << QStringLiteral("No such file or directory");
-    QTest::newRow("missing in PATH") << QStringList{"tavi-no-such-program"} << QString()
-                                     << QStringLiteral("No such file or directory");
-    QTest::newRow("not executable") << QStringList{"/etc/passwd"} << QString()
+    QTest::newRow("not executable") << QStringList{QStringLiteral("/etc/passwd")} << QString()
                                     << QStringLiteral("Permission denied");
-    QTest::newRow("missing work dir") << QStringList{"/bin/true"} << QStringLiteral("/nonexistent/dir")
-                                      << QStringLiteral("No such file or directory");
+    QTest::newRow("missing work dir")
+        << QStringList{QStringLiteral("/bin/true")} << QStringLiteral("/nonexistent/dir")
+        << QStringLiteral("No such file or directory");
 }
 
 void TestChildProcess::failedStart()

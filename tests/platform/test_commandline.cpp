@@ -21,24 +21,35 @@ void TestCommandLine::split_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<QStringList>("arguments");
 
-    QTest::newRow("blanks and tabs separate") << QStringLiteral("  a\tb   c ") << QStringList{"a", "b", "c"};
+    QTest::newRow("blanks and tabs separate")
+        << QStringLiteral("  a\tb   c ")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     QTest::newRow("quoted program with blanks")
         << QStringLiteral("\"/opt/my tools/ffmpeg\" -i \"in file.m2t\" -y out.mp4")
-        << QStringList{"/opt/my tools/ffmpeg", "-i", "in file.m2t", "-y", "out.mp4"};
-    QTest::newRow("quotes inside an argument")
-        << QStringLiteral("service_provider=\"Corvane Inc\"") << QStringList{"service_provider=Corvane Inc"};
-    QTest::newRow("empty quoted argument") << QStringLiteral("a \"\" b") << QStringList{"a", "", "b"};
+        << QStringList{QStringLiteral("/opt/my tools/ffmpeg"), QStringLiteral("-i"),
+                       QStringLiteral("in file.m2t"), QStringLiteral("-y"), QStringLiteral("out.mp4")};
+    QTest::newRow("quotes inside an argument") << QStringLiteral("service_provider=\"Corvane Inc\"")
+                                               << QStringList{QStringLiteral("service_provider=Corvane Inc")};
+    QTest::newRow("empty quoted argument")
+        << QStringLiteral("a \"\" b")
+        << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
     QTest::newRow("backslashes without quote stay")
-        << QStringLiteral("C:\\video\\a.m2t x\\\\y") << QStringList{"C:\\video\\a.m2t", "x\\\\y"};
-    QTest::newRow("escaped quote") << QStringLiteral("a\\\"b") << QStringList{"a\"b"};
-    QTest::newRow("even backslashes before quote") << QStringLiteral("a\\\\\"b c\"") << QStringList{"a\\b c"};
-    QTest::newRow("odd backslashes before quote") << QStringLiteral("a\\\\\\\"b") << QStringList{"a\\\"b"};
-    QTest::newRow("doubled quote inside quotes") << QStringLiteral("\"a\"\"b\"") << QStringList{"a\"b"};
-    QTest::newRow("unclosed quote runs to the end") << QStringLiteral("a \"b c") << QStringList{"a", "b c"};
+        << QStringLiteral("C:\\video\\a.m2t x\\\\y")
+        << QStringList{QStringLiteral("C:\\video\\a.m2t"), QStringLiteral("x\\\\y")};
+    QTest::newRow("escaped quote") << QStringLiteral("a\\\"b") << QStringList{QStringLiteral("a\"b")};
+    QTest::newRow("even backslashes before quote")
+        << QStringLiteral("a\\\\\"b c\"") << QStringList{QStringLiteral("a\\b c")};
+    QTest::newRow("odd backslashes before quote")
+        << QStringLiteral("a\\\\\\\"b") << QStringList{QStringLiteral("a\\\"b")};
+    QTest::newRow("doubled quote inside quotes")
+        << QStringLiteral("\"a\"\"b\"") << QStringList{QStringLiteral("a\"b")};
+    QTest::newRow("unclosed quote runs to the end")
+        << QStringLiteral("a \"b c") << QStringList{QStringLiteral("a"), QStringLiteral("b c")};
     QTest::newRow("line break is part of an argument")
-        << QStringLiteral("a\nb c") << QStringList{"a\nb", "c"};
+        << QStringLiteral("a\nb c") << QStringList{QStringLiteral("a\nb"), QStringLiteral("c")};
     QTest::newRow("filter with quotes") << QStringLiteral("-af \"volume=6.4dB\" -vf \"transpose=1\"")
-                                        << QStringList{"-af", "volume=6.4dB", "-vf", "transpose=1"};
+                                        << QStringList{QStringLiteral("-af"), QStringLiteral("volume=6.4dB"),
+                                                       QStringLiteral("-vf"), QStringLiteral("transpose=1")};
     QTest::newRow("empty") << QString() << QStringList{};
 }
 
@@ -66,7 +77,7 @@ void TestCommandLine::quoteRoundTrip()
 {
     QFETCH(QString, value);
     const QString line = QStringLiteral("prog ") + QuoteArgument(value) + QStringLiteral(" next");
-    QCOMPARE(SplitCommandLine(line), (QStringList{"prog", value, "next"}));
+    QCOMPARE(SplitCommandLine(line), (QStringList{QStringLiteral("prog"), value, QStringLiteral("next")}));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

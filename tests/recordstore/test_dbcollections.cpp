@@ -316,10 +316,11 @@ void TestDbCollections::formShow_data()
 
     QTest::newRow("reuses the window showing the record") << "TFormA:R1|TFormA:R2" << false << "TFormA"
                                                           << "R2" << 1 << QStringList();
-    QTest::newRow("record shown by another class") << "TFormB:R2" << false << "TFormA"
-                                                   << "R2" << -1 << QStringList{"R2"};
-    QTest::newRow("record not shown: a new window selects it") << "TFormA:R1" << false << "TFormA"
-                                                               << "R3" << -1 << QStringList{"R3"};
+    QTest::newRow("record shown by another class") << "TFormB:R2" << false << "TFormA" << QStringLiteral("R2")
+                                                   << -1 << QStringList{QStringLiteral("R2")};
+    QTest::newRow("record not shown: a new window selects it")
+        << "TFormA:R1" << false << "TFormA" << QStringLiteral("R3") << -1
+        << QStringList{QStringLiteral("R3")};
     QTest::newRow("no record: a new window") << "TFormA:R1" << false << "TFormA"
                                              << "" << -1 << QStringList();
     QTest::newRow("only one form: the first window with a frame")

@@ -1,4 +1,6 @@
-#include "binding/TRadioGroup.h"
+#include "controls/TRadioGroup.h"
+
+#include "controls/TRadioGroupRule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,6 +12,7 @@ TRadioGroup::TRadioGroup(QWidget* parent) : TRadioGroup(QString(), parent) {}
 TRadioGroup::TRadioGroup(const QString& title, QWidget* parent)
     : QGroupBox(title, parent), FButtons(new QButtonGroup(this)), FLayout(new QVBoxLayout(this))
 {
+    RegisterRadioGroupRule();
     connect(FButtons, &QButtonGroup::idToggled, this, [this](int, bool) { selectionChanged(); });
 }
 

@@ -1,4 +1,4 @@
-#include "app/TLanguageModule.h"
+#include "platform/TLanguageModule.h"
 
 #include "platform/PlatformValues.h"
 
