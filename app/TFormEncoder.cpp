@@ -124,7 +124,7 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TFormEncoder::Ask(int textId)
+bool TFormEncoder::Ask(ResStringId textId)
 {
     const QString text = LoadResString(textId);
     const QString caption = LoadResString(rsPlatformWarning);

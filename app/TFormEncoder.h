@@ -2,6 +2,7 @@
 
 #include "app/TChildForm.h"
 #include "engine/IDebugLogSink.h"
+#include "platform/ResStrings.h"
 
 #include <functional>
 #include <memory>
@@ -64,7 +65,7 @@ private:
     void BtnPauseClick();
     void BtnStopEncClick();
     void RunFinished();
-    bool Ask(int textId);
+    bool Ask(ResStringId textId);
     static bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption);
 
     std::unique_ptr<Ui::TFormEncoder> ui;

@@ -207,7 +207,9 @@ QVariant TEncodeQueue::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return LoadResString(rsColNumber + section);
+    static constexpr ResStringId Captions[ColumnCount] = {rsColNumber, rsColSourceFile, rsColEncodedFile,
+                                                          rsColStatus};
+    return LoadResString(Captions[section]);
 }
 
 QString TEncodeQueue::StatusMarker(const QString& status)

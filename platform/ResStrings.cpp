@@ -112,7 +112,7 @@ const std::map<int, Entry>& table()
 
 } // namespace
 
-QString LoadResString(int id)
+QString LoadResString(ResStringId id)
 {
     const auto it = table().find(id);
     if (it == table().end())
@@ -120,16 +120,16 @@ QString LoadResString(int id)
     return QCoreApplication::translate("ResStrings", it->second.text, it->second.id);
 }
 
-QString DefaultResString(int id)
+QString DefaultResString(ResStringId id)
 {
     const auto it = table().find(id);
     return it == table().end() ? QString() : QString::fromUtf8(it->second.text);
 }
 
-QList<int> ResStringIds()
+QList<ResStringId> ResStringIds()
 {
-    QList<int> ids;
+    QList<ResStringId> ids;
     for (const auto& [id, entry] : table())
-        ids.append(id);
+        ids.append(static_cast<ResStringId>(id));
     return ids;
 }

@@ -75,11 +75,13 @@ enum ResStringId : quint16
     rsCliFileFailed = 65241,
 };
 
+// Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.
+
 // The text of entry `id` in the language chosen at start; empty for an identifier the table lacks.
-QString LoadResString(int id);
+QString LoadResString(ResStringId id);
 
 // The built-in (default language) text of entry `id`, whatever catalog is installed.
-QString DefaultResString(int id);
+QString DefaultResString(ResStringId id);
 
 // Every identifier the table holds, in ascending order.
-QList<int> ResStringIds();
+QList<ResStringId> ResStringIds();

@@ -18,7 +18,7 @@ private slots:
 
     void stringTable_data()
     {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("number");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("russian");
         QTest::newRow("65168") << 65168 << QString::fromUtf8("N") << QString::fromUtf8("N");
@@ -130,9 +130,12 @@ private slots:
 
     void stringTable()
     {
-        QFETCH(int, id);
+        QFETCH(int, number);
         QFETCH(QString, english);
         QFETCH(QString, russian);
+        // The table is written with the numbers the language modules know; each names an entry.
+        const auto id = static_cast<ResStringId>(number);
+        QVERIFY(ResStringIds().contains(id));
         QCOMPARE(DefaultResString(id), english);
         QCOMPARE(LoadResString(id), english);
         QVERIFY(TLanguageModule::Install(QStringLiteral("ru"), QStringLiteral(TAVI_BIN_DIR)));

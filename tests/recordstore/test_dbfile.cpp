@@ -43,7 +43,7 @@ JsonValue parsed(const QByteArray& text)
     return JsonValue::parse(text);
 }
 
-QString message(int id, const QStringList& args)
+QString message(ResStringId id, const QStringList& args)
 {
     return FormatText(LoadResString(id), args);
 }
