@@ -36,8 +36,7 @@ TFormEncoder::~TFormEncoder()
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
     ui->StringGrid1->setModel(nullptr);
-    if (TffmpegEncoder* encoder = ffmpegEncoder())
-        encoder->SetDebugLogSink(nullptr);
+    FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();
 }
 
@@ -52,10 +51,9 @@ void TFormEncoder::FormCreate()
         ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
     ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
-    TffmpegEncoder* encoder = FQueue->Encoder();
-    encoder->SetDebugLogSink(this);
-    connect(encoder, &TExtenalAppExecute::OnStartEvent, this, &TFormEncoder::EncoderStarted);
-    connect(encoder, &TExtenalAppExecute::OnStopEvent, this, &TFormEncoder::EncoderStoped);
+    FQueue->SetDebugLogSink(this);
+    connect(FQueue.get(), &TEncodeQueue::PassStarted, this, &TFormEncoder::EncoderStarted);
+    connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
