@@ -327,6 +327,16 @@
         <comment>65241</comment>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Invalid date.</source>
+        <comment>65242</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid time.</source>
+        <comment>65243</comment>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
