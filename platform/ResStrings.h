@@ -76,6 +76,15 @@ enum ResStringId : quint16
     // The platform's own messages for an invalid date or time of day, English in every language.
     rsInvalidDate = 65242,
     rsInvalidTime = 65243,
+    // The prompts of the command-line front end, which has no one to ask.
+    rsCliNoOneToAsk = 65250,
+    rsCliNoOneToChoose = 65251,
+    rsButtonYes = 65252,
+    rsButtonNo = 65253,
+    rsButtonOk = 65254,
+    rsButtonCancel = 65255,
+    // The options window.
+    rsOptionsNotSaved = 65256,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.
