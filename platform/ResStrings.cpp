@@ -106,6 +106,13 @@ const std::map<int, Entry>& table()
         {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
         {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
         {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
+        {65250, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "File name is not valid UTF-8 text; the file is not converted", "65250")},
+        {65251, QT_TRANSLATE_NOOP3("ResStrings", "The output file is missing or incomplete: %s", "65251")},
+        {65252, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Encoding was interrupted earlier. These earlier output files have been restored:\n%s",
+                    "65252")},
     };
     return entries;
 }

@@ -73,6 +73,10 @@ enum ResStringId : quint16
     rsCliSettingsMissing = 65239,
     rsCliFileDone = 65240,
     rsCliFileFailed = 65241,
+    // Checks of the files a pass reads and writes.
+    rsSourceNameNotText = 65250,
+    rsOutputCheckFailed = 65251,
+    rsEarlierOutputsRestored = 65252,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -327,6 +327,23 @@
         <comment>65241</comment>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>File name is not valid UTF-8 text; the file is not converted</source>
+        <comment>65250</comment>
+        <translation>Имя файла не является допустимым текстом UTF-8; файл не кодируется</translation>
+    </message>
+    <message>
+        <source>The output file is missing or incomplete: %s</source>
+        <comment>65251</comment>
+        <translation>Выходной файл отсутствует или неполон: %s</translation>
+    </message>
+    <message>
+        <source>Encoding was interrupted earlier. These earlier output files have been restored:
+%s</source>
+        <comment>65252</comment>
+        <translation>Кодирование было прервано ранее. Эти прежние выходные файлы восстановлены:
+%s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
