@@ -16,6 +16,7 @@
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TConsolePrompts.h"
 #include "platform/TLanguageModule.h"
 #include "platform/Terminal.h"
 #include "platform/TextFormat.h"
@@ -192,6 +193,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("taviencoder-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVI_VERSION));
     TLanguageModule::InstallForSystem();
+    TConsolePrompts prompts;
+    IUserPrompts::SetCurrent(&prompts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(LoadResString(rsCliDescription));

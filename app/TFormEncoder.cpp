@@ -1,21 +1,18 @@
 #include "app/TFormEncoder.h"
 
-#include "app/DroppedFiles.h"
 #include "app/TEncoderGridDelegate.h"
+#include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "ui_TFormEncoder.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QMimeData>
 
 namespace {
 
@@ -58,6 +55,7 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
+    TFileDropTarget::Install(this, [this](const QStringList& files) { emit FilesDropped(files); });
 }
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
@@ -124,33 +122,10 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
 
 bool TFormEncoder::Ask(ResStringId textId)
 {
-    const QString text = LoadResString(textId);
-    const QString caption = LoadResString(rsPlatformWarning);
-    return FQuestion ? FQuestion(text, caption) : AskWithMessageBox(window(), text, caption);
-}
-
-bool TFormEncoder::AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption)
-{
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.raise();
-    box.activateWindow();
-    return box.exec() == QMessageBox::Yes;
-}
-
-void TFormEncoder::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!DroppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TFormEncoder::dropEvent(QDropEvent* event)
-{
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit FilesDropped(files);
+    using TButton = IUserPrompts::TButton;
+    return IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Warning, LoadResString(rsPlatformWarning),
+                                       LoadResString(textId), TButton::Yes | TButton::No,
+                                       TButton::Yes) == TButton::Yes;
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)

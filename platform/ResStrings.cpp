@@ -106,13 +106,20 @@ const std::map<int, Entry>& table()
         {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
         {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
         {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
-        {65250, QT_TRANSLATE_NOOP3("ResStrings",
-                                   "File name is not valid UTF-8 text; the file is not converted", "65250")},
-        {65251, QT_TRANSLATE_NOOP3("ResStrings", "The output file is missing or incomplete: %s", "65251")},
-        {65252, QT_TRANSLATE_NOOP3(
+        {65250, QT_TRANSLATE_NOOP3("ResStrings", "No one can answer here; the answer taken is %s.", "65250")},
+        {65251, QT_TRANSLATE_NOOP3("ResStrings", "No one can choose here; nothing is chosen.", "65251")},
+        {65252, QT_TRANSLATE_NOOP3("ResStrings", "Yes", "65252")},
+        {65253, QT_TRANSLATE_NOOP3("ResStrings", "No", "65253")},
+        {65254, QT_TRANSLATE_NOOP3("ResStrings", "OK", "65254")},
+        {65255, QT_TRANSLATE_NOOP3("ResStrings", "Cancel", "65255")},
+        {65256, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be saved to \"%s\": %s", "65256")},
+        {65270, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "File name is not valid UTF-8 text; the file is not converted", "65270")},
+        {65271, QT_TRANSLATE_NOOP3("ResStrings", "The output file is missing or incomplete: %s", "65271")},
+        {65272, QT_TRANSLATE_NOOP3(
                     "ResStrings",
                     "Encoding was interrupted earlier. These earlier output files have been restored:\n%s",
-                    "65252")},
+                    "65272")},
     };
     return entries;
 }

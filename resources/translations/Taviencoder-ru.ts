@@ -328,19 +328,52 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>File name is not valid UTF-8 text; the file is not converted</source>
+        <source>No one can answer here; the answer taken is %s.</source>
         <comment>65250</comment>
+        <translation>Здесь некому ответить; принят ответ %s.</translation>
+    </message>
+    <message>
+        <source>No one can choose here; nothing is chosen.</source>
+        <comment>65251</comment>
+        <translation>Здесь некому выбрать; ничего не выбрано.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>65252</comment>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>65253</comment>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>65254</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>65255</comment>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to "%s": %s</source>
+        <comment>65256</comment>
+        <translation>Не удалось сохранить параметры в "%s": %s</translation>
+        <source>File name is not valid UTF-8 text; the file is not converted</source>
+        <comment>65270</comment>
         <translation>Имя файла не является допустимым текстом UTF-8; файл не кодируется</translation>
     </message>
     <message>
         <source>The output file is missing or incomplete: %s</source>
-        <comment>65251</comment>
+        <comment>65271</comment>
         <translation>Выходной файл отсутствует или неполон: %s</translation>
     </message>
     <message>
         <source>Encoding was interrupted earlier. These earlier output files have been restored:
 %s</source>
-        <comment>65252</comment>
+        <comment>65272</comment>
         <translation>Кодирование было прервано ранее. Эти прежние выходные файлы восстановлены:
 %s</translation>
     </message>
