@@ -106,6 +106,13 @@ const std::map<int, Entry>& table()
         {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
         {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
         {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
+        {65250, QT_TRANSLATE_NOOP3("ResStrings", "No one can answer here; the answer taken is %s.", "65250")},
+        {65251, QT_TRANSLATE_NOOP3("ResStrings", "No one can choose here; nothing is chosen.", "65251")},
+        {65252, QT_TRANSLATE_NOOP3("ResStrings", "Yes", "65252")},
+        {65253, QT_TRANSLATE_NOOP3("ResStrings", "No", "65253")},
+        {65254, QT_TRANSLATE_NOOP3("ResStrings", "OK", "65254")},
+        {65255, QT_TRANSLATE_NOOP3("ResStrings", "Cancel", "65255")},
+        {65256, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be saved to \"%s\": %s", "65256")},
     };
     return entries;
 }

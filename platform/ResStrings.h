@@ -73,6 +73,15 @@ enum ResStringId : quint16
     rsCliSettingsMissing = 65239,
     rsCliFileDone = 65240,
     rsCliFileFailed = 65241,
+    // The prompts of the command-line front end, which has no one to ask.
+    rsCliNoOneToAsk = 65250,
+    rsCliNoOneToChoose = 65251,
+    rsButtonYes = 65252,
+    rsButtonNo = 65253,
+    rsButtonOk = 65254,
+    rsButtonCancel = 65255,
+    // The options window.
+    rsOptionsNotSaved = 65256,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -327,6 +327,41 @@
         <comment>65241</comment>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>No one can answer here; the answer taken is %s.</source>
+        <comment>65250</comment>
+        <translation>Здесь некому ответить; принят ответ %s.</translation>
+    </message>
+    <message>
+        <source>No one can choose here; nothing is chosen.</source>
+        <comment>65251</comment>
+        <translation>Здесь некому выбрать; ничего не выбрано.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>65252</comment>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>65253</comment>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>65254</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>65255</comment>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to "%s": %s</source>
+        <comment>65256</comment>
+        <translation>Не удалось сохранить параметры в "%s": %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
