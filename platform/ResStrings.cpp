@@ -115,6 +115,14 @@ const std::map<int, Entry>& table()
         {65254, QT_TRANSLATE_NOOP3("ResStrings", "OK", "65254")},
         {65255, QT_TRANSLATE_NOOP3("ResStrings", "Cancel", "65255")},
         {65256, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be saved to \"%s\": %s", "65256")},
+        {65300,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Read and write the settings in the MongoDB server at HOST (port 27017 and "
+                            "database \"TaviEncoder\" unless given) instead of a settings file.",
+                            "65300")},
+        {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
+        {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
+                                   "65302")},
     };
     return entries;
 }
