@@ -122,6 +122,14 @@ const std::map<int, Entry>& table()
                     "ResStrings",
                     "Encoding was interrupted earlier. These earlier output files have been restored:\n%s",
                     "65272")},
+        {65300,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Read and write the settings in the MongoDB server at HOST (port 27017 and "
+                            "database \"TaviEncoder\" unless given) instead of a settings file.",
+                            "65300")},
+        {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
+        {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
+                                   "65302")},
     };
     return entries;
 }
