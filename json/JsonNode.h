@@ -32,3 +32,11 @@ void AppendNumberText(QByteArray& out, double value);
 // The same into `out`, which has room for 32 characters; gives the end of the text.
 char* WriteNumberText(char* out, qint64 value);
 char* WriteNumberText(char* out, double value);
+
+// The database form's string text (JsonEscaping::Ascii, quotes included) written at `out`, which
+// has room for AsciiStringTextRoom(text.size()) characters; returns the end.
+char* WriteAsciiStringText(char* out, QStringView text);
+constexpr qsizetype AsciiStringTextRoom(qsizetype length)
+{
+    return 6 * length + 2;
+}
