@@ -79,7 +79,7 @@ public:
     bool SaveDisabled() const { return FDisableSaveDB; }
 
     // Where Load, Save, New and the record operations of the collections go: the file, or MongoDB
-    // when UseMongoDb is on (none while this build has no MongoDB back end).
+    // when UseMongoDb is on.
     IRecordBackEnd* RecordBackEnd();
 
     // The document and the counters, shared (not copied).
@@ -94,6 +94,7 @@ public:
     JsonValue get(const TrefID& ref) const;
     TCollectionData SC(const QString& recordsName, const QString& treeName = {},
                        const QString& treeId = {}) const;
+    // Shows the window of the first collection bound to the menu item `sender` (null: bound to none).
     void ShowDirectory(QObject* sender);
 
     // -1, 0 or 1 as version `a` is lower than, equal to or higher than `b`, comparing the first four
