@@ -115,6 +115,21 @@ const std::map<int, Entry>& table()
         {65254, QT_TRANSLATE_NOOP3("ResStrings", "OK", "65254")},
         {65255, QT_TRANSLATE_NOOP3("ResStrings", "Cancel", "65255")},
         {65256, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be saved to \"%s\": %s", "65256")},
+        {65270, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "File name is not valid UTF-8 text; the file is not converted", "65270")},
+        {65271, QT_TRANSLATE_NOOP3("ResStrings", "The output file is missing or incomplete: %s", "65271")},
+        {65272, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Encoding was interrupted earlier. These earlier output files have been restored:\n%s",
+                    "65272")},
+        {65300,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Read and write the settings in the MongoDB server at HOST (port 27017 and "
+                            "database \"TaviEncoder\" unless given) instead of a settings file.",
+                            "65300")},
+        {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
+        {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
+                                   "65302")},
     };
     return entries;
 }

@@ -85,6 +85,14 @@ enum ResStringId : quint16
     rsButtonCancel = 65255,
     // The options window.
     rsOptionsNotSaved = 65256,
+    // Checks of the files a pass reads and writes.
+    rsSourceNameNotText = 65270,
+    rsOutputCheckFailed = 65271,
+    rsEarlierOutputsRestored = 65272,
+    // The command-line front end with its settings in a MongoDB server.
+    rsCliMongoDbOption = 65300,
+    rsCliSettingsOrMongoDb = 65301,
+    rsCliMongoDbAddress = 65302,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -371,6 +371,36 @@
         <source>The settings could not be saved to "%s": %s</source>
         <comment>65256</comment>
         <translation>Не удалось сохранить параметры в "%s": %s</translation>
+        <source>File name is not valid UTF-8 text; the file is not converted</source>
+        <comment>65270</comment>
+        <translation>Имя файла не является допустимым текстом UTF-8; файл не кодируется</translation>
+    </message>
+    <message>
+        <source>The output file is missing or incomplete: %s</source>
+        <comment>65271</comment>
+        <translation>Выходной файл отсутствует или неполон: %s</translation>
+    </message>
+    <message>
+        <source>Encoding was interrupted earlier. These earlier output files have been restored:
+%s</source>
+        <comment>65272</comment>
+        <translation>Кодирование было прервано ранее. Эти прежние выходные файлы восстановлены:
+%s</translation>
+    </message>
+    <message>
+        <source>Read and write the settings in the MongoDB server at HOST (port 27017 and database "TaviEncoder" unless given) instead of a settings file.</source>
+        <comment>65300</comment>
+        <translation>Читать и записывать параметры на сервере MongoDB по адресу HOST (порт 27017 и база данных "TaviEncoder", если они не указаны) вместо файла параметров.</translation>
+    </message>
+    <message>
+        <source>--settings and --mongodb exclude each other.</source>
+        <comment>65301</comment>
+        <translation>Параметры --settings и --mongodb исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a MongoDB address: HOST[:PORT][/DATABASE].</source>
+        <comment>65302</comment>
+        <translation>"%s" не является адресом MongoDB: HOST[:PORT][/DATABASE].</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,9 @@
 #include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/mongowire/MongoPeerKit.h"
+
+#include <QTcpServer>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
@@ -220,6 +225,74 @@ private slots:
         }
     }
 
+    void mongoDbUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with --settings")
+            << QStringList{QStringLiteral("--mongodb"), QStringLiteral("localhost"),
+                           QStringLiteral("--settings"), QStringLiteral("x")}
+            << "--settings and --mongodb exclude each other.";
+        for (const char* address :
+             {"host:", "host:0", "host:65536", "host:x", ":27017", "host/", "host/a.b", "[::1", "[::1]x"})
+            QTest::newRow(address) << QStringList{QStringLiteral("--mongodb"), QString::fromLatin1(address)}
+                                   << QStringLiteral(
+                                          "\"%1\" is not a MongoDB address: HOST[:PORT][/DATABASE].")
+                                          .arg(QString::fromLatin1(address));
+    }
+
+    void mongoDbUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        const CliResult result = run(args << source(FClip, QStringLiteral("a.mkv")));
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+    }
+
+    void mongoDbServerNotReached()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        const CliResult result =
+            run({QStringLiteral("--mongodb"), address, source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("Connection Failed Connection refused")),
+                 qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+    }
+
+    void mongoDbSettingsAreShared()
+    {
+        // The peer stands in for a MongoDB server, which cannot run here.
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        const QString shared = work(QStringLiteral("shared out"));
+        {
+            TDbFile store; // another machine saving the settings
+            ConfigureSettingsStore(store);
+            store.SetUseMongoDb(true);
+            store.Sethost(QStringLiteral("127.0.0.1"));
+            store.Setport(peer.Port());
+            store.SetMongoDbName(QStringLiteral("Studio"));
+            store.Load();
+            QVERIFY(store.DbIsOpen());
+            // False: no existing record was updated, the record was inserted.
+            QVERIFY(!store.CollectionByName(QStringLiteral("Options"))
+                         ->NewOrUpdateRecord(QStringLiteral("Options"), FastSettings(shared)));
+        }
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const CliResult result = run({QStringLiteral("--dry-run"), QStringLiteral("--mongodb"),
+                                      QStringLiteral("127.0.0.1:%1/Studio").arg(peer.Port()), a});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.value(0),
+                 QStringLiteral("1. ") + a + QStringLiteral(" -> ") + shared + QStringLiteral("/a.mp4"));
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+    }
+
     void encodesInOrderAndTellsEachOutcome()
     {
         const QString good = source(FClip, QStringLiteral("good.mkv"));
@@ -259,6 +332,52 @@ private slots:
                  QStringLiteral("Corvane"));
 
         QCOMPARE(run({QStringLiteral("--settings"), FSettings, good}).exitCode, 0);
+    }
+
+    void aNameThatIsNotTextReachesNoFile_data()
+    {
+        QTest::addColumn<bool>("lostExists");
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("both names exist") << true << false;
+        QTest::newRow("only the look-alike exists") << false << false;
+        QTest::newRow("dry run") << false << true;
+    }
+
+    void aNameThatIsNotTextReachesNoFile()
+    {
+        QFETCH(bool, lostExists);
+        QFETCH(bool, dryRun);
+        const QByteArray lost = QFile::encodeName(FWork->path()) + "/movie\xff.mkv";
+        if (lostExists) {
+            QVERIFY(QFile::copy(FClip, work(QStringLiteral("tmp.mkv"))));
+            QCOMPARE(
+                ::rename(QFile::encodeName(work(QStringLiteral("tmp.mkv"))).constData(), lost.constData()),
+                0);
+        }
+        const QString asText = QFile::decodeName(lost);
+        source(FClip, QFileInfo(asText).fileName()); // the file the text names
+        const QString good = source(FClip, QStringLiteral("good.mkv"));
+        // The name's bytes reach the program as they are only through a shell.
+        QProcess process;
+        prepare(process);
+        process.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
+                            "\"$2/good.mkv\""),
+             Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+        QCOMPARE(out.value(0),
+                 QStringLiteral("1. ") + asText +
+                     QStringLiteral(": File name is not valid UTF-8 text; the file is not converted"));
+        QVERIFY2(out.value(1).startsWith(QStringLiteral("2. ") + good + QStringLiteral(" -> ")),
+                 qPrintable(out.value(1)));
+        QCOMPARE(QFileInfo::exists(work(QStringLiteral("out/good.mp4"))), !dryRun);
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/movie\uFFFD.mp4"))));
+        if (lostExists)
+            QCOMPARE(::unlink(lost.constData()), 0); // beyond the reach of QTemporaryDir
     }
 
     void interruptEndsFfmpegAndTheRun()
