@@ -55,6 +55,8 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
     if (IsRunning() || Terminated())
         return false;
     PreparePass(VolumeDetect);
+    FCheck = check;
+    FCheckFailedText = FormatText(LoadResString(rsOutputCheckFailed), {check.Output});
 
     const QString& separator = PlatformValues::current().pathSeparator;
     const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
@@ -66,8 +68,6 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
 void TffmpegEncoder::PreparePass(bool VolumeDetect)
 {
     FVolumeDetect = VolumeDetect;
-    FCheck = check;
-    FCheckFailedText = FormatText(LoadResString(rsOutputCheckFailed), {check.Output});
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
