@@ -106,6 +106,17 @@ const std::map<int, Entry>& table()
         {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
         {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
         {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
+        {65250, QT_TRANSLATE_NOOP3("ResStrings", "Add folder", "65250")},
+        {65251, QT_TRANSLATE_NOOP3("ResStrings", "Add record", "65251")},
+        {65252, QT_TRANSLATE_NOOP3("ResStrings", "Rename", "65252")},
+        {65253, QT_TRANSLATE_NOOP3("ResStrings", "Delete", "65253")},
+        {65254, QT_TRANSLATE_NOOP3("ResStrings", "Move up", "65254")},
+        {65255, QT_TRANSLATE_NOOP3("ResStrings", "Move down", "65255")},
+        {65256, QT_TRANSLATE_NOOP3("ResStrings", "Save", "65256")},
+        {65257, QT_TRANSLATE_NOOP3("ResStrings", "Delete \"%s\"?", "65257")},
+        {65258, QT_TRANSLATE_NOOP3("ResStrings", "The tree can not be saved because it has been changed by another user", "65258")},
+        {65259, QT_TRANSLATE_NOOP3("ResStrings", "Identifier", "65259")},
+        {65260, QT_TRANSLATE_NOOP3("ResStrings", "Name", "65260")},
     };
     return entries;
 }

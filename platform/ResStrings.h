@@ -73,6 +73,18 @@ enum ResStringId : quint16
     rsCliSettingsMissing = 65239,
     rsCliFileDone = 65240,
     rsCliFileFailed = 65241,
+    // The record-editing frame's commands and fields.
+    rsFrameAddFolder = 65250,
+    rsFrameAddRecord = 65251,
+    rsFrameRename = 65252,
+    rsFrameDelete = 65253,
+    rsFrameMoveUp = 65254,
+    rsFrameMoveDown = 65255,
+    rsFrameSave = 65256,
+    rsFrameDeleteQuestion = 65257,
+    rsTreeChangedByOther = 65258,
+    rsFrameIdentifier = 65259,
+    rsFrameName = 65260,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -327,6 +327,61 @@
         <comment>65241</comment>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Add folder</source>
+        <comment>65250</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Add record</source>
+        <comment>65251</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rename</source>
+        <comment>65252</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>65253</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Move up</source>
+        <comment>65254</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Move down</source>
+        <comment>65255</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>65256</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Delete "%s"?</source>
+        <comment>65257</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The tree can not be saved because it has been changed by another user</source>
+        <comment>65258</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Identifier</source>
+        <comment>65259</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>65260</comment>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
