@@ -225,8 +225,7 @@ JsonValue TJFrame::LoadRecord(QTreeWidgetItem* Node)
     FRecordCounter = 0;
     JsonValue r = records ? records->GetRecord(id, FRecordCounter, true) : JsonValue();
     JsonValue result;
-    const bool exists = !r.isNone();
-    if (exists) {
+    if (!r.isNone()) {
         result = r.deepCopy();
         ShowName(r.member(NameKey).asString());
     } else {
@@ -234,7 +233,6 @@ JsonValue TJFrame::LoadRecord(QTreeWidgetItem* Node)
         r = JsonValue::makeObject();
         ShowName(Node->text(0));
     }
-    FLastRecord = result.deepCopy();
     Node->setText(0, FEditName->text());
     r.setMember(IdKey, JsonValue::makeString(id));
     if (OnSetRecord)
@@ -244,8 +242,10 @@ JsonValue TJFrame::LoadRecord(QTreeWidgetItem* Node)
     if (OnAfterSetRecord)
         OnAfterSetRecord(this);
     FLoading = false;
-    if (!exists)
-        FLastRecord = GetRecordFromControls(true);
+    // The baseline of change detection is the record as the controls show it: a stored record that
+    // lacks a member of a bound control, or no stored record at all, counts as unchanged until the
+    // user edits.
+    FLastRecord = GetRecordFromControls(true);
     return result;
 }
 

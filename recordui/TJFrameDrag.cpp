@@ -29,7 +29,7 @@ bool TJFrame::TreeDragEvent(QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if ((mouse->buttons() & Qt::LeftButton) && FRecTree->currentItem() &&
+        if ((mouse->buttons() & Qt::LeftButton) && FRecTree->itemAt(FDragStart) &&
             (mouse->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
             StartDrag();
             return true;
