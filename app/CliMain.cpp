@@ -5,7 +5,8 @@
 // Output: while a file is converted, its status text on one line of standard error (rewritten in
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
-// the run was interrupted, 2 for bad usage.
+// the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
+// written by a newer version): nothing is converted then.
 
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TConsolePrompts.h"
 #include "platform/TLanguageModule.h"
 #include "platform/Terminal.h"
 #include "platform/TextFormat.h"
@@ -182,6 +184,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("taviencoder-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVI_VERSION));
     TLanguageModule::InstallForSystem();
+    TConsolePrompts prompts;
+    IUserPrompts::SetCurrent(&prompts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(LoadResString(rsCliDescription));
@@ -203,6 +207,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
+    const bool dryRun = parser.isSet(dryRunOption);
     // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
     QStringList files;
     for (const QString& file : parser.positionalArguments())
@@ -219,7 +224,7 @@ int main(int argc, char* argv[])
             return ExitUsage;
         }
     } else {
-        settingsPath = DefaultSettingsPath();
+        settingsPath = DefaultSettingsPath(!dryRun);
     }
 
     StderrNotifier notifier;
@@ -227,10 +232,16 @@ int main(int argc, char* argv[])
     store.SetNotifier(&notifier);
     ConfigureSettingsStore(store);
     store.SetFileName(settingsPath);
+    // A dry run changes nothing on disk: the defaults it reads stay in memory.
+    store.SetReadOnly(dryRun);
     store.Load();
+    // The store has shown why; encoding with the defaults in place of the user's settings would be
+    // a silent surprise.
+    if (store.SaveDisabled())
+        return ExitUsage;
 
     const QString ffmpegPath = FfmpegProgramPath(ProgramDir());
-    if (parser.isSet(dryRunOption))
+    if (dryRun)
         return DryRun(store, files, ffmpegPath);
 
     TEncodeQueue queue(&store, ffmpegPath);

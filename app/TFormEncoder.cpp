@@ -1,21 +1,18 @@
 #include "app/TFormEncoder.h"
 
-#include "app/DroppedFiles.h"
 #include "app/TEncoderGridDelegate.h"
+#include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "ui_TFormEncoder.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QMimeData>
 
 namespace {
 
@@ -36,8 +33,7 @@ TFormEncoder::~TFormEncoder()
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
     ui->StringGrid1->setModel(nullptr);
-    if (TffmpegEncoder* encoder = ffmpegEncoder())
-        encoder->SetDebugLogSink(nullptr);
+    FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();
 }
 
@@ -52,14 +48,14 @@ void TFormEncoder::FormCreate()
         ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
     ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
-    TffmpegEncoder* encoder = FQueue->Encoder();
-    encoder->SetDebugLogSink(this);
-    connect(encoder, &TExtenalAppExecute::OnStartEvent, this, &TFormEncoder::EncoderStarted);
-    connect(encoder, &TExtenalAppExecute::OnStopEvent, this, &TFormEncoder::EncoderStoped);
+    FQueue->SetDebugLogSink(this);
+    connect(FQueue.get(), &TEncodeQueue::PassStarted, this, &TFormEncoder::EncoderStarted);
+    connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
+    TFileDropTarget::Install(this, [this](const QStringList& files) { emit FilesDropped(files); });
 }
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
@@ -126,33 +122,10 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
 
 bool TFormEncoder::Ask(ResStringId textId)
 {
-    const QString text = LoadResString(textId);
-    const QString caption = LoadResString(rsPlatformWarning);
-    return FQuestion ? FQuestion(text, caption) : AskWithMessageBox(window(), text, caption);
-}
-
-bool TFormEncoder::AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption)
-{
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.raise();
-    box.activateWindow();
-    return box.exec() == QMessageBox::Yes;
-}
-
-void TFormEncoder::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!DroppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TFormEncoder::dropEvent(QDropEvent* event)
-{
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit FilesDropped(files);
+    using TButton = IUserPrompts::TButton;
+    return IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Warning, LoadResString(rsPlatformWarning),
+                                       LoadResString(textId), TButton::Yes | TButton::No,
+                                       TButton::Yes) == TButton::Yes;
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)

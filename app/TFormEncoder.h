@@ -4,7 +4,6 @@
 #include "engine/IDebugLogSink.h"
 #include "platform/ResStrings.h"
 
-#include <functional>
 #include <memory>
 
 class TDbFile;
@@ -24,9 +23,6 @@ class TFormEncoder : public TChildForm, public IDebugLogSink
     Q_OBJECT
 
 public:
-    // Asks `text` under `caption` with Yes and No; true for Yes.
-    using TQuestion = std::function<bool(const QString& text, const QString& caption)>;
-
     // `store`: the settings store (it must outlive the window); `ffmpegPath`: the program the
     // passes run.
     TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent = nullptr);
@@ -38,9 +34,6 @@ public:
     TEncodeQueue* Queue() const { return FQueue.get(); }
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
-
-    // Replaces the message boxes of the window's questions (tests answer them).
-    void SetQuestion(TQuestion question) { FQuestion = std::move(question); }
 
     // IDebugLogSink
     QObject* OpenDebugLog(const QString& caption) override;
@@ -55,8 +48,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -65,10 +56,9 @@ private:
     void BtnPauseClick();
     void BtnStopEncClick();
     void RunFinished();
+    // Asks `textId` under "Warning" with Yes and No; true for Yes.
     bool Ask(ResStringId textId);
-    static bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption);
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;
-    TQuestion FQuestion;
 };

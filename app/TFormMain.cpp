@@ -1,7 +1,7 @@
 #include "app/TFormMain.h"
 
-#include "app/DroppedFiles.h"
 #include "app/TChildForm.h"
+#include "app/TFileDropTarget.h"
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
 #include "app/TMessageBoxNotifier.h"
@@ -10,6 +10,7 @@
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
+#include "platform/IUserPrompts.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "recordstore/EDbFException.h"
@@ -20,12 +21,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMimeData>
 
 namespace {
 
@@ -33,16 +31,15 @@ TFormMain* theMainWindow = nullptr;
 
 } // namespace
 
-TFormMain::TFormMain(const QStringList& arguments, IDbNotifier* notifier, QWidget* parent)
+TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()),
-      FMessageBoxes(std::make_unique<TMessageBoxNotifier>()),
-      FNotifier(notifier ? notifier : FMessageBoxes.get()), FOpenDialog1(std::make_unique<TOpenDialog>()),
+      FMessageBoxes(std::make_unique<TMessageBoxNotifier>()), FOpenDialog1(std::make_unique<TOpenDialog>()),
       FFfmpegPath(FfmpegProgramPath(ProgramDir()))
 {
     theMainWindow = this;
     ui->setupUi(this);
     setCentralWidget(ui->mdiArea);
-    setAcceptDrops(true);
+    TFileDropTarget::Install(this, [this](const QStringList& files) { OpenFiles(files); });
     connect(ui->MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
     connect(ui->MenuOptions, &QAction::triggered, this, &TFormMain::MenuOptionsClick);
     ConfigureDbF1();
@@ -75,7 +72,7 @@ void TFormMain::ConfigureDbF1()
 {
     FDbF1 = new TDbFile(this);
     FDbF1->setObjectName(QStringLiteral("DbF1"));
-    FDbF1->SetNotifier(FNotifier);
+    FDbF1->SetNotifier(FMessageBoxes.get());
     FDbF1->SetFormHost(this);
     ConfigureSettingsStore(*FDbF1); // shared with the command-line front end
     FDbF1->Loaded();
@@ -201,7 +198,8 @@ void TFormMain::MenuOptionsClick()
 
 void TFormMain::ShowException(const QString& text)
 {
-    FNotifier->ShowError(QApplication::applicationDisplayName(), text);
+    IUserPrompts::Current().ShowMessage(this, IUserPrompts::TKind::Error,
+                                        QApplication::applicationDisplayName(), text);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
@@ -215,19 +213,4 @@ void TFormMain::closeEvent(QCloseEvent* event)
         }
     }
     QMainWindow::closeEvent(event);
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!DroppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent* event)
-{
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    OpenFiles(files);
 }

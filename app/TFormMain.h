@@ -11,7 +11,6 @@
 
 class QMdiArea;
 class TChildForm;
-class IDbNotifier;
 class TDbFile;
 class TFormEncoder;
 class TMessageBoxNotifier;
@@ -30,10 +29,9 @@ class TFormMain : public QMainWindow, public IFormHost
 public:
     using FormFactory = std::function<TChildForm*(TFormMain* owner)>;
 
-    // `arguments` are the program's arguments without the program name. The store's messages go to
-    // `notifier` when one is given (tests), otherwise to message boxes.
-    explicit TFormMain(const QStringList& arguments, IDbNotifier* notifier = nullptr,
-                       QWidget* parent = nullptr);
+    // `arguments` are the program's arguments without the program name. The store's messages are
+    // message boxes of the current prompts.
+    explicit TFormMain(const QStringList& arguments, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // The one main window of the program, or null before it exists.
@@ -76,8 +74,6 @@ public:
 protected:
     // Each child window is asked first; the frame stays open when one of them refuses.
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConfigureDbF1();
@@ -86,7 +82,6 @@ private:
 
     std::unique_ptr<Ui::TFormMain> ui;
     std::unique_ptr<TMessageBoxNotifier> FMessageBoxes;
-    IDbNotifier* FNotifier;
     TDbFile* FDbF1 = nullptr; // owned as a child object
     std::map<QString, FormFactory> FFormClasses;
     QPointer<TFormEncoder> FFormEncoder; // the encode queue window reference

@@ -7,15 +7,14 @@
 #include "engine/SettingsReaders.h"
 #include "engine/TVideoRateTableRow.h"
 #include "engine/TVideoSizeTableRow.h"
+#include "platform/IUserPrompts.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "ui_TFormOptions.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 
@@ -50,11 +49,6 @@ void TFormOptions::Register(TFormMain& mainForm)
     mainForm.RegisterFormClass(
         QString::fromLatin1(staticMetaObject.className()),
         [](TFormMain* owner) -> TChildForm* { return new TFormOptions(*owner->DbF1()); });
-}
-
-QString TFormOptions::AskFolder(QWidget* parent, const QString& title, const QString& startFolder)
-{
-    return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }
 
 void TFormOptions::FormCreate()
@@ -169,8 +163,7 @@ void TFormOptions::ChooseFolder(QLineEdit* edit)
 {
     const PlatformValues& platform = PlatformValues::current();
     const QString start = ExpandSettingsPath(FDbFile, edit->text());
-    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : window();
-    QString chosen = FFolderQuestion(owner, LoadResString(rsSelectDirectory), start);
+    QString chosen = IUserPrompts::Current().ChooseFolder(this, LoadResString(rsSelectDirectory), start);
     if (chosen.isEmpty())
         return;
     chosen = QDir::toNativeSeparators(chosen);

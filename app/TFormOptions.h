@@ -3,7 +3,6 @@
 #include "app/TChildForm.h"
 #include "recordstore/RecordStoreTypes.h"
 
-#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -24,22 +23,12 @@ class TFormOptions : public TChildForm
     Q_OBJECT
 
 public:
-    // The question the folder buttons ask: a folder chosen starting at `startFolder`, or the empty
-    // text when the user chose none. The window asks the question given to SetFolderQuestion (by
-    // default AskFolder), so that tests can answer without a modal dialog.
-    using FolderQuestion =
-        std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>;
-
     // Reads the record of `store` at once; the store must outlive the window.
     explicit TFormOptions(TDbFile& store, QWidget* parent = nullptr);
     ~TFormOptions() override;
 
     // Registers this window class with the main frame's class registry, under its class name.
     static void Register(TFormMain& mainForm);
-
-    // The system's folder chooser.
-    static QString AskFolder(QWidget* parent, const QString& title, const QString& startFolder);
-    void SetFolderQuestion(FolderQuestion question) { FFolderQuestion = std::move(question); }
 
     // Adds a page to the page tree; the first page added is shown.
     void AddItem(const QString& t, QWidget* TabSheet);
@@ -69,5 +58,4 @@ private:
     TLayerOfComps* LayerComps = nullptr;        // "Records": the fourteen bound controls
     QMetaObject::Connection FResolutionChange;
     QMetaObject::Connection FVideoFormatChange;
-    FolderQuestion FFolderQuestion = &TFormOptions::AskFolder;
 };

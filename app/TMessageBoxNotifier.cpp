@@ -1,26 +1,13 @@
 #include "app/TMessageBoxNotifier.h"
 
-#include <QMessageBox>
-
-namespace {
-
-void showOnTop(QMessageBox::Icon icon, const QString& caption, const QString& text)
-{
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.raise();
-    box.activateWindow();
-    box.exec();
-}
-
-} // namespace
+#include "platform/IUserPrompts.h"
 
 void TMessageBoxNotifier::ShowError(const QString& caption, const QString& text)
 {
-    showOnTop(QMessageBox::Critical, caption, text);
+    IUserPrompts::Current().ShowMessage(nullptr, IUserPrompts::TKind::Error, caption, text);
 }
 
 void TMessageBoxNotifier::ShowWarning(const QString& caption, const QString& text)
 {
-    showOnTop(QMessageBox::Warning, caption, text);
+    IUserPrompts::Current().ShowMessage(nullptr, IUserPrompts::TKind::Warning, caption, text);
 }

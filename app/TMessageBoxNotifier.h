@@ -2,8 +2,8 @@
 
 #include "recordstore/IDbNotifier.h"
 
-// The store's messages as modal message boxes with no owner window, on top of other windows.
-class TMessageBoxNotifier : public IDbNotifier
+// The store's messages as message boxes of the current prompts, with no owner window.
+class TMessageBoxNotifier final : public IDbNotifier
 {
 public:
     void ShowError(const QString& caption, const QString& text) override;

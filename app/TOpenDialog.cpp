@@ -1,11 +1,13 @@
 #include "app/TOpenDialog.h"
 
-#include <QFileDialog>
+#include "platform/IUserPrompts.h"
+
+#include <QWidget>
 
 bool TOpenDialog::Execute(QWidget* parent)
 {
     const QStringList nameFilters = NameFilters(Filter);
-    Files = FShowHook ? FShowHook(parent, InitialDir, nameFilters) : ShowFileDialog(parent, nameFilters);
+    Files = IUserPrompts::Current().ChooseFiles(parent, QString(), InitialDir, nameFilters, AllowMultiSelect);
     if (!AllowMultiSelect && Files.size() > 1)
         Files = Files.mid(0, 1);
     return !Files.isEmpty();
@@ -25,17 +27,4 @@ QStringList TOpenDialog::NameFilters(const QString& filter)
         result << parts.at(i) + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
     return result;
-}
-
-QStringList TOpenDialog::ShowFileDialog(QWidget* parent, const QStringList& nameFilters) const
-{
-    QFileDialog dialog(parent, QString(), InitialDir);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters);
-    if (!nameFilters.isEmpty())
-        dialog.selectNameFilter(nameFilters.first());
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
 }

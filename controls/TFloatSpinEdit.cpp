@@ -3,8 +3,9 @@
 #include "controls/FloatText.h"
 #include "controls/TFloatSpinEditRule.h"
 #include "controls/TSpinButton.h"
+#include "platform/IUserPrompts.h"
 
-#include <QApplication>
+#include <QLocale>
 
 // Value, units and properties. Input handling and layout: TFloatSpinEditEvents.cpp.
 
@@ -153,7 +154,7 @@ void TFloatSpinEdit::StepDown()
 
 void TFloatSpinEdit::Beep()
 {
-    QApplication::beep();
+    IUserPrompts::Current().Beep();
 }
 
 QChar TFloatSpinEdit::DecimalSeparator() const

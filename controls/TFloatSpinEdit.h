@@ -95,9 +95,6 @@ public:
     virtual void StepDown();
 
 protected:
-    // The audible answer to a refused key.
-    virtual void Beep();
-
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -109,6 +106,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The audible answer to a refused key.
+    static void Beep();
     QChar DecimalSeparator() const;
     int EffectiveDefaultUnit() const;
     bool CanPasteOrCut() const;

@@ -25,12 +25,13 @@ void ConfigureSettingsStore(TDbFile& store)
     options->SetFormClassName(QStringLiteral("TFormOptions"));
 }
 
-QString DefaultSettingsPath()
+QString DefaultSettingsPath(bool create)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!folder.endsWith(u'/'))
         folder += u'/';
     folder += QStringLiteral("Taviencoder");
-    QDir().mkpath(folder);
+    if (create)
+        QDir().mkpath(folder);
     return folder + u'/' + settingsFileName;
 }

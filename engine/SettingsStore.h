@@ -12,6 +12,6 @@ class TDbFile;
 void ConfigureSettingsStore(TDbFile& store);
 
 // The per-user settings file: the user's configuration folder, "Taviencoder", then
-// "settings.TaviencConfig". The folder is created when missing; a failure shows later, when the
-// store cannot write its file.
-QString DefaultSettingsPath();
+// "settings.TaviencConfig". With `create`, the folder is created when missing; a failure shows
+// later, when the store cannot write its file.
+QString DefaultSettingsPath(bool create = true);

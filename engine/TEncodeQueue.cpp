@@ -9,11 +9,27 @@
 #include <QDir>
 
 TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
-    : QAbstractTableModel(parent), FStore(store), FEncoder(std::make_unique<TffmpegEncoder>(ffmpegPath)),
+    : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
       FRows(1) // the empty row that the first file fills
 {
+    MakeEncoder();
+}
+
+void TEncodeQueue::MakeEncoder()
+{
+    FEncoder = std::make_unique<TffmpegEncoder>(FFfmpegPath);
+    FEncoder->SetDebugLogSink(FDebugSink);
     connect(FEncoder.get(), &TExtenalAppExecute::OnMsgEvent, this, &TEncodeQueue::EncoderMsg);
+    connect(FEncoder.get(), &TExtenalAppExecute::OnStartEvent, this,
+            [this] { emit PassStarted(QPrivateSignal()); });
     connect(FEncoder.get(), &TExtenalAppExecute::OnStopEvent, this, &TEncodeQueue::PassEnded);
+}
+
+void TEncodeQueue::SetDebugLogSink(IDebugLogSink* sink)
+{
+    FDebugSink = sink;
+    if (FEncoder)
+        FEncoder->SetDebugLogSink(sink);
 }
 
 TEncodeQueue::~TEncodeQueue()
@@ -25,7 +41,8 @@ void TEncodeQueue::Abort()
 {
     FEncoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
     FSetAside.Restore();
-    FPass = NoPass;
+    if (FState != RunState::idle)
+        FState = RunState::aborted;
 }
 
 void TEncodeQueue::addFiles(const QStringList& FileList)
@@ -46,19 +63,20 @@ void TEncodeQueue::addFiles(const QStringList& FileList)
         emit dataChanged(index(row, ColNumber), index(row, ColSource));
     }
     // A run in progress finds the new rows by itself.
-    if (!FRunning)
+    if (!Running())
         EncodeFiles();
 }
 
 void TEncodeQueue::EncodeFiles()
 {
-    if (!FEncoder || !FStore)
+    if (!FStore)
         return;
     FSetup = TEncodeRunSetup::Read(*FStore);
+    if (!FEncoder) // ended by Abort()
+        MakeEncoder();
     FEncoder->SetDebug(FSetup.Debug);
     // A folder that cannot be made is not reported here: the passes then fail.
     QDir().mkpath(FSetup.OutputDir);
-    FRunning = true;
     ProcessRows();
 }
 
@@ -83,14 +101,13 @@ void TEncodeQueue::ProcessRows()
             return;
         }
         FRows[row].State = qsMeasuring;
-        FPass = MeasuringPass;
+        FState = RunState::measuring;
         if (FEncoder->DoEncode(FSetup.MeasuringArgs(source), true))
             return;
-        FPass = NoPass;
         FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
         NextFile();
     }
-    FRunning = false;
+    FState = RunState::idle;
     emit RunFinished();
 }
 
@@ -100,11 +117,9 @@ void TEncodeQueue::StartEncodingPass()
     const QString source = FRows[row].Source;
     FSetAside.SetAside(FOutput);
     FRows[row].State = qsEncoding;
-    FPass = EncodingPass;
+    FState = RunState::encoding;
     if (FEncoder->DoEncode(FSetup.EncodingArgs(source, FGain, FOutput), false))
         return;
-    // Only a stopped encoder refuses a pass, and then no run goes on.
-    FPass = NoPass;
     FSetAside.Restore();
     FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
     NextFile();
@@ -113,12 +128,11 @@ void TEncodeQueue::StartEncodingPass()
 
 void TEncodeQueue::PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg)
 {
-    const Pass pass = FPass;
-    FPass = NoPass;
+    emit PassStopped(QPrivateSignal());
     const int row = FCurrIndex;
-    if (pass == NoPass || row >= int(FRows.size()))
+    if (!Running() || row >= int(FRows.size()))
         return;
-    if (pass == MeasuringPass) {
+    if (FState == RunState::measuring) {
         if (result != E_ok) {
             FinishRow(row, qsError, MarkerError + errorMsg); // no encoding pass for this file
             NextFile();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class IDebugLogSink;
 class TDbFile;
 class TffmpegEncoder;
 
@@ -66,17 +67,32 @@ public:
     // while the run is set up (settings, command template) reaches the caller.
     void addFiles(const QStringList& FileList);
 
+    // Where a run stands: idle between runs, measuring or encoding while a pass of the current row
+    // runs, aborted after Abort() until the next run starts.
+    enum class RunState
+    {
+        idle,
+        measuring,
+        encoding,
+        aborted
+    };
+
     // Index of the current row; the rows above it have been processed.
     int CurrIndex() const { return FCurrIndex; }
-    bool Running() const { return FRunning; }
-    // The runner of the passes; nullptr after Abort().
+    RunState QueueState() const { return FState; }
+    // A run is in progress: a pass of the current row runs; false when idle and after Abort().
+    bool Running() const { return FState == RunState::measuring || FState == RunState::encoding; }
+    // The runner of the passes; nullptr after Abort() until the next run makes a new one.
     TffmpegEncoder* Encoder() const { return FEncoder.get(); }
+    // Where the log windows of every runner of this queue open (see TffmpegEncoder); nullptr for
+    // none. The sink must outlive the queue or be detached first.
+    void SetDebugLogSink(IDebugLogSink* sink);
     // The settings of the current (or last) run.
     const TEncodeRunSetup& Setup() const { return FSetup; }
 
-    // Ends ffmpeg at once and the run with it, quietly: no row changes and no signal follows. An
-    // output file set aside for the pass is put back and a partial one removed. Nothing is encoded
-    // afterwards.
+    // Ends ffmpeg and the run at once and quietly (no row changes, no signal), puts back an output
+    // set aside for the pass and removes a partial one. The next addFiles() starts a new run at the
+    // row that the abort ended, which has no result yet.
     void Abort();
 
     int Number(int row) const { return FRows.at(row).Number; }
@@ -102,6 +118,10 @@ signals:
     void RowFinished(int row);
     // Every row has been processed; the run is over.
     void RunFinished();
+    // ffmpeg has started (a retry included), and a pass has ended: the runner's OnStartEvent and
+    // OnStopEvent, whichever runner the queue uses at the time.
+    void PassStarted(QPrivateSignal);
+    void PassStopped(QPrivateSignal);
 
 private:
     struct Row
@@ -112,13 +132,7 @@ private:
         QString Status;
         RowState State = qsWaiting;
     };
-    enum Pass
-    {
-        NoPass,
-        MeasuringPass,
-        EncodingPass
-    };
-
+    void MakeEncoder();
     void EncodeFiles();
     void ProcessRows();
     void StartEncodingPass();
@@ -129,14 +143,15 @@ private:
     void PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg);
 
     QPointer<TDbFile> FStore;
+    const QString FFfmpegPath;
+    IDebugLogSink* FDebugSink = nullptr;
     std::unique_ptr<TffmpegEncoder> FEncoder;
     std::vector<Row> FRows;
     int FCurrIndex = 0;
-    bool FRunning = false;
+    RunState FState = RunState::idle;
 
     // The run in progress.
     TEncodeRunSetup FSetup;
-    Pass FPass = NoPass;
     QString FOutput;  // of the current row
     double FGain = 0; // the measured maximum that the encoding pass raises the audio by
     TOutputSetAside FSetAside;

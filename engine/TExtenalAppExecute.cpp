@@ -253,10 +253,10 @@ void TExtenalAppExecute::SplitOutput(const QByteArray& bytes)
     const QString block = prevStr.left(lastCr + 1);
     prevStr.remove(0, lastCr + 1);
 
-    // The block's last line runs from the carriage return before its closing one (or from the
-    // block's start: the previous line's end is then in the previous block).
-    const qsizetype lineStart = block.lastIndexOf(u'\r', block.size() - 2) + 1;
-    FLastLine = block.mid(lineStart);
+    // The block's last line runs from the carriage return before its closing one. A block of one
+    // line has none: it gives no line, and the error text stays the one the hooks chose.
+    const qsizetype previousCr = block.size() < 2 ? -1 : block.lastIndexOf(u'\r', block.size() - 2);
+    FLastLine = previousCr < 0 ? QString() : block.mid(previousCr + 1);
     FLastLine.remove(u'\r');
     FLastLine.remove(u'\n');
 

@@ -100,7 +100,8 @@ protected:
     // Worker thread: runs `call` on the owner's thread, in order with the signals. Dropped after
     // DoStop(), and with the object.
     void RunOnOwnerThread(std::function<void()> call);
-    // Worker thread: the last complete line of the output of the current run (line ends removed).
+    // Worker thread: the last line of the last block of the current run (line ends removed), when
+    // that block holds two lines or more; otherwise empty.
     QString LastOutputLine() const { return FLastLine; }
     // Worker thread: the command line of the current run.
     const QString& RunCommandLine() const { return FCommandLine; }

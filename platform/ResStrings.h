@@ -73,18 +73,27 @@ enum ResStringId : quint16
     rsCliSettingsMissing = 65239,
     rsCliFileDone = 65240,
     rsCliFileFailed = 65241,
+    // The prompts of the command-line front end, which has no one to ask.
+    rsCliNoOneToAsk = 65250,
+    rsCliNoOneToChoose = 65251,
+    rsButtonYes = 65252,
+    rsButtonNo = 65253,
+    rsButtonOk = 65254,
+    rsButtonCancel = 65255,
+    // The options window.
+    rsOptionsNotSaved = 65256,
     // The record-editing frame's commands and fields.
-    rsFrameAddFolder = 65250,
-    rsFrameAddRecord = 65251,
-    rsFrameRename = 65252,
-    rsFrameDelete = 65253,
-    rsFrameMoveUp = 65254,
-    rsFrameMoveDown = 65255,
-    rsFrameSave = 65256,
-    rsFrameDeleteQuestion = 65257,
-    rsTreeChangedByOther = 65258,
-    rsFrameIdentifier = 65259,
-    rsFrameName = 65260,
+    rsFrameAddFolder = 65280,
+    rsFrameAddRecord = 65281,
+    rsFrameRename = 65282,
+    rsFrameDelete = 65283,
+    rsFrameMoveUp = 65284,
+    rsFrameMoveDown = 65285,
+    rsFrameSave = 65286,
+    rsFrameDeleteQuestion = 65287,
+    rsTreeChangedByOther = 65288,
+    rsFrameIdentifier = 65289,
+    rsFrameName = 65290,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

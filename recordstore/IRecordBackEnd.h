@@ -5,13 +5,30 @@
 
 #include <QString>
 
-// Where a store keeps its records: the store's own JSON document, or a MongoDB database. The record
-// operations of a collection go through exactly one back end, chosen by the store. A back end raises
-// on any failure; the collection turns that into false or no record for its caller.
+// Where a store keeps its records: the store's own JSON document written to one file
+// (TFileRecordBackEnd), or a MongoDB database. The store chooses exactly one back end by its
+// UseMongoDb property (TDbFile::RecordBackEnd, which asks CreateRecordBackEnd for it) and sends its
+// Load, Save and New and every record operation of its collections there.
+//
+// What a back end must do:
+// - Load opens the database and tells whether it counts as open. It shows its own messages through
+//   TDbFile::ShowError. Whatever it raises makes the load a failed one.
+// - Save writes what lives only in memory to where the records are kept; a failed write raises. The
+//   store has already checked ReadOnly. A back end that stores every change as it happens does nothing.
+// - New starts an empty database in memory and says whether it did (the store then counts as open).
+// - The record operations raise on any failure; the collection turns that into false or no record for
+//   its caller (Query alone passes its failure on). The store's document (TDbFile::Document) is shared
+//   by both kinds: SetRecordNo1 writes there whatever the back end.
+// Everything runs on the thread that owns the store; a back end that waits on a server bounds each
+// wait by a timeout.
 class IRecordBackEnd
 {
 public:
     virtual ~IRecordBackEnd() = default;
+
+    virtual bool Load() = 0;
+    virtual void Save() = 0;
+    virtual bool New() = 0;
 
     // A copy of record `aID` of `collection`, or none; with useCntr also its counter.
     virtual JsonValue GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr) = 0;

@@ -3,14 +3,12 @@
 #include "recordstore/RecordStoreTypes.h"
 #include "json/JsonValue.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QFile;
 class IDbNotifier;
 class IFormHost;
 class IRecordBackEnd;
@@ -72,21 +70,24 @@ public:
     // Reads the database; DbIsOpen() tells the outcome.
     void Load();
     // Writes the document to FileName: the file is replaced whole or not at all, and a failed write
-    // raises. Does nothing when read-only; shows a message instead while saving is refused.
+    // raises. Does nothing when read-only or in MongoDB; shows a message instead while saving is refused.
     void Save();
-    // Starts an empty database in memory.
+    // Starts an empty database in memory (not in MongoDB).
     void New();
     bool DbIsOpen() const { return FOpened; }
     // Saving refused after a version problem or a file that could not be read, until FileName is assigned.
     bool SaveDisabled() const { return FDisableSaveDB; }
 
-    // Where the record operations of the collections go: the document, or MongoDB when UseMongoDb is
-    // on (none while this build has no MongoDB back end).
-    IRecordBackEnd* RecordBackEnd() const;
+    // Where Load, Save, New and the record operations of the collections go: the file, or MongoDB
+    // when UseMongoDb is on (none while this build has no MongoDB back end).
+    IRecordBackEnd* RecordBackEnd();
 
     // The document and the counters, shared (not copied).
     JsonValue Document() const { return FJSON; }
     JsonValue Counters() const { return FCNTR; }
+
+    // Shows one of the store's messages (caption "Error") to the person using the program.
+    void ShowError(const QString& text) const;
 
     // Collection-level operations.
     TDbCollectionItem* CollectionByName(const QString& name) const;
@@ -100,13 +101,14 @@ public:
     static int CompareVersions(const QString& a, const QString& b);
 
 private:
-    bool LoadFile();
-    bool ReadDocument(QFile& file, QString* reason);
-    bool CheckVersion();
-    void ShowError(const QString& text) const;
+    // The file branch sets the document and the refusal to save, and swaps FileName for the backup
+    // while converting an older database (without clearing the refusal).
+    friend class TFileRecordBackEnd;
+
+    // Makes `document` the store's document, with no counters.
+    void SetDocument(const JsonValue& document);
 
     bool FReadOnly = false;
-    QDateTime FReopenTimeOut;
     bool FAutoLoad = true;
     QString FFileName;
     QString FDBVersion;
@@ -115,7 +117,6 @@ private:
     std::unique_ptr<TDbCollections> FDbCollections;
     bool FDisableSaveDB = false;
     bool FUseMongoDb = false;
-    bool FMongoConnected = false;
     bool FOpened = false;
     QString FHost = QStringLiteral("localhost");
     int FPort = 27017;

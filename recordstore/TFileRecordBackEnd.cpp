@@ -1,10 +1,78 @@
 #include "recordstore/TFileRecordBackEnd.h"
 
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
 #include <stdexcept>
 
 namespace {
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Database files are almost all ASCII: skip it eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int trailing;
+        char32_t code;
+        char32_t smallest;
+        if ((lead & 0xE0) == 0xC0) {
+            trailing = 1, code = lead & 0x1F, smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            trailing = 2, code = lead & 0x0F, smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            trailing = 3, code = lead & 0x07, smallest = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= trailing)
+            return false;
+        for (int i = 1; i <= trailing; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += trailing + 1;
+    }
+    return true;
+}
+
+// The file's text as UTF-8. FF FE starts UTF-16LE text; otherwise UTF-8 (with or without its
+// byte-order mark) when the bytes are valid UTF-8, else one 8-bit character per byte.
+QByteArray decodeDbText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(bytes.constData() + 2, text.size(), text.data());
+        return text.toUtf8();
+    }
+    if (isValidUtf8(bytes))
+        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    return QString::fromLatin1(bytes).toUtf8();
+}
 
 QString counterKey(const QString& collection, const QString& aID)
 {
@@ -17,6 +85,126 @@ int storedCounter(const JsonValue& counters, const QString& key)
 }
 
 } // namespace
+
+bool TFileRecordBackEnd::Load()
+{
+    try {
+        return LoadFile();
+    } catch (const std::exception& ex) {
+        FDbFile->FDisableSaveDB = true;
+        FDbFile->ShowError(
+            FormatText(LoadResString(rsDbDamaged), {FDbFile->FFileName, QString::fromStdString(ex.what())}));
+        return false;
+    }
+}
+
+// True when the database is open; false without a message when there is no file. A file that
+// cannot be taken as a database is kept as it is: the store starts empty and refuses to save over it.
+bool TFileRecordBackEnd::LoadFile()
+{
+    // The file is not locked while it is read: writers replace it by renaming a finished copy into
+    // place, so a reader sees either the old file or the new one, whole.
+    const QString fileName = FDbFile->FFileName;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) && !QFileInfo(fileName).isFile())
+        return false;
+    QString reason;
+    if (!ReadDocument(file, &reason)) {
+        FDbFile->FDisableSaveDB = true;
+        FDbFile->ShowError(FormatText(LoadResString(rsDbDamaged), {fileName, reason}));
+        return false;
+    }
+    return CheckVersion();
+}
+
+bool TFileRecordBackEnd::ReadDocument(QFile& file, QString* reason)
+{
+    const QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    JsonValue document = JsonValue::parse(decodeDbText(bytes), reason);
+    if (document.isNone())
+        return false;
+    if (!document.isObject()) {
+        *reason = QStringLiteral("the file holds no JSON object");
+        return false;
+    }
+    FDbFile->SetDocument(document);
+    return true;
+}
+
+// Compares the loaded document's version with the supported one; refuses a newer database and
+// converts an older one, keeping the document as read in a backup file first.
+bool TFileRecordBackEnd::CheckVersion()
+{
+    TDbFile& store = *FDbFile;
+    const QString loaded = store.LoadedDBVersion();
+    const QString mine = store.DBVersion();
+    const int order = TDbFile::CompareVersions(mine, loaded);
+    if (order == 0)
+        return true;
+    if (order < 0) {
+        store.ShowError(FormatText(LoadResString(rsDbNewer), {store.FFileName, loaded, store.FDBVersion}));
+        store.FDisableSaveDB = true;
+        return false;
+    }
+
+    bool success = false;
+    if (store.onDataBaseUpdate) {
+        // The version text comes from the file; it must not lead the backup out of the database's folder.
+        if (loaded.contains(u'/') || loaded.contains(u'\\'))
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not a valid version").arg(loaded).toStdString());
+        const QString old = store.FFileName;
+        const QString backup = old + QStringLiteral(".v") + loaded + QStringLiteral(".bak");
+        // Until the handler has returned, saves go to the backup file; the name is restored however
+        // this ends.
+        struct RestoreFileName
+        {
+            QString& field;
+            QString value;
+            ~RestoreFileName() { field = value; }
+        } restore{store.FFileName, old};
+        store.FFileName = backup;
+        store.Save();
+        store.ShowError(FormatText(LoadResString(rsWillUpdateDb), {old, backup}));
+        try {
+            store.onDataBaseUpdate(&store, success);
+        } catch (...) {
+            success = false;
+        }
+    }
+    if (success) {
+        store.Save();
+        return true;
+    }
+    store.ShowError(
+        FormatText(LoadResString(rsUnableToConvertDb), {store.FFileName, loaded, store.DBVersion()}));
+    store.FDisableSaveDB = true;
+    return false;
+}
+
+void TFileRecordBackEnd::Save()
+{
+    if (FDbFile->FDisableSaveDB) {
+        FDbFile->ShowError(FormatText(LoadResString(rsCantSaveDb), {FDbFile->FFileName}));
+        return;
+    }
+    const QString fileName = FDbFile->FFileName;
+    const QByteArray text = FDbFile->Document().toDbText();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
+}
+
+bool TFileRecordBackEnd::New()
+{
+    FDbFile->SetDocument(JsonValue::makeObject());
+    FDbFile->SetLoadedDBVersion(FDbFile->FDBVersion);
+    return true;
+}
 
 JsonValue TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr,
                                         bool useCntr)

@@ -2,16 +2,23 @@
 
 #include "recordstore/IRecordBackEnd.h"
 
+class QFile;
 class TDbFile;
 
-// Records kept in the store's JSON document: record ID of collection NAME is member ID of member NAME.
-// Counters live in the store's counters object under NAME + ID, in memory only. Every change is
-// written to the database file at once through the store's Save. Selector operations and queries
-// have no meaning here: they find nothing and change nothing.
-class TFileRecordBackEnd : public IRecordBackEnd
+// Records kept in the store's JSON document, which is read from and written to the database file
+// FileName: record ID of collection NAME is member ID of member NAME. Counters live in the store's
+// counters object under NAME + ID, in memory only. Every change is written to the file at once
+// through the store's Save. Selector operations and queries have no meaning here: they find nothing
+// and change nothing.
+class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:
     explicit TFileRecordBackEnd(TDbFile* dbFile) : FDbFile(dbFile) {}
+
+    // Reads FileName (no file: not open, no message), checks its version, converts an older one.
+    bool Load() override;
+    void Save() override;
+    bool New() override;
 
     JsonValue GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr) override;
     JsonValue GetRecord(const QString& collection, const JsonValue& qwery,
@@ -25,5 +32,9 @@ public:
     bool Next(JsonValue& doc) override;
 
 private:
+    bool LoadFile();
+    bool ReadDocument(QFile& file, QString* reason);
+    bool CheckVersion();
+
     TDbFile* FDbFile;
 };

@@ -328,59 +328,94 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Add folder</source>
+        <source>No one can answer here; the answer taken is %s.</source>
         <comment>65250</comment>
-        <translation type="unfinished" />
+        <translation>Здесь некому ответить; принят ответ %s.</translation>
+    </message>
+    <message>
+        <source>No one can choose here; nothing is chosen.</source>
+        <comment>65251</comment>
+        <translation>Здесь некому выбрать; ничего не выбрано.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>65252</comment>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>65253</comment>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>65254</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>65255</comment>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to "%s": %s</source>
+        <comment>65256</comment>
+        <translation>Не удалось сохранить параметры в "%s": %s</translation>
+    </message>
+    <message>
+        <source>Add folder</source>
+        <comment>65280</comment>
+        <translation>Добавить папку</translation>
     </message>
     <message>
         <source>Add record</source>
-        <comment>65251</comment>
-        <translation type="unfinished" />
+        <comment>65281</comment>
+        <translation>Добавить запись</translation>
     </message>
     <message>
         <source>Rename</source>
-        <comment>65252</comment>
-        <translation type="unfinished" />
+        <comment>65282</comment>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Delete</source>
-        <comment>65253</comment>
-        <translation type="unfinished" />
+        <comment>65283</comment>
+        <translation>Удалить</translation>
     </message>
     <message>
         <source>Move up</source>
-        <comment>65254</comment>
-        <translation type="unfinished" />
+        <comment>65284</comment>
+        <translation>Вверх</translation>
     </message>
     <message>
         <source>Move down</source>
-        <comment>65255</comment>
-        <translation type="unfinished" />
+        <comment>65285</comment>
+        <translation>Вниз</translation>
     </message>
     <message>
         <source>Save</source>
-        <comment>65256</comment>
-        <translation type="unfinished" />
+        <comment>65286</comment>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Delete "%s"?</source>
-        <comment>65257</comment>
-        <translation type="unfinished" />
+        <comment>65287</comment>
+        <translation>Удалить "%s"?</translation>
     </message>
     <message>
         <source>The tree can not be saved because it has been changed by another user</source>
-        <comment>65258</comment>
-        <translation type="unfinished" />
+        <comment>65288</comment>
+        <translation>Дерево не может быть сохранено, так как его изменил другой пользователь</translation>
     </message>
     <message>
         <source>Identifier</source>
-        <comment>65259</comment>
-        <translation type="unfinished" />
+        <comment>65289</comment>
+        <translation>Идентификатор</translation>
     </message>
     <message>
         <source>Name</source>
-        <comment>65260</comment>
-        <translation type="unfinished" />
+        <comment>65290</comment>
+        <translation>Имя</translation>
     </message>
 </context>
 <context>

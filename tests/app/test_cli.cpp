@@ -167,6 +167,59 @@ private slots:
         QCOMPARE(split.last(), output);
     }
 
+    void dryRunChangesNothingOnDisk_data()
+    {
+        QTest::addColumn<bool>("ownSettings");
+        QTest::newRow("fresh configuration") << false;
+        QTest::newRow("settings without an output folder") << true;
+    }
+
+    void dryRunChangesNothingOnDisk()
+    {
+        QFETCH(bool, ownSettings);
+        QVERIFY(WriteFile(FSettings, R"({"DBVersion":"0.0.0.0","Options":{"Options":{"KeepExt":true}}})"));
+        const QByteArray before = ReadFile(FSettings);
+        QStringList args{QStringLiteral("--dry-run")};
+        if (ownSettings)
+            args << QStringLiteral("--settings") << FSettings;
+        const CliResult result = run(args << source(FClip, QStringLiteral("a.mkv")));
+        QCOMPARE(result.exitCode, 0);
+        // The default output folder is used, as a real run would use it, but not stored.
+        QVERIFY2(result.out.value(0).endsWith(ownSettings ? QStringLiteral("/output/a.mkv.mp4")
+                                                          : QStringLiteral("/output/a.mp4")),
+                 qPrintable(result.out.value(0)));
+        QCOMPARE(ReadFile(FSettings), before);
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config"))));
+    }
+
+    void unusableSettingsConvertNothing_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("damaged") << QByteArray(R"({"DBVersion":"0.0.0.0","Options":{)")
+                                 << QStringLiteral("can not be read");
+        QTest::newRow("newer") << QByteArray(R"({"DBVersion":"9.0.0.0","Options":{}})")
+                               << QStringLiteral("9.0.0.0");
+    }
+
+    void unusableSettingsConvertNothing()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, shown);
+        QVERIFY(WriteFile(FSettings, settings));
+        for (const QString& mode : {QString(), QStringLiteral("--dry-run")}) {
+            QStringList args{QStringLiteral("--settings"), FSettings, source(FClip, QStringLiteral("a.mkv"))};
+            if (!mode.isEmpty())
+                args.prepend(mode);
+            const CliResult result = run(args);
+            QCOMPARE(result.exitCode, 2);
+            QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+            QVERIFY(result.out.isEmpty());
+            QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+            QCOMPARE(ReadFile(FSettings), settings);
+        }
+    }
+
     void encodesInOrderAndTellsEachOutcome()
     {
         const QString good = source(FClip, QStringLiteral("good.mkv"));

@@ -11,9 +11,9 @@
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
-#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
+#include "tests/RecordingPrompts.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QAction>
@@ -35,27 +35,7 @@ using namespace ProcessTestKit;
 
 namespace {
 
-class RecordingNotifier : public IDbNotifier
-{
-public:
-    QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override { shown << text; }
-    void ShowWarning(const QString& caption, const QString& text) override { shown << text; }
-};
-
-// What the window asked, and the answer it gets.
-struct Questions
-{
-    QStringList asked;
-    bool answer = false;
-    TFormEncoder::TQuestion hook()
-    {
-        return [this](const QString& text, const QString& caption) {
-            asked << caption + QStringLiteral(": ") + text;
-            return answer;
-        };
-    }
-};
+using TButton = IUserPrompts::TButton;
 
 const QString Done = MarkerDone + QStringLiteral("Done");
 
@@ -100,10 +80,9 @@ class TestEncoder : public QObject
     QString FLong; // 20 s, for passes slowed to real time
 
     std::unique_ptr<QTemporaryDir> FWork;
-    std::unique_ptr<RecordingNotifier> FNotifier;
+    RecordingPrompts FPrompts; // outlives every window of the test
     std::unique_ptr<TFormMain> FMain;
-    QStringList FChosen;  // what the open-file dialog returns next
-    QStringList FDialogs; // the initial folder of each dialog shown
+    QStringList FDialogs; // the initial folder of each open-file dialog shown
     QStringList FFilters;
 
     QString work(const QString& name) const { return FWork->filePath(name); }
@@ -123,25 +102,28 @@ class TestEncoder : public QObject
             TDbFile store;
             OpenStore(store, FWork->path(), settings);
         }
-        FNotifier = std::make_unique<RecordingNotifier>();
-        FMain = std::make_unique<TFormMain>(QStringList{work(QStringLiteral("settings.TaviencConfig"))},
-                                            FNotifier.get());
+        FMain = std::make_unique<TFormMain>(QStringList{work(QStringLiteral("settings.TaviencConfig"))});
         FMain->SetFfmpegPath(Ffmpeg());
-        FMain->OpenDialog1()->SetShowHook(
-            [this](QWidget*, const QString& initialDir, const QStringList& filters) {
-                FDialogs << initialDir;
-                FFilters = filters;
-                return FChosen;
-            });
         FMain->show();
     }
 
     // The Open command with `files` chosen in the dialog.
     TFormEncoder* open(const QStringList& files)
     {
-        FChosen = files;
+        FPrompts.files = {files};
         FMain->findChild<QAction*>(QStringLiteral("MenuOpen"))->trigger();
         return FMain->FormEncoder();
+    }
+
+    // The questions asked so far, as "caption: text".
+    QStringList questions() const
+    {
+        QStringList asked;
+        for (const RecordingPrompts::TPrompt& prompt : FPrompts.asked) {
+            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Ask)
+                asked << prompt.caption + QStringLiteral(": ") + prompt.text;
+        }
+        return asked;
     }
 
     QMdiSubWindow* frameOf(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
@@ -162,13 +144,21 @@ private slots:
         FWork = std::make_unique<QTemporaryDir>();
         QVERIFY(FWork->isValid());
         FDialogs.clear();
+        FPrompts.asked.clear();
+        FPrompts.answers.clear();
+        FPrompts.onPrompt = [this](const RecordingPrompts::TPrompt& prompt) {
+            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Files) {
+                FDialogs << prompt.text;
+                FFilters = prompt.nameFilters;
+            }
+        };
         openMain();
     }
 
     void cleanup()
     {
-        if (TFormEncoder* form = FMain->FormEncoder())
-            form->SetQuestion([](const QString&, const QString&) { return false; });
+        FPrompts.answers.clear(); // a question while closing gets no Yes
+        FPrompts.onPrompt = nullptr;
         FMain.reset();
         QVERIFY(ChildProcessIds().isEmpty());
         FWork.reset();
@@ -386,15 +376,13 @@ private slots:
         });
         TFormEncoder* form =
             open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
-        Questions questions;
-        questions.answer = answer;
-        form->SetQuestion(questions.hook());
+        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
         QPushButton* cancel = button(form, "BtnStopEnc");
         QTRY_VERIFY_WITH_TIMEOUT(
             cancel->isEnabled() && form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
 
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QCOMPARE(questions.asked, QStringList{QStringLiteral("Warning: Do cancel encoding this movie?")});
+        QCOMPARE(questions(), QStringList{QStringLiteral("Warning: Do cancel encoding this movie?")});
         TEncodeQueue* queue = form->Queue();
         if (!answer) {
             QTest::qWait(300);
@@ -416,9 +404,11 @@ private slots:
             open({source(FClip, QStringLiteral("first.mkv")), source(FClip, QStringLiteral("second.mkv"))});
         TEncodeQueue* queue = form->Queue();
         // The question stays open until the first file is over and the second one runs.
-        form->SetQuestion([queue](const QString&, const QString&) {
-            return QTest::qWaitFor([queue] { return queue->CurrIndex() == 1; }, 30000);
-        });
+        FPrompts.answers = {TButton::Yes};
+        FPrompts.onPrompt = [queue](const RecordingPrompts::TPrompt& prompt) {
+            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Ask)
+                QVERIFY(QTest::qWaitFor([queue] { return queue->CurrIndex() == 1; }, 30000));
+        };
         QPushButton* cancel = button(form, "BtnStopEnc");
         QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 30000);
         QTest::mouseClick(cancel, Qt::LeftButton);
@@ -439,14 +429,12 @@ private slots:
         QFETCH(bool, answer);
         TFormEncoder* form =
             open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
-        Questions questions;
-        questions.answer = answer;
-        form->SetQuestion(questions.hook());
+        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QPointer<TFormEncoder> guard(form);
 
         frameOf(form)->close();
-        QCOMPARE(questions.asked, QStringList{QStringLiteral("Warning: Do continue encoding?")});
+        QCOMPARE(questions(), QStringList{QStringLiteral("Warning: Do continue encoding?")});
         if (answer) {
             QVERIFY(frameOf(form)->isVisible());
             QCOMPARE(FMain->FormEncoder(), form);
@@ -472,12 +460,10 @@ private slots:
     void closingWhileIdleAsksNothing()
     {
         TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
-        Questions questions;
-        form->SetQuestion(questions.hook());
         WAIT_IDLE(form);
         QPointer<TFormEncoder> guard(form);
         frameOf(form)->close();
-        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(questions().isEmpty());
         QVERIFY(!FMain->FormEncoder());
         QTRY_VERIFY(guard.isNull());
     }
@@ -492,13 +478,11 @@ private slots:
     void closingTheMainWindowNeverLeavesFfmpegRunning()
     {
         QFETCH(bool, answer);
-        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
-        Questions questions;
-        questions.answer = answer;
-        form->SetQuestion(questions.hook());
+        QVERIFY(open({source(FLong, QStringLiteral("long.mkv"))}));
+        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QCOMPARE(FMain->close(), !answer);
-        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions().size(), 1);
         QCOMPARE(FMain->isVisible(), answer);
         QCOMPARE(ChildProcessIds().isEmpty(), !answer);
     }
@@ -538,15 +522,15 @@ private slots:
         options->trigger();
         options->trigger();
         QCOMPARE(FMain->findChildren<TFormOptions*>().size(), 2);
-        QVERIFY(FNotifier->shown.isEmpty());
+        QVERIFY(FPrompts.texts().isEmpty());
 
         FMain->DbF1()
             ->CollectionByName(QStringLiteral("Options"))
             ->SetFormClassName(QStringLiteral("TNoSuchForm"));
         options->trigger();
-        QCOMPARE(FNotifier->shown.size(), 1);
-        QVERIFY2(FNotifier->shown.first().contains(QStringLiteral("TNoSuchForm")),
-                 qPrintable(FNotifier->shown.first()));
+        QCOMPARE(FPrompts.texts().size(), 1);
+        QVERIFY2(FPrompts.texts().first().contains(QStringLiteral("TNoSuchForm")),
+                 qPrintable(FPrompts.texts().first()));
     }
 };
 

@@ -9,9 +9,9 @@
 #include "engine/SettingsReaders.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
-#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
+#include "tests/RecordingPrompts.h"
 #include "json/JsonValue.h"
 
 #include <QCheckBox>
@@ -33,20 +33,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingNotifier : public IDbNotifier
-{
-public:
-    QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override
-    {
-        shown << caption + QStringLiteral(": ") + text;
-    }
-    void ShowWarning(const QString& caption, const QString& text) override
-    {
-        shown << caption + QStringLiteral(": ") + text;
-    }
-};
 
 const QStringList settingsKeys = {
     QStringLiteral("AspectRatio"), QStringLiteral("BitRate"),        QStringLiteral("Duration"),
@@ -96,7 +82,7 @@ struct Program
 {
     QTemporaryDir dir;
     QString dbPath;
-    RecordingNotifier notifier;
+    RecordingPrompts prompts;
     std::unique_ptr<TFormMain> main;
 
     explicit Program(const QByteArray& database = "{\"DBVersion\": \"0.0.0.0\"}")
@@ -106,7 +92,7 @@ struct Program
         if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size())
             qFatal("cannot write the database file");
         file.close();
-        main = std::make_unique<TFormMain>(QStringList{dbPath}, &notifier);
+        main = std::make_unique<TFormMain>(QStringList{dbPath});
         main->show();
     }
 
@@ -203,7 +189,7 @@ private slots:
 
         // Opening reads only.
         QCOMPARE(readBytes(program.dbPath), before);
-        QVERIFY(program.notifier.shown.isEmpty());
+        QVERIFY(program.prompts.texts().isEmpty());
     }
 
     void listsOfferThePresets()
@@ -252,7 +238,7 @@ private slots:
 
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         compareRecords(program.storedRecord(), json(editedRecordText));
-        QVERIFY(program.notifier.shown.isEmpty());
+        QVERIFY(program.prompts.texts().isEmpty());
     }
 
     // Loading goes through the field's own limits.
@@ -307,7 +293,7 @@ private slots:
         QCOMPARE(saved.memberNames(), settingsKeys);
         compareRecords(saved, defaultRecord());
         waitUntilFreed(form);
-        QVERIFY(program.notifier.shown.isEmpty());
+        QVERIFY(program.prompts.texts().isEmpty());
     }
 
     void saveWritesWhatTheControlsShow()
@@ -420,9 +406,7 @@ private slots:
         part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);  // 50I
         part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);     // 4:3
         part<QLineEdit>(form, "EditStart")->setText(QStringLiteral("0:10"));
-        form->SetFolderQuestion([&program](QWidget*, const QString&, const QString&) {
-            return program.folder() + QStringLiteral("encoded");
-        });
+        program.prompts.folders = {program.folder() + QStringLiteral("encoded")};
         QTest::mouseClick(part<QPushButton>(form, "Button1"), Qt::LeftButton);
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         QCOMPARE(program.storedRecord().member(QStringLiteral("OutputDir")).asString(),
@@ -437,7 +421,7 @@ private slots:
             QVERIFY2(commandTemplate.contains(QLatin1String(expected)),
                      qPrintable(QLatin1String(expected) + QStringLiteral(" in ") + commandTemplate));
         QCOMPARE(GetOptionDir(store, 1), program.folder() + QStringLiteral("encoded"));
-        QVERIFY(program.notifier.shown.isEmpty());
+        QVERIFY(program.prompts.texts().isEmpty());
     }
 
     // %F stands for the settings folder without its trailing separator.
@@ -484,12 +468,13 @@ private slots:
         auto* edit =
             part<QLineEdit>(form, button == QStringLiteral("ButtonDir1") ? "EditVideoDir" : "EditOutputDir");
         edit->setText(fill(editText));
-        QStringList asked;
-        form->SetFolderQuestion([&](QWidget*, const QString& title, const QString& start) {
-            asked << title << start;
-            return fill(chosen);
-        });
+        program.prompts.folders = {fill(chosen)};
         QTest::mouseClick(part<QPushButton>(form, qPrintable(button)), Qt::LeftButton);
+        QStringList asked;
+        for (const RecordingPrompts::TPrompt& prompt : program.prompts.asked) {
+            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Folder)
+                asked << prompt.caption << prompt.text;
+        }
         QCOMPARE(asked, QStringList({LoadResString(rsSelectDirectory), fill(expectedStart)}));
         QCOMPARE(edit->text(), fill(expectedText));
     }

@@ -1,8 +1,8 @@
 // Start-up of the main frame: where the settings database is found, and what the frame shows.
 
 #include "app/TFormMain.h"
-#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
+#include "tests/RecordingPrompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,20 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingNotifier : public IDbNotifier
-{
-public:
-    QStringList shown;
-    void ShowError(const QString& caption, const QString& text) override
-    {
-        shown << caption + QStringLiteral(": ") + text;
-    }
-    void ShowWarning(const QString& caption, const QString& text) override
-    {
-        shown << caption + QStringLiteral(": ") + text;
-    }
-};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -63,13 +49,13 @@ private slots:
 
     void firstStartCreatesFolderButNoFile()
     {
-        RecordingNotifier notifier;
-        TFormMain form({}, &notifier);
+        RecordingPrompts prompts;
+        TFormMain form({});
         QVERIFY(QFileInfo(configFolder).isDir());
         QCOMPARE(form.DbF1()->FileName(), configFolder + QStringLiteral("/settings.TaviencConfig"));
         QVERIFY(!QFile::exists(form.DbF1()->FileName()));
         QVERIFY(!form.DbF1()->DbIsOpen());
-        QVERIFY(notifier.shown.isEmpty());
+        QVERIFY(prompts.texts().isEmpty());
     }
 
     void argumentChoosesTheDatabase_data()
@@ -86,22 +72,22 @@ private slots:
         QFile::remove(path);
         if (exists)
             writeFile(path, "{\"DBVersion\": \"0.0.0.0\"}");
-        RecordingNotifier notifier;
-        TFormMain form({path}, &notifier);
+        RecordingPrompts prompts;
+        TFormMain form({path});
         QCOMPARE(form.DbF1()->FileName(),
                  exists ? path : configFolder + QStringLiteral("/settings.TaviencConfig"));
         QCOMPARE(form.DbF1()->DbIsOpen(), exists);
         QVERIFY(!form.DbF1()->UseMongoDb());
-        QVERIFY(notifier.shown.isEmpty());
+        QVERIFY(prompts.texts().isEmpty());
     }
 
     void fileInCurrentFolderIsReadOnceThenReplaced()
     {
         writeFile(workDir.filePath(QStringLiteral("settings.TaviencConfig")), "{\"DBVersion\": \"1.0.0.0\"}");
-        RecordingNotifier notifier;
-        TFormMain form({}, &notifier);
-        QCOMPARE(notifier.shown.size(), 1);
-        QVERIFY(notifier.shown.first().contains(QStringLiteral("is newer than the version")));
+        RecordingPrompts prompts;
+        TFormMain form({});
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY(prompts.texts().first().contains(QStringLiteral("is newer than the version")));
         QCOMPARE(form.DbF1()->FileName(), configFolder + QStringLiteral("/settings.TaviencConfig"));
         QVERIFY(!form.DbF1()->SaveDisabled());
         QFile::remove(workDir.filePath(QStringLiteral("settings.TaviencConfig")));
@@ -109,8 +95,8 @@ private slots:
 
     void frameShowsCaptionAndMenu()
     {
-        RecordingNotifier notifier;
-        TFormMain form({}, &notifier);
+        RecordingPrompts prompts;
+        TFormMain form({});
         QCOMPARE(form.windowTitle(), QString(QStringLiteral("Tavi video encoder")));
         QStringList menu;
         for (QAction* action : form.menuBar()->actions())

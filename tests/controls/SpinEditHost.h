@@ -1,23 +1,12 @@
 #pragma once
 
 #include "controls/TFloatSpinEdit.h"
+#include "tests/RecordingPrompts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
-
-// QApplication::beep() leaves nothing a test can observe, so this field counts its beeps instead;
-// everything else is the real control.
-class BeepCountingSpinEdit : public TFloatSpinEdit
-{
-public:
-    using TFloatSpinEdit::TFloatSpinEdit;
-    int beeps = 0;
-
-protected:
-    void Beep() override { ++beeps; }
-};
 
 // How a test sets up the field.
 enum class Setup
@@ -78,11 +67,12 @@ inline void Configure(TFloatSpinEdit& edit, Setup setup)
     }
 }
 
-// A shown, active window holding the field and a plain edit to move the focus to.
+// A shown, active window holding the field and a plain edit to move the focus to; the field's beeps
+// are counted by the prompts.
 class SpinEditHost : public QWidget
 {
 public:
-    SpinEditHost() : edit(new BeepCountingSpinEdit(this)), other(new QLineEdit(this))
+    SpinEditHost() : edit(new TFloatSpinEdit(this)), other(new QLineEdit(this))
     {
         auto* layout = new QHBoxLayout(this);
         layout->addWidget(edit);
@@ -97,6 +87,7 @@ public:
     }
     void Leave() { other->setFocus(Qt::TabFocusReason); }
 
-    BeepCountingSpinEdit* edit;
+    RecordingPrompts prompts;
+    TFloatSpinEdit* edit;
     QLineEdit* other;
 };

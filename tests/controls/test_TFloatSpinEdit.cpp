@@ -248,10 +248,10 @@ void TestFloatSpinEdit::bitRateField()
     QCOMPARE(edit->text(), QStringLiteral("5100"));
     QCOMPARE(changes.count(), 1);
 
-    host.edit->beeps = 0;
+    host.prompts.beeps = 0;
     edit->setCursorPosition(0);
     QTest::keyClicks(edit, QStringLiteral(".,-"));
-    QCOMPARE(host.edit->beeps, 3);
+    QCOMPARE(host.prompts.beeps, 3);
     QCOMPARE(edit->text(), QStringLiteral("5100"));
 }
 

@@ -30,7 +30,7 @@ private slots:
 
 private:
     SpinEditHost* host = nullptr;
-    BeepCountingSpinEdit* edit = nullptr;
+    TFloatSpinEdit* edit = nullptr;
 };
 
 void TestFloatSpinEditInput::init()
@@ -121,7 +121,7 @@ void TestFloatSpinEditInput::typing()
         edit->setCursorPosition(caret < 0 ? int(start.size()) : caret);
     QTest::keyClicks(edit, keys);
     QCOMPARE(edit->text(), text);
-    QCOMPARE(edit->beeps, beeps);
+    QCOMPARE(host->prompts.beeps, beeps);
 }
 
 void TestFloatSpinEditInput::steps_data()
@@ -177,7 +177,7 @@ void TestFloatSpinEditInput::steps()
         QVERIFY(edit->hasFocus()); // the buttons leave the focus where it was
     }
     QCOMPARE(edit->text(), text);
-    QCOMPARE(edit->beeps, beeps);
+    QCOMPARE(host->prompts.beeps, beeps);
 }
 
 void TestFloatSpinEditInput::leaving_data()
@@ -336,7 +336,7 @@ void TestFloatSpinEditInput::clipboard()
     }
     QCOMPARE(edit->text(), text);
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
-    QCOMPARE(edit->beeps, 0);
+    QCOMPARE(host->prompts.beeps, 0);
 }
 
 void TestFloatSpinEditInput::layout()

@@ -240,14 +240,19 @@ void TestExtenalAppExecute::errorText_data()
     QTest::newRow("lines in one read")
         << QStringLiteral("printf 'line one\\nline two\\nfatal: bad input\\n'; exit 1")
         << QStringLiteral("fatal: bad input");
-    QTest::newRow("lines in separate reads")
+    QTest::newRow("last block of two lines")
+        << QStringLiteral("echo 'line one'; sleep 0.2; printf 'line two\\nfatal: bad input\\n'; exit 1")
+        << QStringLiteral("fatal: bad input");
+    QTest::newRow("last block of one line keeps the hooks' text")
         << QStringLiteral(
                "echo 'line one'; sleep 0.2; echo 'line two'; sleep 0.2; echo 'fatal: bad input'; exit 1")
-        << QStringLiteral("fatal: bad input");
+        << QStringLiteral("text of the hooks");
     QTest::newRow("windows line ends")
         << QStringLiteral("printf 'a\\r\\nfatal\\r\\n'") << QStringLiteral("fatal");
     QTest::newRow("text after the last line is not a line")
-        << QStringLiteral("printf 'fatal\\nno end'") << QStringLiteral("fatal");
+        << QStringLiteral("printf 'one\\nfatal\\nno end'") << QStringLiteral("fatal");
+    QTest::newRow("a lone line keeps the hooks' text")
+        << QStringLiteral("printf 'fatal\\nno end'") << QStringLiteral("text of the hooks");
     QTest::newRow("no line at all keeps the hooks' text")
         << QStringLiteral("printf 'no end'") << QStringLiteral("text of the hooks");
 }

@@ -111,6 +111,7 @@ private slots:
     void failedSaveKeepsPreviousFile();
     void saveIntoMissingFolderRaises();
     void readOnlyWritesNothing();
+    void mongoDbStoreLeavesTheFileAlone();
 
     void recordNotFoundMessage();
 
@@ -560,6 +561,32 @@ void TestDbFile::readOnlyWritesNothing()
     store->Save();
     QVERIFY(!QFile::exists(m_file));
     QVERIFY(m_notifier.messages.isEmpty());
+}
+
+void TestDbFile::mongoDbStoreLeavesTheFileAlone()
+{
+    // With UseMongoDb on, the file named by FileName is no part of the store: no server answers on
+    // port 1, so nothing opens, no change is made, and the file stays as it was.
+    const QByteArray bytes = databaseText("\"0.0.0.0\"");
+    writeBytes(m_file, bytes);
+    auto store = makeStore(m_file, &m_notifier);
+    store->SetUseMongoDb(true);
+    store->Sethost(QStringLiteral("127.0.0.1"));
+    store->Setport(1);
+    store->Load();
+    QVERIFY(!store->DbIsOpen());
+    QVERIFY(options(*store)->GetRecord(QStringLiteral("R")).isNone());
+    QVERIFY(!options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": 2})")));
+    store->Save();
+    store->New();
+    QVERIFY(!store->DbIsOpen());
+    QCOMPARE(readBytes(m_file), bytes);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+
+    store->SetUseMongoDb(false);
+    store->Load();
+    QVERIFY(store->DbIsOpen());
+    QVERIFY(!options(*store)->GetRecord(QStringLiteral("R")).isNone());
 }
 
 void TestDbFile::recordNotFoundMessage()
