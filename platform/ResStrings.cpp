@@ -121,7 +121,9 @@ const std::map<int, Entry>& table()
         {65285, QT_TRANSLATE_NOOP3("ResStrings", "Move down", "65285")},
         {65286, QT_TRANSLATE_NOOP3("ResStrings", "Save", "65286")},
         {65287, QT_TRANSLATE_NOOP3("ResStrings", "Delete \"%s\"?", "65287")},
-        {65288, QT_TRANSLATE_NOOP3("ResStrings", "The tree can not be saved because it has been changed by another user", "65288")},
+        {65288, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The tree can not be saved because it has been changed by another user",
+                                   "65288")},
         {65289, QT_TRANSLATE_NOOP3("ResStrings", "Identifier", "65289")},
         {65290, QT_TRANSLATE_NOOP3("ResStrings", "Name", "65290")},
     };

@@ -29,7 +29,8 @@ void Walk(QTreeWidgetItem* level, const std::function<bool(QTreeWidgetItem*)>& v
 
 } // namespace
 
-TJFrame::TJFrame(QWidget* parent) : QWidget(parent), FRecordLayer(std::make_unique<TLayerOfComps>(QStringLiteral("Record")))
+TJFrame::TJFrame(QWidget* parent)
+    : QWidget(parent), FRecordLayer(std::make_unique<TLayerOfComps>(QStringLiteral("Record")))
 {
     BuildLayout();
     FRecordLayer->AddComp(IdKey, FEditID, vt_String);
@@ -150,7 +151,8 @@ bool TJFrame::SaveQuery()
         return true;
     }
     QWidget* form = OwningFormOrSelf();
-    const QString text = LoadResString(rsRecordQuestionStart) + FEditName->text() + LoadResString(rsRecordQuestionEnd);
+    const QString text =
+        LoadResString(rsRecordQuestionStart) + FEditName->text() + LoadResString(rsRecordQuestionEnd);
     const IUserPrompts::TButton answer = IUserPrompts::Current().Ask(
         form, IUserPrompts::TKind::Warning, form->windowTitle(), text,
         IUserPrompts::TButton::Yes | IUserPrompts::TButton::No | IUserPrompts::TButton::Cancel,
@@ -280,5 +282,6 @@ void TJFrame::ShowMsg(const QString& Msg)
     QWidget* form = OwningFormOrSelf();
     IUserPrompts::TPlacement placement;
     placement.atOwnerPoint = QPoint(50, 50);
-    IUserPrompts::Current().ShowMessage(form, IUserPrompts::TKind::Question, form->windowTitle(), Msg, placement);
+    IUserPrompts::Current().ShowMessage(form, IUserPrompts::TKind::Question, form->windowTitle(), Msg,
+                                        placement);
 }

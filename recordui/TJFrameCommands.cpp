@@ -58,7 +58,7 @@ void TJFrame::BuildLayout()
 
     auto* treePanel = new QWidget(splitter);
     treePanel->setObjectName(QStringLiteral("TreePanel"));
-    auto* commands = new QWidget(treePanel);
+    auto* commands = new QWidget(this);
     commands->setObjectName(QStringLiteral("Commands"));
     auto* commandRow = new QHBoxLayout(commands);
     commandRow->setContentsMargins(0, 0, 0, 0);
@@ -77,23 +77,25 @@ void TJFrame::BuildLayout()
                                  RecordUiImage(QStringLiteral("BITMAP_ARROW_UP")), &TJFrame::MoveUpClick);
     up->setObjectName(QStringLiteral("BtnMoveUp"));
     up->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QToolButton* down = AddCommand(commands, LoadResString(rsFrameMoveDown),
-                                   RecordUiImage(QStringLiteral("BITMAP_ARROW_DOWN")), &TJFrame::MoveDownClick);
+    QToolButton* down =
+        AddCommand(commands, LoadResString(rsFrameMoveDown),
+                   RecordUiImage(QStringLiteral("BITMAP_ARROW_DOWN")), &TJFrame::MoveDownClick);
     down->setObjectName(QStringLiteral("BtnMoveDown"));
     down->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    AddCommand(commands, LoadResString(rsFrameSave), {}, &TJFrame::SaveClick)->setObjectName(QStringLiteral("BtnSave"));
+    AddCommand(commands, LoadResString(rsFrameSave), {}, &TJFrame::SaveClick)
+        ->setObjectName(QStringLiteral("BtnSave"));
     commandRow->addStretch();
 
     FRecTree = new TRecTree(treePanel);
     FRecTree->setObjectName(QStringLiteral("RecTree"));
-    FRecTree->SetImages(RecordUiImage(QStringLiteral("BITMAP_FOLDER")), RecordUiImage(QStringLiteral("BITMAP_EMPTY")));
+    FRecTree->SetImages(RecordUiImage(QStringLiteral("BITMAP_FOLDER")),
+                        RecordUiImage(QStringLiteral("BITMAP_EMPTY")));
     FRecTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FRecTree->viewport()->setAcceptDrops(true);
     FRecTree->viewport()->installEventFilter(this);
     connect(FRecTree, &QTreeWidget::itemSelectionChanged, this, &TJFrame::TreeSelectionChanged);
     auto* treeColumn = new QVBoxLayout(treePanel);
     treeColumn->setContentsMargins(0, 0, 0, 0);
-    treeColumn->addWidget(commands);
     treeColumn->addWidget(FRecTree);
 
     auto* editPanel = new QWidget(splitter);
@@ -128,12 +130,15 @@ void TJFrame::BuildLayout()
     splitter->addWidget(treePanel);
     splitter->addWidget(editPanel);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 450});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(commands);
+    layout->addWidget(splitter, 1);
 }
 
-QToolButton* TJFrame::AddCommand(QWidget* row, const QString& text, const QIcon& icon, void (TJFrame::*command)())
+QToolButton* TJFrame::AddCommand(QWidget* row, const QString& text, const QIcon& icon,
+                                 void (TJFrame::*command)())
 {
     auto* button = new QToolButton(row);
     button->setText(text);
@@ -257,7 +262,8 @@ void TJFrame::SaveClick()
                 return;
             const JsonValue toSave = OnBeforeSave ? GetRecordFromControls(true) : rec;
             if (!SaveRecord(FEditID->text(), toSave)) {
-                ShowMsg(LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text()));
+                ShowMsg(
+                    LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text()));
                 return;
             }
             FCurrentNode->setText(0, toSave.member(QStringLiteral("Name")).asString());

@@ -30,7 +30,8 @@ bool TJFrame::TreeDragEvent(QEvent* event)
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if ((mouse->buttons() & Qt::LeftButton) && FRecTree->itemAt(FDragStart) &&
-            (mouse->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            (mouse->position().toPoint() - FDragStart).manhattanLength() >=
+                QApplication::startDragDistance()) {
             StartDrag();
             return true;
         }

@@ -52,7 +52,7 @@ bool MoveTreeNode(QTreeWidget* aTree, QTreeWidgetItem* aNode, QTreeWidgetItem* a
     QTreeWidgetItem* oldLevel = LevelOf(aTree, aNode);
     oldLevel->takeChild(oldLevel->indexOfChild(aNode));
 
-    QTreeWidgetItem* level = childMode ? aDestination
+    QTreeWidgetItem* level = childMode      ? aDestination
                              : aDestination ? LevelOf(aTree, aDestination)
                                             : aTree->invisibleRootItem();
     int index = 0;

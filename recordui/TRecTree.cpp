@@ -70,7 +70,8 @@ bool IsIdIn(const QString& id, const QString& list)
 
 } // namespace
 
-TRecTree::TRecTree(QWidget* parent) : QTreeWidget(parent), LayerTree(std::make_unique<TLayerOfComps>(QStringLiteral("Tree")))
+TRecTree::TRecTree(QWidget* parent)
+    : QTreeWidget(parent), LayerTree(std::make_unique<TLayerOfComps>(QStringLiteral("Tree")))
 {
     setColumnCount(1);
     header()->hide();
@@ -253,7 +254,9 @@ QTreeWidgetItem* TRecTree::InsertFolderOrRecord(TobjType aObjType, const JsonVal
     if (isFolder)
         data.setMember(IsFolderKey, JsonValue::makeBool(true));
     SetTreeViewOData(node, data);
-    QTreeWidgetItem* level = asChild ? parent : parent && parent->parent() ? parent->parent() : invisibleRootItem();
+    QTreeWidgetItem* level = asChild                      ? parent
+                             : parent && parent->parent() ? parent->parent()
+                                                          : invisibleRootItem();
     level->addChild(node);
     ApplyImages(node);
     Select(node);

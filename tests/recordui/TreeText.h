@@ -6,8 +6,8 @@
 
 #include "json/JsonValue.h"
 
-#include <functional>
 #include <QTreeWidget>
+#include <functional>
 
 // A tree's shape as text: captions in order, a folder's children in parentheses ("F(a b) c"), "+"
 // after an expanded folder's caption.

@@ -169,10 +169,18 @@ void TestTJFrame::saveQuestion_data()
     QTest::addColumn<QString>("storedColour");
     QTest::addColumn<QString>("firstCaption");
 
-    QTest::newRow("Yes saves and moves on") << TButton::Yes << "Two" << "green" << "Uno";
-    QTest::newRow("No discards and moves on") << TButton::No << "Two" << "red" << "One";
-    QTest::newRow("Cancel stays on the record") << TButton::Cancel << "One" << "red" << "One";
-    QTest::newRow("closed unanswered counts as Cancel") << TButton::None << "One" << "red" << "One";
+    QTest::newRow("Yes saves and moves on") << TButton::Yes << "Two"
+                                            << "green"
+                                            << "Uno";
+    QTest::newRow("No discards and moves on") << TButton::No << "Two"
+                                              << "red"
+                                              << "One";
+    QTest::newRow("Cancel stays on the record") << TButton::Cancel << "One"
+                                                << "red"
+                                                << "One";
+    QTest::newRow("closed unanswered counts as Cancel") << TButton::None << "One"
+                                                        << "red"
+                                                        << "One";
 }
 
 void TestTJFrame::saveQuestion()
@@ -198,7 +206,8 @@ void TestTJFrame::saveQuestion()
     QCOMPARE(asked.kind, IUserPrompts::TKind::Warning);
     QCOMPARE(m_tree->currentItem()->text(0), selectedAfter);
     QCOMPARE(m_tree->topLevelItem(0)->text(0), firstCaption);
-    QCOMPARE(m_kit->Things()->GetRecord(QStringLiteral("r1")).member(QStringLiteral("Colour")).asString(), storedColour);
+    QCOMPARE(m_kit->Things()->GetRecord(QStringLiteral("r1")).member(QStringLiteral("Colour")).asString(),
+             storedColour);
     const bool moved = selectedAfter == QStringLiteral("Two");
     QCOMPARE(m_form->colour->text(), moved ? QStringLiteral("blue") : QStringLiteral("green"));
     QCOMPARE(frame->CurrentNode(), m_tree->currentItem());
@@ -207,7 +216,10 @@ void TestTJFrame::saveQuestion()
         QVERIFY(settled[0].deepEquals(J(R"({"Name": "One", "Colour": "red"})")));
     if (answer == TButton::Yes) {
         QVERIFY(settled[0].deepEquals(J(R"({"Name": "Uno", "Colour": "green"})")));
-        QVERIFY(m_kit->Open()->CollectionByName(QStringLiteral("Things"))->GetRecord(QStringLiteral("r1")).deepEquals(settled[0]));
+        QVERIFY(m_kit->Open()
+                    ->CollectionByName(QStringLiteral("Things"))
+                    ->GetRecord(QStringLiteral("r1"))
+                    .deepEquals(settled[0]));
     }
 }
 
@@ -241,7 +253,8 @@ void TestTJFrame::conflictWithASecondWriter()
     QCOMPARE(m_prompts->asked.size(), 2);
     const RecordingPrompts::TPrompt& message = m_prompts->asked[1];
     QCOMPARE(message.what, RecordingPrompts::TPrompt::TWhat::Message);
-    QCOMPARE(message.text, QStringLiteral("Record \"One\" can not be saved because it has been changed by another user"));
+    QCOMPARE(message.text,
+             QStringLiteral("Record \"One\" can not be saved because it has been changed by another user"));
     QCOMPARE(message.placement.atOwnerPoint, std::optional<QPoint>(QPoint(50, 50)));
     QCOMPARE(message.owner, m_form.get());
     QVERIFY(m_kit->Things()->GetRecord(QStringLiteral("r1")).deepEquals(theirs));
@@ -327,11 +340,18 @@ void TestTJFrame::addRecordStoresRecordAndTree()
     QCOMPARE(frame->EditName()->text(), QStringLiteral("New record"));
     QVERIFY(frame->EditName()->hasFocus() || !m_form->isVisible());
     QVERIFY(m_kit->Things()->GetRecord(id).deepEquals(J(R"({"Name": "New record", "Colour": ""})")));
-    QCOMPARE(m_kit->StoredTree().item(2).member(QStringLiteral("child")).item(1).member(QStringLiteral("_ID")).asString(), id);
+    QCOMPARE(m_kit->StoredTree()
+                 .item(2)
+                 .member(QStringLiteral("child"))
+                 .item(1)
+                 .member(QStringLiteral("_ID"))
+                 .asString(),
+             id);
 
     // A new folder inside the selected folder's level, with an identifier of its own.
     frame->AddFolderClick();
-    QCOMPARE(TreeText(*m_tree).remove(QLatin1Char('+')), QStringLiteral("One Two F(Three New record New folder())"));
+    QCOMPARE(TreeText(*m_tree).remove(QLatin1Char('+')),
+             QStringLiteral("One Two F(Three New record New folder())"));
     QCOMPARE(frame->FramePages()->currentWidget(), frame->FolderPage());
     QVERIFY(m_prompts->asked.isEmpty());
     auto second = m_kit->Open();
@@ -357,7 +377,8 @@ void TestTJFrame::deleteAsksThenRemovesNodeAndRecord()
     frame->DeleteClick();
     QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Delete \"F\"?")});
     const bool deleted = answer == TButton::Yes;
-    QCOMPARE(TreeText(*m_tree).remove(QLatin1Char('+')), deleted ? QStringLiteral("One Two") : QStringLiteral("One Two F(Three)"));
+    QCOMPARE(TreeText(*m_tree).remove(QLatin1Char('+')),
+             deleted ? QStringLiteral("One Two") : QStringLiteral("One Two F(Three)"));
     QCOMPARE(m_kit->Things()->GetRecord(QStringLiteral("r3")).isNone(), deleted);
     QCOMPARE(m_kit->StoredTree().size(), deleted ? 2 : 3);
     QVERIFY(frame->CurrentNode() == m_tree->currentItem() || !deleted);
@@ -379,8 +400,9 @@ void TestTJFrame::movesAndSaveStoreTheTree()
     other.Load();
     QVERIFY(other.SaveTree());
     frame->MoveDownClick();
-    QCOMPARE(m_prompts->texts(),
-             QStringList{QStringLiteral("The tree can not be saved because it has been changed by another user")});
+    QCOMPARE(
+        m_prompts->texts(),
+        QStringList{QStringLiteral("The tree can not be saved because it has been changed by another user")});
     QVERIFY(frame->TreeModified());
     m_form->colour->setText(QStringLiteral("green"));
     frame->SaveClick();
@@ -397,8 +419,7 @@ void TestTJFrame::formShowFindsAndReusesTheFrameWindow()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"DBVersion\": \"0.0.0.0\"}");
     }
-    RecordingNotifier notifier;
-    TFormMain main(QStringList{dbPath}, &notifier);
+    TFormMain main(QStringList{dbPath});
     TDbFile* store = main.DbF1();
     for (const char* name : {"Things", "Trees"})
         store->Collections()->Add()->SetName(QString::fromUtf8(name));
@@ -409,7 +430,8 @@ void TestTJFrame::formShowFindsAndReusesTheFrameWindow()
         things->NewRecord(id, J(QStringLiteral("{\"Name\": %1}").arg(name.toJsonText())));
     store->CollectionByName(QStringLiteral("Trees"))->NewRecord(QStringLiteral("Things"), J(Tree));
     const TCollectionData data = store->SC(QStringLiteral("Things"), QStringLiteral("Trees"));
-    main.RegisterFormClass(QStringLiteral("TFormThings"), [data](TFormMain*) { return new TFormThings(data); });
+    main.RegisterFormClass(QStringLiteral("TFormThings"),
+                           [data](TFormMain*) { return new TFormThings(data); });
     auto framesShowing = [&main] {
         QStringList ids;
         for (QMdiSubWindow* sub : main.MdiArea()->subWindowList(QMdiArea::CreationOrder))
@@ -437,10 +459,12 @@ void TestTJFrame::manyRecordsSurviveASecondStore()
         JsonValue inner = JsonValue::makeArray();
         for (int r = 0; r < 30; ++r) {
             const QString id = QStringLiteral("rec%1_%2").arg(f).arg(r);
-            m_kit->Things()->NewRecord(id, J(QStringLiteral("{\"Name\": \"Record %1.%2\", \"Colour\": \"c\"}").arg(f).arg(r)));
+            m_kit->Things()->NewRecord(
+                id, J(QStringLiteral("{\"Name\": \"Record %1.%2\", \"Colour\": \"c\"}").arg(f).arg(r)));
             inner.append(J(QStringLiteral("{\"_ID\": \"%1\"}").arg(id)));
         }
-        JsonValue middle = J(QStringLiteral("[{\"_ID\": \"in%1\", \"text\": \"Inner %1\", \"child\": []}]").arg(f));
+        JsonValue middle =
+            J(QStringLiteral("[{\"_ID\": \"in%1\", \"text\": \"Inner %1\", \"child\": []}]").arg(f));
         middle.item(0).setMember(QStringLiteral("child"), inner);
         tree.append(J(QStringLiteral("{\"_ID\": \"out%1\", \"text\": \"Outer %1\", \"child\": []}").arg(f)));
         tree.item(f).setMember(QStringLiteral("child"), middle);
@@ -458,8 +482,13 @@ void TestTJFrame::manyRecordsSurviveASecondStore()
     QCOMPARE(form.frame->GetCurrentID(), QStringLiteral("rec2_3"));
 
     auto second = m_kit->Open();
-    QVERIFY(second->CollectionByName(QStringLiteral("Trees"))->GetRecord(QStringLiteral("Things")).deepEquals(tree));
-    QCOMPARE(second->CollectionByName(QStringLiteral("Things"))->GetRecord(QStringLiteral("rec7_12")).member(QStringLiteral("Colour")).asString(),
+    QVERIFY(second->CollectionByName(QStringLiteral("Trees"))
+                ->GetRecord(QStringLiteral("Things"))
+                .deepEquals(tree));
+    QCOMPARE(second->CollectionByName(QStringLiteral("Things"))
+                 ->GetRecord(QStringLiteral("rec7_12"))
+                 .member(QStringLiteral("Colour"))
+                 .asString(),
              QStringLiteral("edited"));
     TFormThings reopened(second->SC(QStringLiteral("Things"), QStringLiteral("Trees")));
     QCOMPARE(reopened.frame->RecTree()->topLevelItemCount(), 10);

@@ -72,7 +72,10 @@ void TestTRecTree::noStoredTreeLoadsEmptyAndWritesNothing()
 
     // The first save creates the tree record.
     QVERIFY(tree.SaveTree());
-    QVERIFY(kit.Open()->CollectionByName(QStringLiteral("Trees"))->GetRecord(QStringLiteral("Things")).deepEquals(J("[]")));
+    QVERIFY(kit.Open()
+                ->CollectionByName(QStringLiteral("Trees"))
+                ->GetRecord(QStringLiteral("Things"))
+                .deepEquals(J("[]")));
 }
 
 void TestTRecTree::loadThenSaveKeepsTheStoredTree_data()
@@ -86,14 +89,19 @@ void TestTRecTree::loadThenSaveKeepsTheStoredTree_data()
         << true
         << R"([{"_ID": "f1", "text": "F", "child": [{"_ID": "r1"}, {"_ID": "g", "text": "G", "child": []}]},
                {"_ID": "r2"}, {"_ID": "e", "text": "Empty", "child": []}])"
-        << "" << "F(One G()) Two Empty()";
-    QTest::newRow("a record without a name shows no caption")
-        << true << R"([{"_ID": "nameless"}])" << "" << "";
+        << ""
+        << "F(One G()) Two Empty()";
+    QTest::newRow("a record without a name shows no caption") << true << R"([{"_ID": "nameless"}])"
+                                                              << ""
+                                                              << "";
     QTest::newRow("a folder without text, a record without _ID")
-        << true << R"([{"_ID": "f", "child": [{}]}])" << R"([{"_ID": "f", "text": "", "child": [{}]}])"
+        << true << R"([{"_ID": "f", "child": [{}]}])"
+        << R"([{"_ID": "f", "text": "", "child": [{}]}])"
         << "()";
     QTest::newRow("without identifiers records keep their text")
-        << false << R"([{"text": "F", "child": [{"text": "a"}]}, {"text": "b"}])" << "" << "F(a) b";
+        << false << R"([{"text": "F", "child": [{"text": "a"}]}, {"text": "b"}])"
+        << ""
+        << "F(a) b";
 }
 
 void TestTRecTree::loadThenSaveKeepsTheStoredTree()
@@ -117,7 +125,10 @@ void TestTRecTree::loadThenSaveKeepsTheStoredTree()
     QVERIFY(tree.SaveTree());
     const JsonValue expected = J(saved.isEmpty() ? stored : saved);
     QVERIFY2(kit.StoredTree().deepEquals(expected), kit.StoredTree().toJsonText().toUtf8());
-    QVERIFY(kit.Open()->CollectionByName(QStringLiteral("Trees"))->GetRecord(QStringLiteral("Things")).deepEquals(expected));
+    QVERIFY(kit.Open()
+                ->CollectionByName(QStringLiteral("Trees"))
+                ->GetRecord(QStringLiteral("Things"))
+                .deepEquals(expected));
 }
 
 void TestTRecTree::missingRecords_data()
@@ -126,23 +137,23 @@ void TestTRecTree::missingRecords_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QList<TButton>>("answers");
     QTest::addColumn<QString>("askedIds"); // identifiers asked about, in order
-    QTest::addColumn<QString>("kept");      // the stored tree afterwards
+    QTest::addColumn<QString>("kept");     // the stored tree afterwards
     QTest::addColumn<int>("counter");
 
     const QString original = QString::fromUtf8(
         R"([{"_ID": "f", "text": "F", "child": [{"_ID": "gone1"}, {"_ID": "r1"}, {"_ID": "g", "text": "G", "child": [{"_ID": "gone2"}]}]}, {"_ID": "gone1"}])");
     QTest::newRow("No keeps the store as it was")
-        << false << false << QList<TButton>{TButton::No, TButton::No, TButton::No}
-        << "gone1 gone2 gone1" << original << 0;
+        << false << false << QList<TButton>{TButton::No, TButton::No, TButton::No} << "gone1 gone2 gone1"
+        << original << 0;
     QTest::newRow("Yes removes them at every depth")
-        << false << false << QList<TButton>{TButton::Yes, TButton::No, TButton::Yes}
-        << "gone1 gone2 gone1"
+        << false << false << QList<TButton>{TButton::Yes, TButton::No, TButton::Yes} << "gone1 gone2 gone1"
         << R"([{"_ID": "f", "text": "F", "child": [{"_ID": "r1"}, {"_ID": "g", "text": "G", "child": [{"_ID": "gone2"}]}]}])"
         << 1;
-    QTest::newRow("silent asks and writes nothing") << false << true << QList<TButton>{} << "" << original << 0;
+    QTest::newRow("silent asks and writes nothing")
+        << false << true << QList<TButton>{} << "" << original << 0;
     QTest::newRow("a passed-in tree is never written")
-        << true << false << QList<TButton>{TButton::Yes, TButton::Yes, TButton::Yes}
-        << "gone1 gone2 gone1" << original << 0;
+        << true << false << QList<TButton>{TButton::Yes, TButton::Yes, TButton::Yes} << "gone1 gone2 gone1"
+        << original << 0;
 }
 
 void TestTRecTree::missingRecords()
@@ -154,8 +165,8 @@ void TestTRecTree::missingRecords()
     const QStringList asked = askedIds.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QFETCH(QString, kept);
     QFETCH(int, counter);
-    const JsonValue original =
-        J(R"([{"_ID": "f", "text": "F", "child": [{"_ID": "gone1"}, {"_ID": "r1"}, {"_ID": "g", "text": "G", "child": [{"_ID": "gone2"}]}]}, {"_ID": "gone1"}])");
+    const JsonValue original = J(
+        R"([{"_ID": "f", "text": "F", "child": [{"_ID": "gone1"}, {"_ID": "r1"}, {"_ID": "g", "text": "G", "child": [{"_ID": "gone2"}]}]}, {"_ID": "gone1"}])");
     RecordStoreKit kit;
     kit.Fill(J(Names), original.deepCopy());
     RecordingPrompts prompts;
@@ -169,11 +180,11 @@ void TestTRecTree::missingRecords()
     QCOMPARE(prompts.asked.size(), asked.size());
     for (int i = 0; i < asked.size(); ++i) {
         QCOMPARE(prompts.asked[i].caption, QStringLiteral("Warning"));
-        QCOMPARE(prompts.asked[i].text, QStringLiteral("Object {\"_id\": %1} not found! Remove reference?").arg(asked[i]));
+        QCOMPARE(prompts.asked[i].text,
+                 QStringLiteral("Object {\"_id\": %1} not found! Remove reference?").arg(asked[i]));
         QCOMPARE(prompts.asked[i].buttons, TButton::Yes | TButton::No);
     }
-    QVERIFY2(kit.StoredTree().deepEquals(J(kit.StoredTree().isNone() ? QString() : kept)),
-             kit.StoredTree().toJsonText().toUtf8());
+    QVERIFY2(kit.StoredTree().deepEquals(J(kept)), kit.StoredTree().toJsonText().toUtf8());
     QCOMPARE(kit.TreeCounter(), counter);
     QCOMPARE(tree.Changed(), false);
 }
@@ -181,7 +192,8 @@ void TestTRecTree::missingRecords()
 void TestTRecTree::showItemsOffShowsFoldersOnly()
 {
     RecordStoreKit kit;
-    kit.Fill(J(Names), J(R"([{"_ID": "f", "text": "F", "child": [{"_ID": "gone"}, {"_ID": "r1"}]}, {"_ID": "r2"}])"));
+    kit.Fill(J(Names),
+             J(R"([{"_ID": "f", "text": "F", "child": [{"_ID": "gone"}, {"_ID": "r1"}]}, {"_ID": "r2"}])"));
     RecordingPrompts prompts;
     TRecTree tree;
     tree.SetShowItems(false);
@@ -201,7 +213,8 @@ void TestTRecTree::insert_data()
     const int folder = int(TobjType::objFolder);
     const int subFolder = int(TobjType::objSubFolder);
     const int record = int(TobjType::objRecord);
-    QTest::newRow("folder beside a selected folder, last in its level") << "F" << folder << "F(a) b New folder()";
+    QTest::newRow("folder beside a selected folder, last in its level")
+        << "F" << folder << "F(a) b New folder()";
     QTest::newRow("sub-folder inside a selected folder") << "F" << subFolder << "F(a New folder()) b";
     QTest::newRow("sub-folder beside a selected record") << "a" << subFolder << "F(a New folder()) b";
     QTest::newRow("record inside a selected folder") << "F" << record << "F(a New record) b";
@@ -225,7 +238,8 @@ void TestTRecTree::insert()
     QCOMPARE(TreeText(tree).remove(QLatin1Char('+')), shape);
     QCOMPARE(tree.currentItem(), node);
     QVERIFY(GetTreeViewOData(node).isSameNode(data));
-    QCOMPARE(GetTreeViewOData(node).hasMember(QStringLiteral("IsFolder")), TobjType(type) != TobjType::objRecord);
+    QCOMPARE(GetTreeViewOData(node).hasMember(QStringLiteral("IsFolder")),
+             TobjType(type) != TobjType::objRecord);
 }
 
 void TestTRecTree::deleteSelectedTakesTheSubtree()
@@ -247,22 +261,35 @@ void TestTRecTree::moves_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("first root up stays first") << "a b" << "a" << true << true << "a b";
-    QTest::newRow("last root down") << "a b" << "b" << false << false << "a b";
-    QTest::newRow("up past a sibling") << "a b c" << "c" << true << true << "a c b";
-    QTest::newRow("up to first place") << "a b" << "b" << true << true << "b a";
-    QTest::newRow("down past a sibling") << "a b c" << "a" << false << true << "b a c";
-    QTest::newRow("down as last sibling") << "a b" << "a" << false << true << "b a";
-    QTest::newRow("down out of an expanded folder") << "F+(a b) c" << "b" << false << true << "F+(a) b c";
-    QTest::newRow("up out of an expanded folder") << "c F+(a b)" << "a" << true << true << "c a F+(b)";
-    QTest::newRow("down into an expanded folder") << "a F+(b) c" << "a" << false << true << "F+(a b) c";
-    QTest::newRow("up into an expanded folder") << "F+(a) b" << "b" << true << true << "F+(a b)";
-    QTest::newRow("down past a collapsed folder") << "a F(b) c" << "a" << false << true << "F(b) a c";
-    QTest::newRow("last of a folder at the end goes to the root's end")
-        << "a F+(b)" << "b" << false << true << "a F+() b";
-    QTest::newRow("an expanded folder collapses to move") << "F+(a) b" << "F" << false << true << "b F(a)";
+    QTest::newRow("first root up stays first") << "a b"
+                                               << "a" << true << true << "a b";
+    QTest::newRow("last root down") << "a b"
+                                    << "b" << false << false << "a b";
+    QTest::newRow("up past a sibling") << "a b c"
+                                       << "c" << true << true << "a c b";
+    QTest::newRow("up to first place") << "a b"
+                                       << "b" << true << true << "b a";
+    QTest::newRow("down past a sibling") << "a b c"
+                                         << "a" << false << true << "b a c";
+    QTest::newRow("down as last sibling") << "a b"
+                                          << "a" << false << true << "b a";
+    QTest::newRow("down out of an expanded folder") << "F+(a b) c"
+                                                    << "b" << false << true << "F+(a) b c";
+    QTest::newRow("up out of an expanded folder") << "c F+(a b)"
+                                                  << "a" << true << true << "c a F+(b)";
+    QTest::newRow("down into an expanded folder") << "a F+(b) c"
+                                                  << "a" << false << true << "F+(a b) c";
+    QTest::newRow("up into an expanded folder") << "F+(a) b"
+                                                << "b" << true << true << "F+(a b)";
+    QTest::newRow("down past a collapsed folder") << "a F(b) c"
+                                                  << "a" << false << true << "F(b) a c";
+    QTest::newRow("last of a folder at the end goes to the root's end") << "a F+(b)"
+                                                                        << "b" << false << true << "a F+() b";
+    QTest::newRow("an expanded folder collapses to move") << "F+(a) b"
+                                                          << "F" << false << true << "b F(a)";
     QTest::newRow("a nested folder's last item goes before the next visible node")
-        << "F+(G+(a)) b" << "a" << false << true << "F+(G+()) a b";
+        << "F+(G+(a)) b"
+        << "a" << false << true << "F+(G+()) a b";
 }
 
 void TestTRecTree::moves()
@@ -292,18 +319,50 @@ void TestTRecTree::drops_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("record onto the record below swaps them") << "a b c" << "a" << "b" << true << "b a c" << "a";
-    QTest::newRow("record onto a later record goes before it") << "a b c" << "a" << "c" << true << "b a c" << "a";
-    QTest::newRow("record onto a folder goes first inside") << "a F(b)" << "a" << "F" << true << "F(a b)" << "a";
-    QTest::newRow("folder onto a folder goes first inside") << "F(a) G(b)" << "G" << "F" << true << "F(G(b) a)" << "G";
-    QTest::newRow("folder onto a record goes first in its level")
-        << "F(a b) G()" << "G" << "b" << true << "F(G() a b)" << "G";
-    QTest::newRow("record onto itself") << "a b" << "a" << "a" << false << "a b" << "a";
-    QTest::newRow("folder onto itself") << "F(a) b" << "F" << "F" << false << "F(a) b" << "F";
-    QTest::newRow("folder into its own subtree") << "F(G(a)) b" << "F" << "G" << false << "F(G(a)) b" << "F";
-    QTest::newRow("folder onto a record inside it") << "F(a) b" << "F" << "a" << false << "F(a) b" << "F";
-    QTest::newRow("nowhere: to the root's end") << "F(a) b" << "a" << "" << true << "F() b a" << "a";
-    QTest::newRow("nowhere, already last at the root") << "a b" << "b" << "" << false << "a b" << "b";
+    QTest::newRow("record onto the record below swaps them") << "a b c"
+                                                             << "a"
+                                                             << "b" << true << "b a c"
+                                                             << "a";
+    QTest::newRow("record onto a later record goes before it") << "a b c"
+                                                               << "a"
+                                                               << "c" << true << "b a c"
+                                                               << "a";
+    QTest::newRow("record onto a folder goes first inside") << "a F(b)"
+                                                            << "a"
+                                                            << "F" << true << "F(a b)"
+                                                            << "a";
+    QTest::newRow("folder onto a folder goes first inside") << "F(a) G(b)"
+                                                            << "G"
+                                                            << "F" << true << "F(G(b) a)"
+                                                            << "G";
+    QTest::newRow("folder onto a record goes first in its level") << "F(a b) G()"
+                                                                  << "G"
+                                                                  << "b" << true << "F(G() a b)"
+                                                                  << "G";
+    QTest::newRow("record onto itself") << "a b"
+                                        << "a"
+                                        << "a" << false << "a b"
+                                        << "a";
+    QTest::newRow("folder onto itself") << "F(a) b"
+                                        << "F"
+                                        << "F" << false << "F(a) b"
+                                        << "F";
+    QTest::newRow("folder into its own subtree") << "F(G(a)) b"
+                                                 << "F"
+                                                 << "G" << false << "F(G(a)) b"
+                                                 << "F";
+    QTest::newRow("folder onto a record inside it") << "F(a) b"
+                                                    << "F"
+                                                    << "a" << false << "F(a) b"
+                                                    << "F";
+    QTest::newRow("nowhere: to the root's end") << "F(a) b"
+                                                << "a"
+                                                << "" << true << "F() b a"
+                                                << "a";
+    QTest::newRow("nowhere, already last at the root") << "a b"
+                                                       << "b"
+                                                       << "" << false << "a b"
+                                                       << "b";
 }
 
 void TestTRecTree::drops()
