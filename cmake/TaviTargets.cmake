@@ -1,8 +1,10 @@
-# tavi_common: the compile rules every target of the project follows (warnings, no implicit
-# conversions between QString and 8-bit texts). Warnings become errors with
+# tavi_common: the compile rules every target of the project follows (warnings, with clang also the
+# lock annotations of platform/ThreadAnnotations.h, and no implicit conversions between QString and
+# 8-bit texts). Warnings become errors with
 # -DCMAKE_COMPILE_WARNING_AS_ERROR=ON, as the CI run builds.
 add_library(tavi_common INTERFACE)
-target_compile_options(tavi_common INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(tavi_common INTERFACE -Wall -Wextra -Wno-unused-parameter
+                                             $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>)
 target_compile_definitions(tavi_common INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 
 # tavi_include_root(TARGET SCOPE NAME SOURCE_DIR)
@@ -49,8 +51,9 @@ endfunction()
 
 # tavi_add_qtest(NAME SOURCES files... LIBS targets... [LABELS labels...])
 # A Qt Test executable run by CTest, with widgets drawn offscreen. It sees the headers of the layers
-# it links and the shared test kits as "tests/Kit.h". LABELS mark groups that the CI run selects
-# (for example "tsan": also run under ThreadSanitizer).
+# it links and the shared test kits as "tests/Kit.h". LABELS mark groups that the CI
+# run selects: "tsan", also run under ThreadSanitizer; "process" (see tavi_child_process_test), run
+# repeatedly so that a test with flaky timing shows before it lands.
 function(tavi_add_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(name STREQUAL "NAME") # also accepted: tavi_add_qtest(NAME test_x ...)
@@ -65,6 +68,6 @@ function(tavi_add_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    set_property(TEST ${name} APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
+#include "platform/MutexLocker.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
@@ -58,7 +59,7 @@ bool TExtenalAppExecute::RunDosCmd(const QString& aWorkDir, const QString& aComm
     FCommandLineUi = aCommandLine;
     FCancel.store(false);
     {
-        std::lock_guard lock(cs);
+        const MutexLocker lock(cs);
         FRequestWorkDir = aWorkDir;
         FRequestCommandLine = aCommandLine;
         FStartRequested = true;
@@ -70,7 +71,7 @@ bool TExtenalAppExecute::RunDosCmd(const QString& aWorkDir, const QString& aComm
 void TExtenalAppExecute::SetPause(bool Value)
 {
     {
-        std::lock_guard lock(cs);
+        const MutexLocker lock(cs);
         if (Value == FPause.load() || !FAppIsRunning)
             return;
         FPause.store(Value);
@@ -97,7 +98,7 @@ void TExtenalAppExecute::WakeWorker()
 {
     // Before the worker has registered its dispatcher it has not looked at the requests yet, and
     // it does so before its first wait.
-    std::lock_guard lock(FWakeLock);
+    const MutexLocker lock(FWakeLock);
     if (FWorkerDispatcher)
         FWorkerDispatcher->wakeUp();
 }
@@ -123,19 +124,14 @@ void TExtenalAppExecute::Execute()
     FWakeTimer = &wakeTimer;
     FDispatcher = QThread::currentThread()->eventDispatcher();
     {
-        std::lock_guard lock(FWakeLock);
+        const MutexLocker lock(FWakeLock);
         FWorkerDispatcher = FDispatcher;
     }
     for (;;) {
         bool start = false;
         if (!FTerminated.load()) {
-            std::lock_guard lock(cs);
-            if (FStartRequested) {
-                FStartRequested = false;
-                FWorkDir = FRequestWorkDir;
-                FCommandLine = FRequestCommandLine;
-                start = true;
-            }
+            const MutexLocker lock(cs);
+            start = TakeStartRequest();
         }
         if (FTerminated.load())
             break;
@@ -145,19 +141,34 @@ void TExtenalAppExecute::Execute()
             WaitForWake(-1);
     }
     {
-        std::lock_guard lock(FWakeLock);
+        const MutexLocker lock(FWakeLock);
         FWorkerDispatcher = nullptr;
     }
     FDispatcher = nullptr;
     FWakeTimer = nullptr;
 }
 
+bool TExtenalAppExecute::TakeStartRequest()
+{
+    if (!FStartRequested)
+        return false;
+    FStartRequested = false;
+    FWorkDir = FRequestWorkDir;
+    FCommandLine = FRequestCommandLine;
+    return true;
+}
+
+void TExtenalAppExecute::ChildClosed()
+{
+    FAppIsRunning = false;
+    FPause.store(false);
+}
+
 void TExtenalAppExecute::PerformRun()
 {
     {
-        std::lock_guard lock(cs);
-        FAppIsRunning = false;
-        FPause.store(false);
+        const MutexLocker lock(cs);
+        ChildClosed();
     }
     FErrorMsg.clear();
     FLastLine.clear();
@@ -196,7 +207,7 @@ void TExtenalAppExecute::PerformAttempt()
                                        {FCommandLine, child.errorString()}));
         } else {
             {
-                std::lock_guard lock(cs);
+                const MutexLocker lock(cs);
                 FAppIsRunning = true;
             }
             RunOnOwnerThread([this] { emit OnStartEvent(); });
@@ -266,9 +277,8 @@ void TExtenalAppExecute::SplitOutput(const QByteArray& bytes)
 void TExtenalAppExecute::CloseProcess(ChildProcess& child)
 {
     {
-        std::lock_guard lock(cs);
-        FAppIsRunning = false;
-        FPause.store(false);
+        const MutexLocker lock(cs);
+        ChildClosed();
     }
     child.kill();
 }
@@ -282,7 +292,7 @@ void TExtenalAppExecute::RunOnOwnerThread(std::function<void()> call)
 {
     QEvent* delivery = nullptr;
     {
-        std::lock_guard lock(FNoticeLock);
+        const MutexLocker lock(FNoticeLock);
         FNotices.push_back(std::move(call));
         delivery = std::exchange(FDeliveryEvent, nullptr);
     }
@@ -309,7 +319,7 @@ void TExtenalAppExecute::DeliverNotices()
     for (;;) {
         std::function<void()> notice;
         {
-            std::lock_guard lock(FNoticeLock);
+            const MutexLocker lock(FNoticeLock);
             if (FNotices.empty() || FTerminated.load()) {
                 FNotices.clear();
                 if (!FDeliveryEvent)

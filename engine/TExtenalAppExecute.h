@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ConsoleDecoder.h"
+#include "platform/Mutex.h"
 
 #include <QObject>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 class ChildProcess;
@@ -53,19 +53,19 @@ public:
     // Starts running `aCommandLine` (program and arguments, split by the Windows command-line
     // rules) in the folder `aWorkDir`. Returns false, and starts nothing, while a run is in progress
     // or after DoStop(). The end of the run is OnStopEvent.
-    bool RunDosCmd(const QString& aWorkDir, const QString& aCommandLine);
+    bool RunDosCmd(const QString& aWorkDir, const QString& aCommandLine) EXCLUDES(cs);
     // From RunDosCmd() until its OnStopEvent has been delivered.
     bool IsRunning() const { return FRunning; }
 
     // Pauses or resumes the program. Ignored while no program runs, so a pause asked for between
     // runs leaves Pause() false. While paused nothing is read and no block or message follows.
-    void SetPause(bool Value);
+    void SetPause(bool Value) EXCLUDES(cs);
     bool Pause() const { return FPause.load(); }
     // Resumes a paused program, then ends it; the run ends with E_Cancel and no further attempt.
-    void DoCancel();
+    void DoCancel() EXCLUDES(cs);
     // Ends a running program at once and makes the worker leave. No signal is emitted afterwards,
     // and RunDosCmd() is refused. The destructor calls it.
-    void DoStop();
+    void DoStop() EXCLUDES(FWakeLock);
     bool Terminated() const { return FTerminated.load(); }
 
     // The result and error text of the last run, as OnStopEvent carried them.
@@ -96,17 +96,17 @@ protected:
     virtual void ProcessFinished(TExtenalAppExecuteResult result, const QString& message) {}
 
     // Worker thread: sends `Msg` to OnMsgEvent.
-    void DoMsg(const QString& Msg);
+    void DoMsg(const QString& Msg) EXCLUDES(FNoticeLock);
     // Worker thread: runs `call` on the owner's thread, in order with the signals. Dropped after
     // DoStop(), and with the object.
-    void RunOnOwnerThread(std::function<void()> call);
+    void RunOnOwnerThread(std::function<void()> call) EXCLUDES(FNoticeLock);
     // Worker thread: the last line of the last block of the current run (line ends removed), when
     // that block holds two lines or more; otherwise empty.
     QString LastOutputLine() const { return FLastLine; }
     // Worker thread: the command line of the current run.
     const QString& RunCommandLine() const { return FCommandLine; }
     // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.
-    void StopWorker();
+    void StopWorker() EXCLUDES(FWakeLock);
 
     bool event(QEvent* e) override;
 
@@ -116,32 +116,34 @@ protected:
     QString FErrorMsg;
 
 private:
-    void Execute();
-    void PerformRun();
-    void PerformAttempt();
+    void Execute() EXCLUDES(FWakeLock, cs);
+    bool TakeStartRequest() REQUIRES(cs);
+    void PerformRun() EXCLUDES(cs);
+    void PerformAttempt() EXCLUDES(cs);
+    void ChildClosed() REQUIRES(cs);
     void ReadLoop(ChildProcess& child);
     void SplitOutput(const QByteArray& bytes);
-    void CloseProcess(ChildProcess& child);
+    void CloseProcess(ChildProcess& child) EXCLUDES(cs);
     void WaitForWake(int timeoutMs);
-    void WakeWorker();
-    void DeliverNotices();
+    void WakeWorker() EXCLUDES(FWakeLock);
+    void DeliverNotices() EXCLUDES(FNoticeLock);
 
     // The worker thread, owned here and joined by StopWorker().
     std::thread FThread;
 
     // The worker's event dispatcher while the worker waits in it (registered when it starts, cleared
-    // before it leaves); guarded by FWakeLock, under which the owner wakes it, so that a wake-up
-    // never reaches a dispatcher that is going away.
-    std::mutex FWakeLock;
-    QAbstractEventDispatcher* FWorkerDispatcher = nullptr;
+    // before it leaves). The owner wakes it under FWakeLock, so that a wake-up never reaches a
+    // dispatcher that is going away.
+    Mutex FWakeLock;
+    QAbstractEventDispatcher* FWorkerDispatcher GUARDED_BY(FWakeLock) = nullptr;
 
-    // Guards FStartRequested, FRequestWorkDir, FRequestCommandLine and FAppIsRunning, and every
-    // change of FPause.
-    std::mutex cs;
-    bool FStartRequested = false;    // written by the owner (set) and the worker (cleared)
-    QString FRequestWorkDir;         // written by the owner
-    QString FRequestCommandLine;     // written by the owner
-    bool FAppIsRunning = false;      // written by the worker: a child has been started and not closed
+    // The run request and the child's state. Every change of FPause is made under cs too (so that a
+    // pause is never set for a child that has just closed); it is read without the lock.
+    Mutex cs;
+    bool FStartRequested GUARDED_BY(cs) = false; // written by the owner (set) and the worker (cleared)
+    QString FRequestWorkDir GUARDED_BY(cs);      // written by the owner
+    QString FRequestCommandLine GUARDED_BY(cs);  // written by the owner
+    bool FAppIsRunning GUARDED_BY(cs) = false;   // written by the worker: a child started and not closed
     std::atomic<bool> FPause{false}; // requested by the owner, cleared by the worker when the child closes
 
     std::atomic<bool> FCancel{false};     // written by the owner, read by the worker
@@ -156,12 +158,12 @@ private:
     QTimer* FWakeTimer = nullptr;                    // created and deleted on the worker thread
     QAbstractEventDispatcher* FDispatcher = nullptr; // the worker thread's own
 
-    // Notices for the owner's thread, in the order the worker sent them; guarded by FNoticeLock.
-    // FDeliveryEvent is the event the worker posts to have them delivered, nullptr while one is on
-    // its way. The owner allocates it, so that Qt frees it on the thread that made it.
-    std::mutex FNoticeLock;
-    std::deque<std::function<void()>> FNotices;
-    QEvent* FDeliveryEvent = nullptr;
+    // Notices for the owner's thread, in the order the worker sent them. FDeliveryEvent is the event
+    // the worker posts to have them delivered, nullptr while one is on its way. The owner allocates
+    // it, so that Qt frees it on the thread that made it.
+    Mutex FNoticeLock;
+    std::deque<std::function<void()>> FNotices GUARDED_BY(FNoticeLock);
+    QEvent* FDeliveryEvent GUARDED_BY(FNoticeLock) = nullptr;
 
     // Owner's thread only.
     bool FRunning = false;

@@ -25,10 +25,10 @@ struct JsonNodeAccess
     static JsonNode* node(JsonValue& value) { return value.m_node.get(); }
 };
 
-// The number texts of both writers: integers in decimal; doubles in the shortest form that reads back
-// as the same double, with ".0" added to integral ones so that they stay doubles; non-finite as null.
-void AppendNumberText(QByteArray& out, qint64 value);
-void AppendNumberText(QByteArray& out, double value);
-// The same into `out`, which has room for 32 characters; gives the end of the text.
+// The number texts of both writers: integers in decimal; doubles in plain decimal notation (never an
+// exponent) with the fewest digits that read back as the same double, and ".0" added to integral ones
+// so that they stay doubles; non-finite as null. `out` has room for MaxNumberText characters; each
+// gives the end of the text.
+constexpr int MaxNumberText = 340;
 char* WriteNumberText(char* out, qint64 value);
 char* WriteNumberText(char* out, double value);

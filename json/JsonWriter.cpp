@@ -3,6 +3,7 @@
 #include "json/JsonNode.h"
 #include "json/JsonValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -123,10 +124,10 @@ void write(TextOut& out, const JsonNode* node, int indent)
             out.put("false", 5);
         return;
     case JsonType::Integer:
-        out.done(WriteNumberText(out.room(32), std::get<qint64>(node->payload)));
+        out.done(WriteNumberText(out.room(MaxNumberText), std::get<qint64>(node->payload)));
         return;
     case JsonType::Double:
-        out.done(WriteNumberText(out.room(32), std::get<double>(node->payload)));
+        out.done(WriteNumberText(out.room(MaxNumberText), std::get<double>(node->payload)));
         return;
     case JsonType::String:
         writeString(out, std::get<QString>(node->payload));
@@ -183,7 +184,7 @@ void write(TextOut& out, const JsonNode* node, int indent)
 
 char* WriteNumberText(char* out, qint64 value)
 {
-    return std::to_chars(out, out + 32, value).ptr;
+    return std::to_chars(out, out + MaxNumberText, value).ptr;
 }
 
 char* WriteNumberText(char* out, double value)
@@ -192,25 +193,43 @@ char* WriteNumberText(char* out, double value)
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    char* end = std::to_chars(out, out + 30, value).ptr;
-    if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
-        end[0] = '.';
-        end[1] = '0';
-        end += 2;
+    // The fewest significant digits that read back as the same double, as d.ddde±x, laid out again
+    // without the exponent: 1e20 is 100000000000000000000.0, 1.5e-7 is 0.00000015.
+    char scientific[32];
+    const char* const end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(scientific), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char digits[20];
+    int count = 0;
+    const char* p = scientific;
+    if (*p == '-')
+        *out++ = *p++;
+    for (; p != e; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
     }
-    return end;
-}
 
-void AppendNumberText(QByteArray& out, qint64 value)
-{
-    char buffer[32];
-    out.append(buffer, WriteNumberText(buffer, value) - buffer);
-}
-
-void AppendNumberText(QByteArray& out, double value)
-{
-    char buffer[32];
-    out.append(buffer, WriteNumberText(buffer, value) - buffer);
+    // The first digit stands at position `exponent` counted from the decimal point (0: just before it).
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', size_t(-exponent - 1));
+        out += -exponent - 1;
+        std::memcpy(out, digits, size_t(count));
+        return out + count;
+    }
+    const int whole = exponent + 1;
+    for (int i = 0; i < whole; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    *out++ = '.';
+    if (count <= whole) {
+        *out++ = '0';
+        return out;
+    }
+    std::memcpy(out, digits + whole, size_t(count - whole));
+    return out + (count - whole);
 }
 
 QByteArray JsonValue::toDbText() const

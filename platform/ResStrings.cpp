@@ -106,6 +106,8 @@ const std::map<int, Entry>& table()
         {65239, QT_TRANSLATE_NOOP3("ResStrings", "The settings file \"%s\" does not exist.", "65239")},
         {65240, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s", "65240")},
         {65241, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s: %s", "65241")},
+        {65242, QT_TRANSLATE_NOOP3("ResStrings", "Invalid date.", "65242")},
+        {65243, QT_TRANSLATE_NOOP3("ResStrings", "Invalid time.", "65243")},
         {65250, QT_TRANSLATE_NOOP3("ResStrings", "No one can answer here; the answer taken is %s.", "65250")},
         {65251, QT_TRANSLATE_NOOP3("ResStrings", "No one can choose here; nothing is chosen.", "65251")},
         {65252, QT_TRANSLATE_NOOP3("ResStrings", "Yes", "65252")},

@@ -73,6 +73,9 @@ enum ResStringId : quint16
     rsCliSettingsMissing = 65239,
     rsCliFileDone = 65240,
     rsCliFileFailed = 65241,
+    // The platform's own messages for an invalid date or time of day, English in every language.
+    rsInvalidDate = 65242,
+    rsInvalidTime = 65243,
     // The prompts of the command-line front end, which has no one to ask.
     rsCliNoOneToAsk = 65250,
     rsCliNoOneToChoose = 65251,

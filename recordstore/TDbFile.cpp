@@ -148,8 +148,6 @@ TCollectionData TDbFile::SC(const QString& recordsName, const QString& treeName,
 
 void TDbFile::ShowDirectory(QObject* sender)
 {
-    if (!sender)
-        return; // collections without a menu item are not meant
     for (int i = 0; i < FDbCollections->Count(); ++i) {
         TDbCollectionItem* item = FDbCollections->Item(i);
         if (item->MenuItem() == sender) {

@@ -94,6 +94,7 @@ public:
     JsonValue get(const TrefID& ref) const;
     TCollectionData SC(const QString& recordsName, const QString& treeName = {},
                        const QString& treeId = {}) const;
+    // Shows the window of the first collection bound to the menu item `sender` (null: bound to none).
     void ShowDirectory(QObject* sender);
 
     // -1, 0 or 1 as version `a` is lower than, equal to or higher than `b`, comparing the first four

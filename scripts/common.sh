@@ -8,6 +8,10 @@ TAVI_PACKAGES=(
   ffmpeg
 )
 
+# What .ci/run needs besides: the format check, Debian's Python for the include check, and clang
+# with its sanitizer and fuzzer runtimes for the ThreadSanitizer leg and the fuzz targets.
+TAVI_CI_PACKAGES=(clang-format python3 clang libclang-rt-14-dev)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -21,15 +21,19 @@ inline QList<QByteArray> ProcStat(qint64 pid)
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray line = file.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // A process that is going away may leave the file empty or cut short.
+    const QByteArray line = file.readAll().trimmed();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= line.size())
+        return {};
+    return line.mid(nameEnd + 2).split(' ');
 }
 
 // The state letter ('R', 'S', 'T', 'Z' ...), or 0 when the process is gone.
 inline char ProcState(qint64 pid)
 {
     const QList<QByteArray> fields = ProcStat(pid);
-    return fields.isEmpty() ? 0 : fields.at(0).at(0);
+    return fields.isEmpty() || fields.at(0).isEmpty() ? 0 : fields.at(0).at(0);
 }
 
 // Gone, or a zombie of a parent that is not ours (this machine's init may not reap orphans).

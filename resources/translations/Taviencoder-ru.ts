@@ -328,6 +328,16 @@
         <translation type="unfinished" />
     </message>
     <message>
+        <source>Invalid date.</source>
+        <comment>65242</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Invalid time.</source>
+        <comment>65243</comment>
+        <translation type="unfinished" />
+    </message>
+    <message>
         <source>No one can answer here; the answer taken is %s.</source>
         <comment>65250</comment>
         <translation>Здесь некому ответить; принят ответ %s.</translation>

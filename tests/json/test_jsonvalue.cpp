@@ -6,6 +6,11 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 class TestJsonValue : public QObject
 {
     Q_OBJECT
@@ -26,6 +31,10 @@ private slots:
     void dbText_data();
     void dbText();
     void dbTextEscapes();
+    void everyWrittenStringReadsBack_data();
+    void everyWrittenStringReadsBack();
+    void doublesInPlainDecimals_data();
+    void doublesInPlainDecimals();
 };
 
 void TestJsonValue::conversions_data()
@@ -200,7 +209,7 @@ void TestJsonValue::parseKeepsNumberKinds()
     QCOMPARE(value.item(4).asInt(), std::numeric_limits<qint64>::max());
     QVERIFY(value.item(5).isDouble()); // beyond 64-bit signed integers
     QCOMPARE(value.toJsonText(),
-             QStringLiteral("[1,1.0,0,100.0,9223372036854775807,18446744073709551616.0]"));
+             QStringLiteral("[1,1.0,0,100.0,9223372036854775807,18446744073709552000.0]"));
 
     QString error;
     QVERIFY(JsonValue::parse(QByteArray("{\"a\":1} x"), &error).isNone());
@@ -282,6 +291,87 @@ void TestJsonValue::dbTextEscapes()
         "\\ud83d\\ude00\"\r\n}";
     QCOMPARE(value.toDbText(), expected);
     QCOMPARE(JsonValue::parse(expected).member(QStringLiteral("k\xE9y")).asString(), text);
+}
+
+void TestJsonValue::everyWrittenStringReadsBack_data()
+{
+    // The writer escapes each UTF-16 code unit on its own, so any sequence of units can be written,
+    // surrogates without their partner among them.
+    QTest::addColumn<QString>("text");
+    QString all(0x10000, Qt::Uninitialized);
+    for (int unit = 0; unit < 0x10000; ++unit)
+        all[unit] = QChar(char16_t(unit));
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    QTest::newRow("every code unit in order") << all;
+    QTest::newRow("high surrogate then a letter") << QString(high) + u'x';
+    QTest::newRow("high surrogate at the end") << QStringLiteral("ab") + high;
+    QTest::newRow("low surrogate first") << QString(low) + u'b';
+    QTest::newRow("pair in reverse order") << QString(low) + high;
+    QTest::newRow("two high surrogates then a pair") << QString(high) + high + low;
+}
+
+void TestJsonValue::everyWrittenStringReadsBack()
+{
+    QFETCH(QString, text);
+    JsonValue object = JsonValue::makeObject();
+    object.setMember(text, JsonValue::makeString(text));
+    object.setMember(QStringLiteral("list"), JsonValue::makeArray());
+    object.member(QStringLiteral("list")).append(JsonValue::makeString(text));
+
+    QStringList names{text, QStringLiteral("list")};
+    names.sort(); // ordinal order of the code units
+    const QByteArray written = object.toDbText();
+    QVERIFY(std::all_of(written.begin(), written.end(), [](char c) { return uchar(c) < 128; }));
+    for (const QByteArray& form : {written, object.toJsonText().toLatin1()}) {
+        QString error;
+        const JsonValue read = JsonValue::parse(form, &error);
+        QVERIFY2(!read.isNone(), qPrintable(error));
+        QCOMPARE(read.memberNames(), names);
+        QCOMPARE(read.member(text).asString(), text);
+        QCOMPARE(read.at(QStringLiteral("list")).item(0).asString(), text);
+    }
+}
+
+void TestJsonValue::doublesInPlainDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("written");      // empty: only that it reads back
+    QTest::addColumn<QByteArray>("exponentForm"); // also reads as the same double
+
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double huge = std::numeric_limits<double>::max();
+    QTest::newRow("0.0001") << 0.0001 << QByteArray("0.0001") << QByteArray("1e-04");
+    QTest::newRow("1e20") << 1e20 << QByteArray("100000000000000000000.0") << QByteArray("1e+20");
+    QTest::newRow("1.5e-7") << 1.5e-7 << QByteArray("0.00000015") << QByteArray("1.5E-7");
+    QTest::newRow("whole") << 1.0 << QByteArray("1.0") << QByteArray("1e0");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("-0.0") << QByteArray("-0e5");
+    QTest::newRow("one tenth") << 0.1 << QByteArray("0.1") << QByteArray("1e-1");
+    QTest::newRow("a third") << 1.0 / 3 << QByteArray("0.3333333333333333")
+                             << QByteArray("3.333333333333333e-1");
+    QTest::newRow("shortest of 17 digits") << 1.2345678901234568e20 << QByteArray("123456789012345680000.0")
+                                           << QByteArray("1.2345678901234568e20");
+    QTest::newRow("smallest subnormal") << tiny << QByteArray() << QByteArray("5e-324");
+    QTest::newRow("largest") << huge << QByteArray() << QByteArray("1.7976931348623157e308");
+    QTest::newRow("negative largest") << -huge << QByteArray() << QByteArray("-1.7976931348623157e+308");
+}
+
+void TestJsonValue::doublesInPlainDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, exponentForm);
+
+    const QByteArray text = JsonValue::makeDouble(value).toDbText();
+    if (!written.isEmpty())
+        QCOMPARE(text, written);
+    QVERIFY2(!text.contains('e') && !text.contains('E') && text.contains('.'), text.constData());
+    for (const QByteArray& form : {text, exponentForm}) {
+        const JsonValue read = JsonValue::parse(form);
+        QVERIFY2(read.isDouble(), form.constData());
+        const double back = read.asDouble();
+        QVERIFY2(std::memcmp(&back, &value, sizeof value) == 0, form.constData());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestJsonValue)

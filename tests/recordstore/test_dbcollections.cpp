@@ -267,8 +267,13 @@ void TestDbCollections::menuItemShowsItsCollection()
 
     QObject stranger;
     m_store->ShowDirectory(&stranger);
-    m_store->ShowDirectory(nullptr);
     QCOMPARE(m_host.created.size(), 1);
+
+    // No sender stands for no menu item: the first collection bound to none ("Other") shows.
+    addCollection(QStringLiteral("Later"), QStringLiteral("TFormB"));
+    m_store->ShowDirectory(nullptr);
+    QCOMPARE(m_host.created.size(), 2);
+    QCOMPARE(m_host.created.at(1)->className, QStringLiteral("TFormA"));
 }
 
 void TestDbCollections::menuItemKeepsItsHandler()

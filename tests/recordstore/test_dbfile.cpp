@@ -180,6 +180,7 @@ void TestDbFile::nonAsciiRoundTrips()
         store->Load();
         JsonValue record = JsonValue::makeObject();
         record.setMember(QStringLiteral("Имя"), JsonValue::makeString(text));
+        record.setMember(QStringLiteral("Lone"), JsonValue::makeString(QString(QChar(0xD83D)) + u'x'));
         QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), record));
     }
     const QByteArray bytes = readBytes(m_file);
@@ -192,6 +193,11 @@ void TestDbFile::nonAsciiRoundTrips()
     second->Load();
     QVERIFY(second->DbIsOpen());
     QCOMPARE(options(*second)->GetRecord(QStringLiteral("R")).member(QStringLiteral("Имя")).asString(), text);
+    // A surrogate without its partner is written as its code unit and read back as it was.
+    QVERIFY(bytes.contains(R"("Lone": "\ud83dx")"));
+    QCOMPARE(options(*second)->GetRecord(QStringLiteral("R")).member(QStringLiteral("Lone")).asString(),
+             QString(QChar(0xD83D)) + u'x');
+    QVERIFY(m_notifier.messages.isEmpty());
 }
 
 void TestDbFile::readsEncodings_data()
