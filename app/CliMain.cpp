@@ -12,6 +12,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeRunSetup.h"
+#include "platform/FileNameText.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -24,6 +25,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -80,6 +82,13 @@ int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& source = files.at(i);
         const QString output = setup.OutputFor(source);
+        if (source.contains(QChar(0)) || !FileNameSurvivesText(source)) {
+            QString shown = source;
+            out() << failedLine(int(i) + 1, shown.remove(QChar(0)), LoadResString(rsSourceNameNotText))
+                  << '\n';
+            result = ExitFailed;
+            continue;
+        }
         if (OutputWouldReplaceSource(source, output)) {
             out() << failedLine(int(i) + 1, source, LoadResString(rsOutputWouldReplaceSource)) << '\n';
             result = ExitFailed;
@@ -198,7 +207,14 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
-    if (!parser.parse(QCoreApplication::arguments())) {
+    // A name whose bytes are not valid text is marked (see TEncodeQueue::addFiles): as text it may
+    // name another file.
+    QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < argc && i < arguments.size(); ++i) {
+        if (QFile::encodeName(arguments.at(i)) != QByteArray(argv[i]))
+            arguments[i] += QChar(0);
+    }
+    if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl;
         return ExitUsage;
     }
@@ -210,8 +226,10 @@ int main(int argc, char* argv[])
     const bool dryRun = parser.isSet(dryRunOption);
     // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
     QStringList files;
-    for (const QString& file : parser.positionalArguments())
-        files << QFileInfo(file).absoluteFilePath();
+    for (QString file : parser.positionalArguments()) {
+        const bool lost = file.endsWith(QChar(0));
+        files << QFileInfo(file.remove(QChar(0))).absoluteFilePath() + (lost ? QString(QChar(0)) : QString());
+    }
     if (files.isEmpty()) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;

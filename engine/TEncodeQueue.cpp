@@ -3,6 +3,7 @@
 #include "engine/CommandBuilder.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
 
@@ -59,6 +60,8 @@ void TEncodeQueue::addFiles(const QStringList& FileList)
         Row& last = FRows.back();
         last.Number = int(i) + 1;
         last.Source = FileList.at(i);
+        last.NameLost = last.Source.contains(QChar(0));
+        last.Source.remove(QChar(0));
         const int row = int(FRows.size()) - 1;
         emit dataChanged(index(row, ColNumber), index(row, ColSource));
     }
@@ -90,6 +93,11 @@ void TEncodeQueue::ProcessRows()
         const QString source = FRows[row].Source;
         FOutput = FSetup.OutputFor(source);
         FGain = 0;
+        if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
+            FinishRow(row, qsError, MarkerError + LoadResString(rsSourceNameNotText));
+            NextFile();
+            continue;
+        }
         // ffmpeg opens its output before it reads its input: the source would be destroyed.
         if (OutputWouldReplaceSource(source, FOutput)) {
             FinishRow(row, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));

@@ -64,7 +64,10 @@ public:
 
     // Appends one row per name, numbered from 1, and starts a run when none is in progress. The
     // first file fills the queue's empty first row. An empty list changes nothing. A failure raised
-    // while the run is set up (settings, command template) reaches the caller.
+    // while the run is set up (settings, command template) reaches the caller. A name whose file
+    // system bytes did not survive the conversion to text (see FileNameSurvivesText; a caller that
+    // knows it marks the name with a NUL character, which no file name holds) fails its row instead
+    // of reaching a file of a similar name.
     void addFiles(const QStringList& FileList);
 
     // Where a run stands: idle between runs, measuring or encoding while a pass of the current row
@@ -131,6 +134,7 @@ private:
         QString Output;
         QString Status;
         RowState State = qsWaiting;
+        bool NameLost = false; // marked by the caller
     };
     void MakeEncoder();
     void EncodeFiles();

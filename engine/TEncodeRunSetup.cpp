@@ -6,6 +6,16 @@
 #include "platform/CommandLine.h"
 #include "json/JsonValue.h"
 
+#include <QDir>
+
+QString TEncodeRunSetup::AbsoluteOutputDir(const QString& folder)
+{
+    // ffmpeg runs in its own folder: a relative folder would mean another place to it than to the
+    // queue, which makes the folder and sets earlier outputs aside.
+    return IncludeTrailingSeparator(
+        QDir::cleanPath(QDir::current().absoluteFilePath(IncludeTrailingSeparator(folder))));
+}
+
 TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
 {
     const JsonValue settings = ReadOptions(store);
@@ -14,7 +24,7 @@ TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
     setup.NormalizeAudio = settings.member(QStringLiteral("NormalizeAudio")).asBool();
     setup.KeepExt = settings.member(QStringLiteral("KeepExt")).asBool();
     setup.CommandTemplate = BuildCommandTemplate(settings, setup.IsMp4);
-    setup.OutputDir = IncludeTrailingSeparator(GetOptionDir(store, 1));
+    setup.OutputDir = AbsoluteOutputDir(GetOptionDir(store, 1));
     return setup;
 }
 

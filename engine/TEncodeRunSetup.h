@@ -13,11 +13,15 @@ struct TEncodeRunSetup
     bool KeepExt = false;        // keep the source's extension inside the output file name
     bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
     QString CommandTemplate;     // the encoding pass's arguments, filled per file
-    QString OutputDir;           // with its trailing separator
+    QString OutputDir;           // absolute, with its trailing separator
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder (which stores the default folder when the record has none).
     static TEncodeRunSetup Read(TDbFile& store);
+
+    // The output folder setting `folder` as one absolute path with its trailing separator: relative
+    // to the current folder, as the user meant it; the empty text is the root folder.
+    static QString AbsoluteOutputDir(const QString& folder);
 
     // Where the encoded file of `source` goes.
     QString OutputFor(const QString& source) const;

@@ -115,6 +115,13 @@ const std::map<int, Entry>& table()
         {65254, QT_TRANSLATE_NOOP3("ResStrings", "OK", "65254")},
         {65255, QT_TRANSLATE_NOOP3("ResStrings", "Cancel", "65255")},
         {65256, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be saved to \"%s\": %s", "65256")},
+        {65270, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "File name is not valid UTF-8 text; the file is not converted", "65270")},
+        {65271, QT_TRANSLATE_NOOP3("ResStrings", "The output file is missing or incomplete: %s", "65271")},
+        {65272, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Encoding was interrupted earlier. These earlier output files have been restored:\n%s",
+                    "65272")},
         {65280, QT_TRANSLATE_NOOP3("ResStrings", "Add folder", "65280")},
         {65281, QT_TRANSLATE_NOOP3("ResStrings", "Add record", "65281")},
         {65282, QT_TRANSLATE_NOOP3("ResStrings", "Rename", "65282")},

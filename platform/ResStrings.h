@@ -85,6 +85,10 @@ enum ResStringId : quint16
     rsButtonCancel = 65255,
     // The options window.
     rsOptionsNotSaved = 65256,
+    // Checks of the files a pass reads and writes.
+    rsSourceNameNotText = 65270,
+    rsOutputCheckFailed = 65271,
+    rsEarlierOutputsRestored = 65272,
     // The record-editing frame's commands and fields.
     rsFrameAddFolder = 65280,
     rsFrameAddRecord = 65281,

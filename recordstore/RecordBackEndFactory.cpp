@@ -1,6 +1,7 @@
 #include "recordstore/RecordBackEndFactory.h"
 
 #include "recordstore/TFileRecordBackEnd.h"
+#include "recordstore/TMongoRecordBackEnd.h"
 
 std::unique_ptr<IRecordBackEnd> CreateRecordBackEnd(TDbFile& store, TRecordBackEndKind kind)
 {
@@ -8,8 +9,7 @@ std::unique_ptr<IRecordBackEnd> CreateRecordBackEnd(TDbFile& store, TRecordBackE
     case TRecordBackEndKind::File:
         return std::make_unique<TFileRecordBackEnd>(&store);
     case TRecordBackEndKind::MongoDb:
-        // The MongoDB back end (TMongoRecordBackEnd) is made here once it is part of the build.
-        return nullptr;
+        return std::make_unique<TMongoRecordBackEnd>(&store);
     }
     return nullptr;
 }

@@ -79,7 +79,7 @@ public:
     bool SaveDisabled() const { return FDisableSaveDB; }
 
     // Where Load, Save, New and the record operations of the collections go: the file, or MongoDB
-    // when UseMongoDb is on (none while this build has no MongoDB back end).
+    // when UseMongoDb is on.
     IRecordBackEnd* RecordBackEnd();
 
     // The document and the counters, shared (not copied).

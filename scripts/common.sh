@@ -6,6 +6,7 @@ TAVI_PACKAGES=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev nlohmann-json3-dev
   ffmpeg
+  python3-mockupdb
 )
 
 # What .ci/run needs besides: the format check, Debian's Python for the include check, and clang

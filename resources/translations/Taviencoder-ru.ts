@@ -371,6 +371,21 @@
         <source>The settings could not be saved to "%s": %s</source>
         <comment>65256</comment>
         <translation>Не удалось сохранить параметры в "%s": %s</translation>
+        <source>File name is not valid UTF-8 text; the file is not converted</source>
+        <comment>65270</comment>
+        <translation>Имя файла не является допустимым текстом UTF-8; файл не кодируется</translation>
+    </message>
+    <message>
+        <source>The output file is missing or incomplete: %s</source>
+        <comment>65271</comment>
+        <translation>Выходной файл отсутствует или неполон: %s</translation>
+    </message>
+    <message>
+        <source>Encoding was interrupted earlier. These earlier output files have been restored:
+%s</source>
+        <comment>65272</comment>
+        <translation>Кодирование было прервано ранее. Эти прежние выходные файлы восстановлены:
+%s</translation>
     </message>
     <message>
         <source>Add folder</source>

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
@@ -259,6 +261,52 @@ private slots:
                  QStringLiteral("Corvane"));
 
         QCOMPARE(run({QStringLiteral("--settings"), FSettings, good}).exitCode, 0);
+    }
+
+    void aNameThatIsNotTextReachesNoFile_data()
+    {
+        QTest::addColumn<bool>("lostExists");
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("both names exist") << true << false;
+        QTest::newRow("only the look-alike exists") << false << false;
+        QTest::newRow("dry run") << false << true;
+    }
+
+    void aNameThatIsNotTextReachesNoFile()
+    {
+        QFETCH(bool, lostExists);
+        QFETCH(bool, dryRun);
+        const QByteArray lost = QFile::encodeName(FWork->path()) + "/movie\xff.mkv";
+        if (lostExists) {
+            QVERIFY(QFile::copy(FClip, work(QStringLiteral("tmp.mkv"))));
+            QCOMPARE(
+                ::rename(QFile::encodeName(work(QStringLiteral("tmp.mkv"))).constData(), lost.constData()),
+                0);
+        }
+        const QString asText = QFile::decodeName(lost);
+        source(FClip, QFileInfo(asText).fileName()); // the file the text names
+        const QString good = source(FClip, QStringLiteral("good.mkv"));
+        // The name's bytes reach the program as they are only through a shell.
+        QProcess process;
+        prepare(process);
+        process.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
+                            "\"$2/good.mkv\""),
+             Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+        QCOMPARE(out.value(0),
+                 QStringLiteral("1. ") + asText +
+                     QStringLiteral(": File name is not valid UTF-8 text; the file is not converted"));
+        QVERIFY2(out.value(1).startsWith(QStringLiteral("2. ") + good + QStringLiteral(" -> ")),
+                 qPrintable(out.value(1)));
+        QCOMPARE(QFileInfo::exists(work(QStringLiteral("out/good.mp4"))), !dryRun);
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/movie\uFFFD.mp4"))));
+        if (lostExists)
+            QCOMPARE(::unlink(lost.constData()), 0); // beyond the reach of QTemporaryDir
     }
 
     void interruptEndsFfmpegAndTheRun()

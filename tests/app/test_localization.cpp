@@ -124,6 +124,18 @@ private slots:
                                << QString::fromUtf8("Too many digits for value of \"%s\".");
         QTest::newRow("65232") << 65232 << QString::fromUtf8("Output file would replace the source file")
                                << QString::fromUtf8("Выходной файл заменил бы исходный");
+        QTest::newRow("65270")
+            << 65270 << QString::fromUtf8("File name is not valid UTF-8 text; the file is not converted")
+            << QString::fromUtf8("Имя файла не является допустимым текстом UTF-8; файл не кодируется");
+        QTest::newRow("65271") << 65271 << QString::fromUtf8("The output file is missing or incomplete: %s")
+                               << QString::fromUtf8("Выходной файл отсутствует или неполон: %s");
+        QTest::newRow("65272") << 65272
+                               << QString::fromUtf8(
+                                      "Encoding was interrupted earlier. These earlier output files "
+                                      "have been restored:\n%s")
+                               << QString::fromUtf8(
+                                      "Кодирование было прервано ранее. Эти прежние выходные файлы "
+                                      "восстановлены:\n%s");
         QTest::newRow("65219") << 65219 << QString(QStringLiteral("Warning"))
                                << QString(QStringLiteral("Warning"));
     }

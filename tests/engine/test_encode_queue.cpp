@@ -8,9 +8,13 @@
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
@@ -218,6 +222,67 @@ private slots:
         QCOMPARE(ReadFile(inOutput), before);
         QCOMPARE(queue->Status(1), Done);
         QCOMPARE(passesStarted.count(), 1);
+    }
+
+    void aRelativeOutputFolderIsTheCurrentFoldersOne_data()
+    {
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("relative text") << false << "relout";
+        QTest::newRow("number, read as its text") << true << "5";
+    }
+
+    void aRelativeOutputFolderIsTheCurrentFoldersOne()
+    {
+        QFETCH(bool, number);
+        QFETCH(QString, folder);
+        useSettings([&](JsonValue& s) {
+            s.setMember(QStringLiteral("OutputDir"),
+                        number ? JsonValue::makeInt(5) : JsonValue::makeString(folder + u'/'));
+        });
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FWork->path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QDir().mkpath(work(folder));
+        const QString output = work(folder + QStringLiteral("/movie.mp4"));
+        QVERIFY(WriteFile(output, "the earlier good output"));
+        auto queue = newQueue();
+        // The failed pass puts the earlier output back where it was found.
+        queue->addFiles(
+            {source(FShort, QStringLiteral("movie.mkv")), source(FClip, QStringLiteral("clip.mkv"))});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->Setup().OutputDir, work(folder) + u'/');
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QCOMPARE(ReadFile(output), QByteArray("the earlier good output"));
+        QCOMPARE(queue->Status(1), Done);
+        QCOMPARE(queue->Output(1), work(folder + QStringLiteral("/clip.mp4")));
+        QCOMPARE(FolderEntries(work(folder)),
+                 QStringList({QStringLiteral("clip.mp4"), QStringLiteral("movie.mp4")}));
+    }
+
+    void aNameThatIsNotTextReachesNoFile()
+    {
+        // Two names that read alike: one spelt with a byte that is no UTF-8, one with the
+        // replacement character itself.
+        const QByteArray folder = QFile::encodeName(FWork->path());
+        const QByteArray lost = folder + "/movie\xff.mkv";
+        QVERIFY(QFile::copy(FClip, QFile::decodeName(folder + "/tmp.mkv")));
+        QCOMPARE(::rename((folder + "/tmp.mkv").constData(), lost.constData()), 0);
+        const QString asText = QFile::decodeName(lost);
+        QVERIFY(asText.contains(QChar(0xFFFD)));
+        source(FClip, QFileInfo(asText).fileName()); // the file the text names
+        QVERIFY(QFile::exists(asText));
+
+        auto queue = newQueue();
+        queue->addFiles({asText, asText + QChar(0), source(FClip, QStringLiteral("good.mkv"))});
+        WAIT_IDLE(queue);
+        for (int row : {0, 1}) {
+            QCOMPARE(queue->Status(row), MarkerError + LoadResString(rsSourceNameNotText));
+            QCOMPARE(queue->Source(row), asText);
+        }
+        QCOMPARE(queue->Status(2), Done);
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("good.mp4")});
+        QCOMPARE(::unlink(lost.constData()), 0); // beyond the reach of QTemporaryDir
     }
 
     void anEarlierOutputSurvivesAFailedReEncode_data()

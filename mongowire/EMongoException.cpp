@@ -1,0 +1,3 @@
+#include "mongowire/EMongoException.h"
+
+EMongoException::EMongoException(const QString& message) : std::runtime_error(message.toStdString()) {}

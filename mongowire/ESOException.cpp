@@ -1,0 +1,3 @@
+#include "mongowire/ESOException.h"
+
+ESOException::ESOException(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -1,0 +1,173 @@
+#include "mongowire/TMongoWireSO.h"
+
+#include "mongowire/EMongoException.h"
+#include "mongowire/TBsonReader.h"
+#include "mongowire/TBsonWriter.h"
+
+#include <QWriteLocker>
+
+namespace {
+
+QByteArray documentBytes(const JsonValue& doc, bool ordered)
+{
+    QByteArray bytes;
+    TBsonWriter writer(bytes);
+    if (doc.isNone())
+        writer.WriteEmptyDocument();
+    else if (ordered && doc.isArray())
+        writer.WriteOrderedDocument(doc);
+    else
+        writer.WriteDocument(doc);
+    return bytes;
+}
+
+} // namespace
+
+void TMongoWireSO::Insert(const QString& collection, const JsonValue& s)
+{
+    if (s.isNone())
+        throw EMongoException(QStringLiteral("MongoWire.Insert: SuperObject required"));
+    const QByteArray doc = documentBytes(s, false);
+    QByteArray message;
+    TBsonWriter writer(message);
+    const QWriteLocker locker(&FLock);
+    if (!UsesCommands()) {
+        writer.AppendRawInt32(0);
+        writer.AppendCString(collection);
+        message += doc;
+        Send(OpInsert, message);
+        return;
+    }
+    const qsizetype start = writer.BeginDocument();
+    writer.AppendString(QStringLiteral("insert"), CollectionOf(collection));
+    const qsizetype documents = writer.BeginEmbedded(QStringLiteral("documents"), true);
+    writer.AppendDocumentBytes(QStringLiteral("0"), doc);
+    writer.EndDocument(documents);
+    writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
+    writer.EndDocument(start);
+    ReadWriteResult(Command(message, QStringLiteral("MongoWire.Insert: ")), false);
+    if (!FLastWrite.Err.isEmpty())
+        throw EMongoException(QStringLiteral("MongoWire.Insert: ") + FLastWrite.Err);
+}
+
+void TMongoWireSO::Update(const QString& collection, const JsonValue& selector, const JsonValue& doc,
+                          bool upsert, bool multiUpdate)
+{
+    if (doc.isNone())
+        throw EMongoException(QStringLiteral("MongoWire.Update: SuperObject required"));
+    const QByteArray selectorBytes = documentBytes(selector, false);
+    const QByteArray docBytes = documentBytes(doc, false);
+    QByteArray message;
+    TBsonWriter writer(message);
+    const QWriteLocker locker(&FLock);
+    if (!UsesCommands()) {
+        writer.AppendRawInt32(0);
+        writer.AppendCString(collection);
+        writer.AppendRawInt32((upsert ? 1 : 0) | (multiUpdate ? 2 : 0));
+        message += selectorBytes;
+        message += docBytes;
+        Send(OpUpdate, message);
+        return;
+    }
+    const qsizetype start = writer.BeginDocument();
+    writer.AppendString(QStringLiteral("update"), CollectionOf(collection));
+    const qsizetype updates = writer.BeginEmbedded(QStringLiteral("updates"), true);
+    const qsizetype update = writer.BeginEmbedded(QStringLiteral("0"));
+    writer.AppendDocumentBytes(QStringLiteral("q"), selectorBytes);
+    writer.AppendDocumentBytes(QStringLiteral("u"), docBytes);
+    writer.AppendBool(QStringLiteral("upsert"), upsert);
+    writer.AppendBool(QStringLiteral("multi"), multiUpdate);
+    writer.EndDocument(update);
+    writer.EndDocument(updates);
+    writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
+    writer.EndDocument(start);
+    ReadWriteResult(Command(message, QStringLiteral("MongoWire.Update: ")), true);
+}
+
+void TMongoWireSO::Delete(const QString& collection, const JsonValue& selector, bool singleRemove)
+{
+    const QByteArray selectorBytes = documentBytes(selector, false);
+    QByteArray message;
+    TBsonWriter writer(message);
+    const QWriteLocker locker(&FLock);
+    if (!UsesCommands()) {
+        writer.AppendRawInt32(0);
+        writer.AppendCString(collection);
+        writer.AppendRawInt32(singleRemove ? 1 : 0);
+        message += selectorBytes;
+        Send(OpDelete, message);
+        return;
+    }
+    const qsizetype start = writer.BeginDocument();
+    writer.AppendString(QStringLiteral("delete"), CollectionOf(collection));
+    const qsizetype deletes = writer.BeginEmbedded(QStringLiteral("deletes"), true);
+    const qsizetype one = writer.BeginEmbedded(QStringLiteral("0"));
+    writer.AppendDocumentBytes(QStringLiteral("q"), selectorBytes);
+    writer.AppendInt32(QStringLiteral("limit"), singleRemove ? 1 : 0);
+    writer.EndDocument(one);
+    writer.EndDocument(deletes);
+    writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
+    writer.EndDocument(start);
+    ReadWriteResult(Command(message, QStringLiteral("MongoWire.Delete: ")), false);
+}
+
+JsonValue TMongoWireSO::Get(const QString& collection, const JsonValue& qryObj,
+                            const JsonValue& returnFieldSelector)
+{
+    const QByteArray query = documentBytes(qryObj, true);
+    const QByteArray fields =
+        returnFieldSelector.isNone() ? QByteArray() : documentBytes(returnFieldSelector, false);
+    QByteArray message;
+    TBsonWriter writer(message);
+    const QWriteLocker locker(&FLock);
+    if (UsesCommands()) {
+        const qsizetype start = writer.BeginDocument();
+        writer.AppendString(QStringLiteral("find"), CollectionOf(collection));
+        writer.AppendDocumentBytes(QStringLiteral("filter"), query);
+        if (!fields.isEmpty())
+            writer.AppendDocumentBytes(QStringLiteral("projection"), fields);
+        writer.AppendInt32(QStringLiteral("limit"), 1);
+        writer.AppendBool(QStringLiteral("singleBatch"), true);
+        writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
+        writer.EndDocument(start);
+        TMongoReply reply = Command(message, QStringLiteral("MongoWire.Get: "));
+        ReadCursor(reply);
+        if (reply.Documents.empty())
+            return {};
+        return TBsonReader(reply.Data).ReadDocument(reply.Documents.front());
+    }
+    writer.AppendRawInt32(0);
+    writer.AppendCString(collection);
+    writer.AppendRawInt32(0);
+    writer.AppendRawInt32(1);
+    message += query;
+    message += fields;
+    const TMongoReply reply = Exchange(OpQuery, message);
+    if (reply.ResponseFlags & 1)
+        throw EMongoException(QStringLiteral("MongoWire.Get: cursor not found"));
+    if (reply.Documents.empty())
+        return {};
+    JsonValue result = TBsonReader(reply.Data).ReadDocument(reply.Documents.front());
+    if (reply.ResponseFlags & 2)
+        throw EMongoException(QStringLiteral("MongoWire.Get: ") +
+                              result.member(QStringLiteral("$err")).asString());
+    return result;
+}
+
+JsonValue TMongoWireSO::GetLastError(const QString& database)
+{
+    if (!UsesCommands()) {
+        JsonValue command = JsonValue::makeObject();
+        command.setMember(QStringLiteral("getlasterror"), JsonValue::makeString(QStringLiteral("1")));
+        return Get(database + QStringLiteral(".$cmd"), command);
+    }
+    JsonValue answer = JsonValue::makeObject();
+    answer.setMember(QStringLiteral("ok"), JsonValue::makeDouble(1));
+    answer.setMember(QStringLiteral("n"), JsonValue::makeInt(FLastWrite.N));
+    answer.setMember(QStringLiteral("err"), FLastWrite.Err.isEmpty() ? JsonValue::makeNull()
+                                                                     : JsonValue::makeString(FLastWrite.Err));
+    if (FLastWrite.Update)
+        answer.setMember(QStringLiteral("updatedExisting"),
+                         JsonValue::makeBool(FLastWrite.N > FLastWrite.Upserted));
+    return answer;
+}

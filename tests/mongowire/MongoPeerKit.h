@@ -1,0 +1,91 @@
+#pragma once
+
+// The MongoDB peer of the tests (mongo_peer.py): no MongoDB server can run on the build machines,
+// so a small wire-protocol server with pymongo's own BSON stands in for one. It is started on a free
+// loopback port and ended by the test that started it.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#ifndef TAVI_MONGO_PEER
+#error "TAVI_MONGO_PEER names the peer script"
+#endif
+
+namespace MongoPeerKit {
+
+// Debian's Python, which has the peer's packages (python3-mockupdb).
+inline QString Python()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
+
+class MongoPeer final
+{
+public:
+    // maxWire 13 and below: the legacy messages; 14 and above: OP_MSG. `batch`: documents per
+    // cursor batch when the client leaves it to the server.
+    explicit MongoPeer(int maxWire, int batch = 101)
+    {
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(Python(), {QStringLiteral(TAVI_MONGO_PEER), QStringLiteral("serve"),
+                                  QStringLiteral("--max-wire"), QString::number(maxWire),
+                                  QStringLiteral("--batch"), QString::number(batch)});
+        FPort = static_cast<quint16>(ReadLine().toUInt());
+    }
+    ~MongoPeer()
+    {
+        FProcess.closeWriteChannel();
+        if (!FProcess.waitForFinished(15000)) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    MongoPeer(const MongoPeer&) = delete;
+    MongoPeer& operator=(const MongoPeer&) = delete;
+
+    // 0 when the peer did not start.
+    quint16 Port() const { return FPort; }
+    // The next request's connection is closed instead of answered.
+    bool HangUpNext() { return Tell("hangup\n"); }
+    // The next request is answered with `message` (its response-to field made to fit).
+    bool AnswerNextWith(const QByteArray& message) { return Tell("raw " + message.toHex() + "\n"); }
+
+private:
+    QByteArray ReadLine()
+    {
+        while (!FProcess.canReadLine())
+            if (!FProcess.waitForReadyRead(15000))
+                return {};
+        return FProcess.readLine().trimmed();
+    }
+    bool Tell(const QByteArray& line)
+    {
+        FProcess.write(line);
+        return ReadLine() == "ok";
+    }
+
+    QProcess FProcess;
+    quint16 FPort = 0;
+};
+
+// Runs the peer script in `mode` ("encode" or "decode") over `lines`: one answer line per line.
+inline QList<QByteArray> Convert(const QString& mode, const QList<QByteArray>& lines)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(Python(), {QStringLiteral(TAVI_MONGO_PEER), mode});
+    for (const QByteArray& line : lines)
+        process.write(line + '\n');
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    QList<QByteArray> answers = process.readAllStandardOutput().split('\n');
+    if (!answers.isEmpty() && answers.last().isEmpty())
+        answers.removeLast();
+    return answers;
+}
+
+} // namespace MongoPeerKit
