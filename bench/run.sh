@@ -12,7 +12,7 @@ for program in build-bench/bench/*; do
   name=$(basename "$program")
   if [ $# -gt 0 ] && [[ ! " $* " == *" $name "* ]]; then continue; fi
   echo "== $name"
-  "$program"
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$program"
   ran=$((ran + 1))
 done
 if [ "$ran" -eq 0 ]; then
