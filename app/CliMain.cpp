@@ -6,7 +6,10 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version): nothing is converted then.
+// written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
+//
+// --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
+// so that several encoding machines share one set of settings.
 
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsStore.h"
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -36,6 +40,49 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+
+// HOST[:PORT][/DATABASE] (an IPv6 host in brackets) into the store's host, port and database; false
+// when the text is not such an address. The database name becomes part of collection names, so it
+// holds none of the characters that separate or mark them.
+bool SetMongoAddress(TDbFile& store, const QString& address)
+{
+    QString rest = address;
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash >= 0) {
+        const QString database = rest.mid(slash + 1);
+        if (database.isEmpty() || database.contains(QRegularExpression(QStringLiteral("[ ./\\\"$*<>:|?]"))))
+            return false;
+        store.SetMongoDbName(database);
+        rest.truncate(slash);
+    }
+    QString host = rest;
+    QString port;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0 || (close + 1 < rest.size() && rest[close + 1] != u':'))
+            return false;
+        host = rest.mid(1, close - 1);
+        port = rest.mid(close + 2);
+        if (close + 1 < rest.size() && port.isEmpty())
+            return false;
+    } else if (const qsizetype colon = rest.indexOf(u':'); colon >= 0) {
+        host = rest.left(colon);
+        port = rest.mid(colon + 1);
+        if (port.isEmpty())
+            return false;
+    }
+    if (host.isEmpty())
+        return false;
+    store.Sethost(host);
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int number = port.toInt(&ok, 10);
+        if (!ok || number < 1 || number > 65535)
+            return false;
+        store.Setport(number);
+    }
+    return true;
+}
 
 QTextStream& out()
 {
@@ -202,8 +249,11 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption settingsOption(QStringLiteral("settings"), LoadResString(rsCliSettingsOption),
                                             QStringLiteral("FILE"));
+    const QCommandLineOption mongoOption(QStringLiteral("mongodb"), LoadResString(rsCliMongoDbOption),
+                                         QStringLiteral("HOST[:PORT][/DATABASE]"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), LoadResString(rsCliDryRunOption));
     parser.addOption(settingsOption);
+    parser.addOption(mongoOption);
     parser.addOption(dryRunOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
@@ -234,8 +284,15 @@ int main(int argc, char* argv[])
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
+    const bool useMongo = parser.isSet(mongoOption);
+    if (useMongo && parser.isSet(settingsOption)) {
+        err() << LoadResString(rsCliSettingsOrMongoDb) << Qt::endl;
+        return ExitUsage;
+    }
     QString settingsPath;
-    if (parser.isSet(settingsOption)) {
+    if (useMongo) {
+        // No file is read or written: the store keeps the server's records.
+    } else if (parser.isSet(settingsOption)) {
         settingsPath = parser.value(settingsOption);
         if (!QFileInfo(settingsPath).isFile()) {
             err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
@@ -250,12 +307,19 @@ int main(int argc, char* argv[])
     store.SetNotifier(&notifier);
     ConfigureSettingsStore(store);
     store.SetFileName(settingsPath);
+    if (useMongo) {
+        store.SetUseMongoDb(true);
+        if (!SetMongoAddress(store, parser.value(mongoOption))) {
+            err() << FormatText(LoadResString(rsCliMongoDbAddress), {parser.value(mongoOption)}) << Qt::endl;
+            return ExitUsage;
+        }
+    }
     // A dry run changes nothing on disk: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
     store.Load();
     // The store has shown why; encoding with the defaults in place of the user's settings would be
     // a silent surprise.
-    if (store.SaveDisabled())
+    if (store.SaveDisabled() || (useMongo && !store.DbIsOpen()))
         return ExitUsage;
 
     const QString ffmpegPath = FfmpegProgramPath(ProgramDir());

@@ -135,6 +135,14 @@ const std::map<int, Entry>& table()
                                    "65288")},
         {65289, QT_TRANSLATE_NOOP3("ResStrings", "Identifier", "65289")},
         {65290, QT_TRANSLATE_NOOP3("ResStrings", "Name", "65290")},
+        {65300,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Read and write the settings in the MongoDB server at HOST (port 27017 and "
+                            "database \"TaviEncoder\" unless given) instead of a settings file.",
+                            "65300")},
+        {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
+        {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
+                                   "65302")},
     };
     return entries;
 }

@@ -101,6 +101,10 @@ enum ResStringId : quint16
     rsTreeChangedByOther = 65288,
     rsFrameIdentifier = 65289,
     rsFrameName = 65290,
+    // The command-line front end with its settings in a MongoDB server.
+    rsCliMongoDbOption = 65300,
+    rsCliSettingsOrMongoDb = 65301,
+    rsCliMongoDbAddress = 65302,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

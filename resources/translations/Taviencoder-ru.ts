@@ -441,6 +441,19 @@
         <source>Name</source>
         <comment>65290</comment>
         <translation>Имя</translation>
+        <source>Read and write the settings in the MongoDB server at HOST (port 27017 and database "TaviEncoder" unless given) instead of a settings file.</source>
+        <comment>65300</comment>
+        <translation>Читать и записывать параметры на сервере MongoDB по адресу HOST (порт 27017 и база данных "TaviEncoder", если они не указаны) вместо файла параметров.</translation>
+    </message>
+    <message>
+        <source>--settings and --mongodb exclude each other.</source>
+        <comment>65301</comment>
+        <translation>Параметры --settings и --mongodb исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a MongoDB address: HOST[:PORT][/DATABASE].</source>
+        <comment>65302</comment>
+        <translation>"%s" не является адресом MongoDB: HOST[:PORT][/DATABASE].</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,9 @@
 #include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/mongowire/MongoPeerKit.h"
+
+#include <QTcpServer>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -220,6 +223,74 @@ private slots:
             QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
             QCOMPARE(ReadFile(FSettings), settings);
         }
+    }
+
+    void mongoDbUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with --settings")
+            << QStringList{QStringLiteral("--mongodb"), QStringLiteral("localhost"),
+                           QStringLiteral("--settings"), QStringLiteral("x")}
+            << "--settings and --mongodb exclude each other.";
+        for (const char* address :
+             {"host:", "host:0", "host:65536", "host:x", ":27017", "host/", "host/a.b", "[::1", "[::1]x"})
+            QTest::newRow(address) << QStringList{QStringLiteral("--mongodb"), QString::fromLatin1(address)}
+                                   << QStringLiteral(
+                                          "\"%1\" is not a MongoDB address: HOST[:PORT][/DATABASE].")
+                                          .arg(QString::fromLatin1(address));
+    }
+
+    void mongoDbUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        const CliResult result = run(args << source(FClip, QStringLiteral("a.mkv")));
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+    }
+
+    void mongoDbServerNotReached()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        const CliResult result =
+            run({QStringLiteral("--mongodb"), address, source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("Connection Failed Connection refused")),
+                 qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+    }
+
+    void mongoDbSettingsAreShared()
+    {
+        // The peer stands in for a MongoDB server, which cannot run here.
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        const QString shared = work(QStringLiteral("shared out"));
+        {
+            TDbFile store; // another machine saving the settings
+            ConfigureSettingsStore(store);
+            store.SetUseMongoDb(true);
+            store.Sethost(QStringLiteral("127.0.0.1"));
+            store.Setport(peer.Port());
+            store.SetMongoDbName(QStringLiteral("Studio"));
+            store.Load();
+            QVERIFY(store.DbIsOpen());
+            // False: no existing record was updated, the record was inserted.
+            QVERIFY(!store.CollectionByName(QStringLiteral("Options"))
+                         ->NewOrUpdateRecord(QStringLiteral("Options"), FastSettings(shared)));
+        }
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const CliResult result = run({QStringLiteral("--dry-run"), QStringLiteral("--mongodb"),
+                                      QStringLiteral("127.0.0.1:%1/Studio").arg(peer.Port()), a});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.value(0),
+                 QStringLiteral("1. ") + a + QStringLiteral(" -> ") + shared + QStringLiteral("/a.mp4"));
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
     }
 
     void encodesInOrderAndTellsEachOutcome()
