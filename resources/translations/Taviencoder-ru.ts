@@ -441,6 +441,8 @@
         <source>Name</source>
         <comment>65290</comment>
         <translation>Имя</translation>
+    </message>
+    <message>
         <source>Read and write the settings in the MongoDB server at HOST (port 27017 and database "TaviEncoder" unless given) instead of a settings file.</source>
         <comment>65300</comment>
         <translation>Читать и записывать параметры на сервере MongoDB по адресу HOST (порт 27017 и база данных "TaviEncoder", если они не указаны) вместо файла параметров.</translation>
