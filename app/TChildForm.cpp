@@ -30,6 +30,21 @@ QWidget* TChildForm::FrameWindow() const
     return const_cast<TChildForm*>(this);
 }
 
+QMdiSubWindow* TChildForm::AddToArea(QMdiArea* area, TChildForm* form)
+{
+    const QSize stored = form->size();
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's title bar and borders: what the window adds to its form's size hint.
+    const QSize decoration = sub->sizeHint() - form->sizeHint();
+    const QSize available = area->viewport()->size();
+    QRect geometry(sub->pos(), (stored + decoration).boundedTo(available).expandedTo(sub->minimumSizeHint()));
+    geometry.moveLeft(qMax(0, qMin(geometry.left(), available.width() - geometry.width())));
+    geometry.moveTop(qMax(0, qMin(geometry.top(), available.height() - geometry.height())));
+    sub->setGeometry(geometry);
+    return sub;
+}
+
 bool TChildForm::IsMinimized() const
 {
     return FrameWindow()->isMinimized();
@@ -47,4 +62,11 @@ void TChildForm::ShowWindow()
     frame->raise();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void TChildForm::CloseWithoutAsking()
+{
+    FClosingAgreed = true; // the window is freed later, so the flag may be cleared after closing
+    FrameWindow()->close();
+    FClosingAgreed = false;
 }

@@ -108,10 +108,14 @@ void TFormEncoder::RunFinished()
         frame->showNormal();
 }
 
+bool TFormEncoder::CloseQuery()
+{
+    return !(FQueue->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding));
+}
+
 void TFormEncoder::closeEvent(QCloseEvent* event)
 {
-    // Yes to "Do continue encoding?" keeps the window and the run.
-    if (FQueue->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding)) {
+    if (!ClosingAgreed() && !CloseQuery()) {
         event->ignore();
         return;
     }
@@ -134,9 +138,7 @@ QObject* TFormEncoder::OpenDebugLog(const QString& caption)
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
         // A child window of the frame, not of this window: it may outlive the queue.
-        QMdiSubWindow* logFrame = area->addSubWindow(log);
-        logFrame->setAttribute(Qt::WA_DeleteOnClose);
-        logFrame->showNormal();
+        AddToArea(area, log)->showNormal();
     } else {
         log->showNormal();
     }

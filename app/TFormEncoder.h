@@ -35,6 +35,9 @@ public:
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
+    // While a run goes on, asks whether to go on encoding: Yes keeps the window (false).
+    bool CloseQuery() override;
+
     // IDebugLogSink
     QObject* OpenDebugLog(const QString& caption) override;
     void AddDebugLines(QObject* log, const QString& lines) override;

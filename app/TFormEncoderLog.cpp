@@ -1,5 +1,6 @@
 #include "app/TFormEncoderLog.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -15,6 +16,9 @@ TFormEncoderLog::TFormEncoderLog(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DebugMemo);
+    // Room for a useful part of ffmpeg's output; the caption (a whole command line) sets no width.
+    const QFontMetrics metrics = DebugMemo->fontMetrics();
+    resize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24);
 }
 
 void TFormEncoderLog::AddLines(const QString& lines)

@@ -39,6 +39,9 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     theMainWindow = this;
     ui->setupUi(this);
     setCentralWidget(ui->mdiArea);
+    // A child window larger than the frame stays within reach.
+    ui->mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TFileDropTarget::Install(this, [this](const QStringList& files) { OpenFiles(files); });
     connect(ui->MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
     connect(ui->MenuOptions, &QAction::triggered, this, &TFormMain::MenuOptionsClick);
@@ -100,8 +103,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
 
 void TFormMain::AddChildWindow(TChildForm* form)
 {
-    QMdiSubWindow* sub = ui->mdiArea->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    TChildForm::AddToArea(ui->mdiArea, form);
 }
 
 void TFormMain::RegisterFormClass(const QString& className, FormFactory factory)
@@ -204,13 +206,23 @@ void TFormMain::ShowException(const QString& text)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    ui->mdiArea->closeAllSubWindows();
-    // A child window that refused stays shown (one that agreed is hidden and freed later).
+    // Every child window is asked before any closes, so that one refusing keeps them all.
+    QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : ui->mdiArea->subWindowList()) {
-        if (!sub->isHidden()) {
+        auto* form = qobject_cast<TChildForm*>(sub->widget());
+        if (form && !form->CloseQuery()) {
             event->ignore();
             return;
         }
+        subs << sub;
+    }
+    for (const QPointer<QMdiSubWindow>& sub : subs) {
+        if (!sub)
+            continue; // closed by itself while a question was open
+        if (auto* form = qobject_cast<TChildForm*>(sub->widget()))
+            form->CloseWithoutAsking();
+        else
+            sub->close();
     }
     QMainWindow::closeEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "platform/IUserPrompts.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "ui_TFormOptions.h"
@@ -88,7 +89,8 @@ void TFormOptions::FormCreate()
     // Loading selects the stored resolution and format; their change handler would then replace
     // the stored bit rate by the preset's, so it is connected only once the load is done.
     SetResolutionChangeHandlers(false);
-    const JsonValue record = CollData.Records ? CollData.Records->GetRecord(optionsName) : JsonValue();
+    const JsonValue record =
+        CollData.Records ? CollData.Records->GetRecord(optionsName, FRecordCntr, true) : JsonValue();
     LayerComps->SetCompInfo(record);
     SetResolutionChangeHandlers(true);
 
@@ -177,13 +179,34 @@ void TFormOptions::ChooseFolder(QLineEdit* edit)
 void TFormOptions::BitBtnSaveClick()
 {
     if (CollData.Records) {
-        const JsonValue values = LayerComps->GetCompInfo();
-        if (CollData.Records->GetRecord(optionsName))
-            CollData.Records->UpdateRecord(optionsName, values);
-        else
-            CollData.Records->NewRecord(optionsName, values);
+        TDbCollectionItem& records = *CollData.Records;
+        // Updates the record this window read, or creates it when there was none.
+        if (!records.NewOrUpdateRecord(optionsName, LayerComps->GetCompInfo(), FRecordCntr)) {
+            ShowSaveRefused(records);
+            return;
+        }
     }
     CloseWindow();
+}
+
+void TFormOptions::ShowSaveRefused(const TDbCollectionItem& records)
+{
+    IUserPrompts& prompts = IUserPrompts::Current();
+    if (!records.LastChangeFailed()) {
+        prompts.ShowMessage(this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+                            FormatText(LoadResString(rsRecordChangedByOther), {optionsName}));
+        return;
+    }
+    // The store keeps the values in memory even when the file was not written; the counter is
+    // taken again so that a later Save from this window is not refused as a change by another.
+    records.GetRecord(optionsName, FRecordCntr, true);
+    const QString fileName = FDbFile.FileName();
+    QString reason = records.LastChangeError();
+    const QString namedFile = fileName + QStringLiteral(": ");
+    if (reason.startsWith(namedFile))
+        reason.remove(0, namedFile.size());
+    prompts.ShowMessage(this, IUserPrompts::TKind::Error, LoadResString(rsError),
+                        FormatText(LoadResString(rsOptionsNotSaved), {fileName, reason}));
 }
 
 void TFormOptions::BitBtnCancelClick()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLineEdit;
+class TDbCollectionItem;
 class TDbFile;
 class TFormMain;
 class TLayerOfComps;
@@ -17,7 +18,10 @@ class TFormOptions;
 // The options window: edits the settings record "Options" of the collection "Options". The
 // controls are bound to the record's fourteen keys; the window shows what the record held when it
 // was opened (or the controls' initial values where a key is missing) and Save writes all fourteen
-// keys back, replacing the record whole. Several windows may be open; the last save wins.
+// keys back, replacing the record whole. Several windows may be open: the record is read with its
+// change counter and written with it, so a window whose record another one saved meanwhile is
+// refused (and says so) instead of overwriting that save. A save that fails or is refused keeps
+// the window open with the user's values.
 class TFormOptions : public TChildForm
 {
     Q_OBJECT
@@ -47,6 +51,8 @@ private:
     // Lets the user pick a folder for `edit`, starting at the folder the edit names.
     void ChooseFolder(QLineEdit* edit);
     void BitBtnSaveClick();
+    // Tells the user why Save did not write: the record was changed meanwhile, or the write failed.
+    void ShowSaveRefused(const TDbCollectionItem& records);
     void BitBtnCancelClick();
     // Closes the window (its frame inside the main frame); closing frees it.
     void CloseWindow();
@@ -54,6 +60,7 @@ private:
     std::unique_ptr<Ui::TFormOptions> ui;
     TDbFile& FDbFile;
     TCollectionData CollData;
+    int FRecordCntr = 0; // the record's change counter as this window read or last wrote it
     std::unique_ptr<TLayerOfComps> LayerCommon; // root of the binding; owns LayerComps
     TLayerOfComps* LayerComps = nullptr;        // "Records": the fourteen bound controls
     QMetaObject::Connection FResolutionChange;

@@ -206,8 +206,12 @@ void TJsonComp::ComboBoxLoad()
             }
         }
     }
-    if (index < 0 || index >= combo->count())
+    FUnlistedIndex = JsonValue();
+    if (index < 0 || index >= combo->count()) {
         index = -1;
+        if (FVarType == vt_Integer)
+            FUnlistedIndex = FCurrent.deepCopy();
+    }
     // QComboBox signals a change of index by itself; an unchanged one is signalled here, so that
     // every load calls the change event once.
     if (combo->currentIndex() != index)
@@ -219,7 +223,9 @@ void TJsonComp::ComboBoxLoad()
 void TJsonComp::ComboBoxSave()
 {
     auto* combo = ComponentAs<QComboBox>("ComboBoxSave");
-    if (FVarType == vt_Integer)
+    if (FVarType == vt_Integer && combo->currentIndex() < 0 && !FUnlistedIndex.isNone())
+        FCurrent = FUnlistedIndex.deepCopy();
+    else if (FVarType == vt_Integer)
         FCurrent = JsonValue::makeInt(combo->currentIndex());
     else
         FCurrent = JsonValue::makeString(combo->currentText());

@@ -50,12 +50,12 @@ public:
     void SpeedButtonLoad();
     void SpeedButtonSave();
     // QComboBox. vt_Integer: the selected index (-1 for none; an index outside the list selects
-    // nothing). Other types: the current text; loading selects the first item with exactly that
-    // text, or item 0 when none has it.
-    // After the selection is set, the load emits currentIndexChanged exactly once (also when the
-    // index did not change): that signal is the combo box's change event. A window that does not
-    // want it during a load blocks the combo box's signals around SetCompInfo (QSignalBlocker) or
-    // connects its handler after the load.
+    // nothing, and while nothing is selected saving gives the loaded value back unchanged, so that a
+    // setting the list does not offer survives a save). Other types: the current text; loading selects the
+    // first item with exactly that text, or item 0 when none has it. After the selection is set, the load
+    // emits currentIndexChanged exactly once (also when the index did not change): that signal is the combo
+    // box's change event. A window that does not want it during a load blocks the combo box's signals around
+    // SetCompInfo (QSignalBlocker) or connects its handler after the load.
     void ComboBoxLoad();
     void ComboBoxSave();
     // QTableWidget. The table's header sections are the grid's fixed rows and columns, so every
@@ -96,4 +96,5 @@ private:
     TJsonCompVarType FVarType;
     TCompMethod FLoadMethod;
     TCompMethod FSaveMethod;
+    JsonValue FUnlistedIndex; // an index the combo box was loaded with that its list lacks
 };

@@ -77,6 +77,22 @@ template <typename Result, typename Op> Result TDbCollectionItem::OnBackEnd(Resu
     }
 }
 
+template <typename Op> bool TDbCollectionItem::ChangeOnBackEnd(Op op)
+{
+    FLastChangeFailed = false;
+    FLastChangeError.clear();
+    IRecordBackEnd* backEnd = FDbFile ? FDbFile->RecordBackEnd() : nullptr;
+    try {
+        if (backEnd)
+            return op(*backEnd);
+    } catch (const std::exception& e) {
+        FLastChangeError = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    FLastChangeFailed = true;
+    return false;
+}
+
 void TDbCollectionItem::SetName(const QString& value)
 {
     FName = value;
@@ -249,8 +265,8 @@ bool TDbCollectionItem::DelRecord(const QString& aID, int cntr)
 bool TDbCollectionItem::ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return OnBackEnd(
-        false, [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, aID, aRecord, chtyp, useCntr, cntr); });
+    return ChangeOnBackEnd(
+        [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, aID, aRecord, chtyp, useCntr, cntr); });
 }
 
 bool TDbCollectionItem::NewRecord(const JsonValue& sel, const JsonValue& aRecord)
@@ -296,8 +312,8 @@ bool TDbCollectionItem::DelRecord(const JsonValue& sel, int cntr)
 bool TDbCollectionItem::ChangeRecord(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return OnBackEnd(
-        false, [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, sel, aRecord, chtyp, useCntr, cntr); });
+    return ChangeOnBackEnd(
+        [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, sel, aRecord, chtyp, useCntr, cntr); });
 }
 
 void TDbCollectionItem::FormShow(const QString& selectedRecordID)

@@ -73,6 +73,12 @@ public:
     bool ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
                       int cntr);
 
+    // Whether the last change that reported false failed (a write that did not reach the storage, or
+    // no back end), rather than being refused by its counter; with the failure's own text, which may
+    // be empty.
+    bool LastChangeFailed() const { return FLastChangeFailed; }
+    QString LastChangeError() const { return FLastChangeError; }
+
     // Changes by selector (a JSON object of member values the document must have).
     bool NewRecord(const JsonValue& sel, const JsonValue& aRecord);
     bool NewRecord(const JsonValue& sel, const JsonValue& aRecord, int& cntr);
@@ -95,6 +101,8 @@ private slots:
 private:
     // Runs `op` on the store's record back end; any failure, or no back end, gives `failed`.
     template <typename Result, typename Op> Result OnBackEnd(Result failed, Op op) const;
+    // OnBackEnd for a change: keeps what LastChangeFailed and LastChangeError report.
+    template <typename Op> bool ChangeOnBackEnd(Op op);
 
     TDbCollections* FOwner;
     TDbFile* FDbFile;
@@ -103,4 +111,6 @@ private:
     QString FFormClassName;
     QList<QObject*> FAttachedJFrames;
     QPointer<QObject> FmenuItem;
+    bool FLastChangeFailed = false;
+    QString FLastChangeError;
 };

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -475,16 +476,72 @@ private slots:
         QTest::newRow("No: the program closes") << false;
     }
 
+    // Every child window is asked before any closes: a refusal keeps the others too.
     void closingTheMainWindowNeverLeavesFfmpegRunning()
     {
         QFETCH(bool, answer);
+        openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
+        FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
+        QPointer<TFormOptions> options = FMain->findChild<TFormOptions*>();
+        QVERIFY(options);
         QVERIFY(open({source(FLong, QStringLiteral("long.mkv"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        QPointer<TFormEncoderLog> log = FMain->findChild<TFormEncoderLog*>();
         FPrompts.answers = {answer ? TButton::Yes : TButton::No};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QCOMPARE(FMain->close(), !answer);
         QCOMPARE(questions().size(), 1);
         QCOMPARE(FMain->isVisible(), answer);
         QCOMPARE(ChildProcessIds().isEmpty(), !answer);
+        QTest::qWait(50); // windows that agreed are freed later
+        QCOMPARE(bool(options) && options->isVisible(), answer);
+        QCOMPARE(bool(log) && log->isVisible(), answer);
+    }
+
+    // At the size the form stores when the frame has room, every column in view; otherwise as large
+    // as the frame allows. The log window shows a useful part of the output. None reaches beyond
+    // the frame.
+    void childWindowsOpenWhollyInsideTheFrame_data()
+    {
+        QTest::addColumn<QSize>("frameSize");
+        QTest::newRow("the frame's stored size") << QSize();
+        QTest::newRow("a small frame") << QSize(560, 330);
+    }
+
+    void childWindowsOpenWhollyInsideTheFrame()
+    {
+        QFETCH(QSize, frameSize);
+        openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
+        if (frameSize.isValid())
+            FMain->resize(frameSize);
+        QCoreApplication::processEvents();
+        const QRect area = FMain->MdiArea()->viewport()->rect();
+        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        auto* log = FMain->findChild<TFormEncoderLog*>();
+        for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(log)}) {
+            QVERIFY2(area.contains(frameOf(window)->geometry()), window->metaObject()->className());
+        }
+        auto* memo = log->findChild<QPlainTextEdit*>(QStringLiteral("DebugMemo"));
+        if (!frameSize.isValid()) {
+            QCOMPARE(form->size(), QSize(791, 309));
+            auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+            const int last = TEncodeQueue::ColStatus;
+            QVERIFY(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last) <=
+                    grid->viewport()->width());
+            QVERIFY(memo->viewport()->height() >= 15 * memo->fontMetrics().lineSpacing());
+            QVERIFY(memo->viewport()->width() >= 60 * memo->fontMetrics().averageCharWidth());
+        }
+
+        FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
+        auto* options = FMain->findChild<TFormOptions*>();
+        QVERIFY(options);
+        if (!frameSize.isValid()) {
+            QCOMPARE(options->size(), QSize(742, 549));
+            QVERIFY(area.contains(frameOf(options)->geometry()));
+        } else {
+            QCOMPARE(frameOf(options)->geometry().topLeft(), QPoint(0, 0)); // larger than the frame
+        }
     }
 
     void theLogWindowMayBeClosedAtAnyTime()

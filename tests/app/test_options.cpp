@@ -9,6 +9,7 @@
 #include "engine/SettingsReaders.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"
@@ -338,25 +339,80 @@ private slots:
                        json(editedRecordText));
     }
 
-    // Each window keeps what it showed when it opened; the last save wins whole.
-    void lastSaveWins()
+    // Each window keeps what it showed when it opened. The first save wins: a window opened before
+    // it is refused with the record-changed message and stays open; reopened, it saves.
+    void aStaleWindowDoesNotOverwriteASave()
     {
         Program program;
         QPointer<TFormOptions> first = program.openOptions();
         QPointer<TFormOptions> second = program.openOptions();
         QVERIFY(first && second && first != second);
-        part<QLineEdit>(first, "EditFilters")->setText(QStringLiteral("-an"));
-        part<QLineEdit>(first, "EditStart")->setText(QStringLiteral("0:01"));
+        part<QLineEdit>(first, "EditOutputDir")->setText(QStringLiteral("/media/first"));
         part<QLineEdit>(second, "EditStart")->setText(QStringLiteral("0:02"));
         QTest::mouseClick(part<QPushButton>(first, "BitBtnSave"), Qt::LeftButton);
-        QCOMPARE(program.storedRecord().member(QStringLiteral("Filters")).asString(),
-                 QString(QStringLiteral("-an")));
+        waitUntilFreed(first);
+        QVERIFY(program.prompts.texts().isEmpty());
+        const QByteArray saved = readBytes(program.dbPath);
+
         QTest::mouseClick(part<QPushButton>(second, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.prompts.texts(),
+                 QStringList{FormatText(LoadResString(rsRecordChangedByOther), {QStringLiteral("Options")})});
+        QCOMPARE(readBytes(program.dbPath), saved);
+        QTest::qWait(20);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(part<QLineEdit>(second, "EditStart")->text(), QStringLiteral("0:02"));
+
+        QPointer<TFormOptions> again = program.openOptions();
+        QCOMPARE(part<QLineEdit>(again, "EditOutputDir")->text(), QStringLiteral("/media/first"));
+        part<QLineEdit>(again, "EditStart")->setText(QStringLiteral("0:02"));
+        QTest::mouseClick(part<QPushButton>(again, "BitBtnSave"), Qt::LeftButton);
         JsonValue expected = defaultRecord();
+        expected.setMember(QStringLiteral("OutputDir"),
+                           JsonValue::makeString(QStringLiteral("/media/first")));
         expected.setMember(QStringLiteral("Start"), JsonValue::makeString(QStringLiteral("0:02")));
         compareRecords(program.storedRecord(), expected);
-        waitUntilFreed(first);
-        waitUntilFreed(second);
+        waitUntilFreed(again);
+        QCOMPARE(program.prompts.texts().size(), 1);
+    }
+
+    // A settings file that cannot be written: an error naming the file, the window stays with the
+    // user's values, and a Save once the file can be written again stores them.
+    void aFailedWriteIsReportedAndKeepsTheWindow()
+    {
+        Program program;
+        QPointer<TFormOptions> form = program.openOptions();
+        part<QLineEdit>(form, "EditFilters")->setText(QStringLiteral("-an"));
+        const QString folder = program.dir.path();
+        QVERIFY(QDir(folder).removeRecursively()); // even root cannot write into a missing folder
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.prompts.asked.size(), 1);
+        const RecordingPrompts::TPrompt shown = program.prompts.asked.first();
+        QCOMPARE(shown.kind, IUserPrompts::TKind::Error);
+        const QString expectedStart =
+            FormatText(LoadResString(rsOptionsNotSaved), {program.dbPath, QStringLiteral("#")})
+                .section(u'#', 0, 0);
+        QVERIFY2(shown.text.startsWith(expectedStart) && shown.text.size() > expectedStart.size(),
+                 qPrintable(shown.text));
+        QTest::qWait(20);
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(part<QLineEdit>(form, "EditFilters")->text(), QStringLiteral("-an"));
+
+        QVERIFY(QDir().mkpath(folder));
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.prompts.asked.size(), 1);
+        QCOMPARE(program.storedRecord().member(QStringLiteral("Filters")).asString(), QStringLiteral("-an"));
+        waitUntilFreed(form);
+    }
+
+    // A format the list does not offer (MPEG-2, set by hand or by another program) shows no item and
+    // is saved back as it was.
+    void anUnlistedFormatSurvivesASave()
+    {
+        Program program(databaseWith(R"({"VFormat": 1})"));
+        TFormOptions* form = program.openOptions();
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentIndex(), -1);
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.storedRecord().member(QStringLiteral("VFormat")).asInt(), 1);
     }
 
     void closeBoxFreesWithoutSaving()

@@ -68,6 +68,7 @@ private slots:
     void checkBoxLoad();
     void comboBox_data();
     void comboBox();
+    void comboBoxUnlistedIndexGivesWayToAPick();
     void comboBoxChangeEventOncePerLoad();
     void radioGroup_data();
     void radioGroup();
@@ -220,9 +221,12 @@ void TestBindingRules::comboBox_data()
     QTest::newRow("text: empty list") << vt_String << QStringList{} << R"("A")" << -1 << R"("")";
     QTest::newRow("none type goes by text") << vt_None << abc << R"("C")" << 2 << R"("C")";
     QTest::newRow("integer: index") << vt_Integer << abc << "2" << 2 << "2";
-    QTest::newRow("integer: outside shows none") << vt_Integer << abc << "5" << -1 << "-1";
+    // An index the list lacks shows none and is saved back as it was, not as -1.
+    QTest::newRow("integer: outside shows none, saved unchanged") << vt_Integer << abc << "5" << -1 << "5";
     QTest::newRow("integer: -1 shows none") << vt_Integer << abc << "-1" << -1 << "-1";
-    QTest::newRow("integer: huge shows none") << vt_Integer << abc << "9000000000" << -1 << "-1";
+    QTest::newRow("integer: huge shows none, saved unchanged")
+        << vt_Integer << abc << "9000000000" << -1 << "9000000000";
+    QTest::newRow("integer: outside an empty list") << vt_Integer << QStringList{} << "1" << -1 << "1";
     QTest::newRow("integer: from string") << vt_Integer << abc << R"("1")" << 1 << "1";
 }
 
@@ -241,6 +245,21 @@ void TestBindingRules::comboBox()
     bound.load(value);
     QCOMPARE(combo.currentIndex(), index);
     QVERIFY2(bound.collect().deepEquals(J(saved)), qPrintable(bound.collect().toJsonText()));
+}
+
+// Once the user picks an item, the pick is saved; a later load in the list forgets the unlisted index.
+void TestBindingRules::comboBoxUnlistedIndexGivesWayToAPick()
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("A"), QStringLiteral("B")});
+    OneControl bound(&combo, vt_Integer);
+    bound.load(QStringLiteral("7"));
+    combo.setCurrentIndex(1);
+    QVERIFY(bound.collect().deepEquals(JsonValue::makeInt(1)));
+    bound.load(QStringLiteral("7"));
+    bound.load(QStringLiteral("0"));
+    combo.setCurrentIndex(-1);
+    QVERIFY(bound.collect().deepEquals(JsonValue::makeInt(-1)));
 }
 
 void TestBindingRules::comboBoxChangeEventOncePerLoad()
