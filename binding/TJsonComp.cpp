@@ -4,6 +4,7 @@
 #include "binding/EConvertError.h"
 #include "binding/TLayerOfComps.h"
 #include "binding/TreeViewValue.h"
+#include "json/JsonStringText.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -26,53 +27,12 @@ int ToIndex(qint64 value)
     return static_cast<int>(value);
 }
 
-// A string's JSON text with only the escapes JSON needs, so that a grid cell shows letters outside
-// ASCII as they are.
-QString QuotedText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\b':
-            out += QLatin1String("\\b");
-            break;
-        case '\f':
-            out += QLatin1String("\\f");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
-    return out;
-}
-
 QString CellText(const JsonValue& value)
 {
     if (value.isNone())
         return {};
     if (value.isString())
-        return QuotedText(value.asString());
+        return JsonStringText(value.asString(), JsonEscaping::Readable); // letters as they are
     return value.toJsonText();
 }
 

@@ -71,3 +71,25 @@ function(tavi_add_qtest name)
     set_property(TEST ${name} APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()
 endfunction()
+
+# tavi_add_fuzz_target(NAME LIBS targets... [SEEDS folders...]), with -DTAVI_FUZZ=ON: the libFuzzer
+# program fuzz_NAME from fuzz/fuzz_NAME.cpp. Its seed folders (fuzz/corpus/NAME when it exists, then
+# SEEDS, relative to the source tree) are listed one per line in fuzz_NAME.seeds beside it, where
+# fuzz/run.sh finds them.
+function(tavi_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SEEDS" ${ARGN})
+  set(target fuzz_${name})
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${target}.cpp)
+  target_link_libraries(${target} PRIVATE tavi_common ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(seeds "")
+  if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    string(APPEND seeds "${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}\n")
+  endif()
+  foreach(folder ${ARG_SEEDS})
+    string(APPEND seeds "${CMAKE_SOURCE_DIR}/${folder}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${target}.seeds "${seeds}")
+  add_dependencies(tavi_fuzz_targets ${target})
+endfunction()

@@ -96,6 +96,8 @@ void TDateTimeEdit::OpenCalendar()
 
 void TDateTimeEdit::StepCalendarMonth(int months)
 {
+    if (!FCalendar)
+        return;
     // addMonths keeps the day where the new month has it, else takes the month's last day.
     const QDate date = FCalendar->selectedDate().addMonths(months);
     FCalendar->setSelectedDate(date);
@@ -104,6 +106,8 @@ void TDateTimeEdit::StepCalendarMonth(int months)
 
 void TDateTimeEdit::ShowCalendarTitle(int year, int month)
 {
+    if (!FPanel)
+        return; // closed, not yet freed
     // The month's own name ("mmmm yyyy"), not the form used inside a date.
     const QLocale locale = QLocale::system();
     FPanel->setText(locale.standaloneMonthName(month) + u' ' + QString::number(year));

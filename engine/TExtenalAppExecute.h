@@ -107,6 +107,10 @@ protected:
     const QString& RunCommandLine() const { return FCommandLine; }
     // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.
     void StopWorker() EXCLUDES(FWakeLock);
+    // Worker thread: takes the next bytes read from the program and hands every block of complete
+    // lines they complete to ParseOutput(). Reached by the fuzz harness, which feeds output as the
+    // worker does, without a program.
+    void SplitOutput(const QByteArray& bytes);
 
     bool event(QEvent* e) override;
 
@@ -122,7 +126,6 @@ private:
     void PerformAttempt() EXCLUDES(cs);
     void ChildClosed() REQUIRES(cs);
     void ReadLoop(ChildProcess& child);
-    void SplitOutput(const QByteArray& bytes);
     void CloseProcess(ChildProcess& child) EXCLUDES(cs);
     void WaitForWake(int timeoutMs);
     void WakeWorker() EXCLUDES(FWakeLock);

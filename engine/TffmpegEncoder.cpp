@@ -54,6 +54,17 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
 {
     if (IsRunning() || Terminated())
         return false;
+    PreparePass(VolumeDetect);
+
+    const QString& separator = PlatformValues::current().pathSeparator;
+    const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
+    const QString commandLine =
+        u'"' + EscapeQuotedArgument(FAppLicationExeName) + QStringLiteral("\" ") + aCommandLineArgs;
+    return RunDosCmd(workDir, commandLine);
+}
+
+void TffmpegEncoder::PreparePass(bool VolumeDetect)
+{
     FVolumeDetect = VolumeDetect;
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
@@ -64,12 +75,6 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
     FCanceledText = LoadResString(rsEncodeCanceled);
     FLocale = QLocale();
     FDurationFormat = DurationFormat(FLocale);
-
-    const QString& separator = PlatformValues::current().pathSeparator;
-    const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
-    const QString commandLine =
-        u'"' + EscapeQuotedArgument(FAppLicationExeName) + QStringLiteral("\" ") + aCommandLineArgs;
-    return RunDosCmd(workDir, commandLine);
 }
 
 void TffmpegEncoder::PrepareRun()

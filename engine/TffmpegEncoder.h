@@ -50,6 +50,9 @@ public:
     QString AppLicationExeName() const { return FAppLicationExeName; }
 
 protected:
+    // Owner's thread, before a pass starts: sets the kind of pass and the texts its messages use.
+    void PreparePass(bool VolumeDetect);
+
     void PrepareRun() override;
     void ProcessStarted() override;
     bool ParseOutput(const QString& block) override;

@@ -32,3 +32,11 @@ struct JsonNodeAccess
 constexpr int MaxNumberText = 340;
 char* WriteNumberText(char* out, qint64 value);
 char* WriteNumberText(char* out, double value);
+
+// The database form's string text (JsonEscaping::Ascii, quotes included) written at `out`, which
+// has room for AsciiStringTextRoom(text.size()) characters; returns the end.
+char* WriteAsciiStringText(char* out, QStringView text);
+constexpr qsizetype AsciiStringTextRoom(qsizetype length)
+{
+    return 6 * length + 2;
+}

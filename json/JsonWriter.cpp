@@ -10,29 +10,6 @@
 
 namespace {
 
-const char hexDigits[] = "0123456789abcdef";
-
-// For each ASCII code: 0 when it stands as it is, 'u' when it is written as \u00XX, otherwise the
-// letter that follows the backslash.
-struct EscapeTable
-{
-    char code[128] = {};
-    constexpr EscapeTable()
-    {
-        for (int c = 0; c < 32; ++c)
-            code[c] = 'u';
-        code[int('\b')] = 'b';
-        code[int('\t')] = 't';
-        code[int('\n')] = 'n';
-        code[int('\f')] = 'f';
-        code[int('\r')] = 'r';
-        code[int('"')] = '"';
-        code[int('\\')] = '\\';
-        code[int('/')] = '/';
-    }
-};
-constexpr EscapeTable escapes;
-
 // The text grows in one buffer written through a raw pointer: the writers spend their time on
 // characters, not on the bookkeeping of many small appends.
 class TextOut
@@ -77,31 +54,7 @@ private:
 
 void writeString(TextOut& out, const QString& text)
 {
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* const end = c + text.size();
-    char* p = out.room(6 * text.size() + 2);
-    *p++ = '"';
-    for (; c != end; ++c) {
-        const char16_t unit = *c;
-        const char code = unit < 128 ? escapes.code[unit] : 'u';
-        if (code == 0) {
-            *p++ = char(unit);
-        } else if (code == 'u') {
-            p[0] = '\\';
-            p[1] = 'u';
-            p[2] = hexDigits[(unit >> 12) & 0xF];
-            p[3] = hexDigits[(unit >> 8) & 0xF];
-            p[4] = hexDigits[(unit >> 4) & 0xF];
-            p[5] = hexDigits[unit & 0xF];
-            p += 6;
-        } else {
-            p[0] = '\\';
-            p[1] = code;
-            p += 2;
-        }
-    }
-    *p++ = '"';
-    out.done(p);
+    out.done(WriteAsciiStringText(out.room(AsciiStringTextRoom(text.size())), text));
 }
 
 // indent < 0 writes the compact form. The depth of a tree is bounded by the parser's limit for

@@ -1,12 +1,12 @@
 #include "recordstore/TFileRecordBackEnd.h"
 
+#include "platform/FileReplace.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -193,10 +193,9 @@ void TFileRecordBackEnd::Save()
         return;
     }
     const QString fileName = FDbFile->FFileName;
-    const QByteArray text = FDbFile->Document().toDbText();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
+    QString reason;
+    if (!ReplaceFileContents(fileName, FDbFile->Document().toDbText(), &reason))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, reason).toStdString());
 }
 
 bool TFileRecordBackEnd::New()

@@ -2,6 +2,7 @@
 // semantics and the database text form.
 
 #include "tests/JsonTestKit.h"
+#include "json/JsonStringText.h"
 #include "json/JsonValue.h"
 
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void dbText_data();
     void dbText();
     void dbTextEscapes();
+    void readableStringText();
     void everyWrittenStringReadsBack_data();
     void everyWrittenStringReadsBack();
     void doublesInPlainDecimals_data();
@@ -291,6 +293,18 @@ void TestJsonValue::dbTextEscapes()
         "\\ud83d\\ude00\"\r\n}";
     QCOMPARE(value.toDbText(), expected);
     QCOMPARE(JsonValue::parse(expected).member(QStringLiteral("k\xE9y")).asString(), text);
+}
+
+// The readable form escapes what JSON needs and keeps every other character, and reads back.
+void TestJsonValue::readableStringText()
+{
+    const QString text =
+        QStringLiteral("\b\t\n\f\r\"\\/ ~\x7f\x01\x1f") + QChar(0xE9) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString expected = QStringLiteral("\"\\b\\t\\n\\f\\r\\\"\\\\/ ~\x7f\\u0001\\u001f") + QChar(0xE9) +
+                             QString::fromUtf8("\xF0\x9F\x98\x80") + u'"';
+    QCOMPARE(JsonStringText(text, JsonEscaping::Readable), expected);
+    QCOMPARE(JsonValue::parse(expected).asString(), text);
+    QCOMPARE(JsonStringText(text, JsonEscaping::Ascii).toLatin1(), JsonValue::makeString(text).toDbText());
 }
 
 void TestJsonValue::everyWrittenStringReadsBack_data()

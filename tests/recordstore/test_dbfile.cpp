@@ -10,8 +10,10 @@
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,11 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
 #endif
 
 namespace {
@@ -109,6 +116,13 @@ private slots:
     void unreadableFileIsKept_data();
     void unreadableFileIsKept();
     void failedSaveKeepsPreviousFile();
+    void sizeLimitKeepsPreviousFile_data();
+    void sizeLimitKeepsPreviousFile();
+    void fullFileSystemKeepsPreviousFile();
+    void lockedFolder_data();
+    void lockedFolder();
+    void staleTemporaryCopiesRemoved();
+    void replacedFileKeepsPermissionsAndLinks();
     void saveIntoMissingFolderRaises();
     void readOnlyWritesNothing();
     void mongoDbStoreLeavesTheFileAlone();
@@ -542,6 +556,189 @@ void TestDbFile::failedSaveKeepsPreviousFile()
     QVERIFY(m_notifier.messages.isEmpty());
 #else
     QSKIP("needs a file size limit");
+#endif
+}
+
+void TestDbFile::sizeLimitKeepsPreviousFile_data()
+{
+    QTest::addColumn<int>("textLength");
+    QTest::newRow("held in the write buffer until the end") << 2000;
+    QTest::newRow("written through at once") << 100000;
+}
+
+void TestDbFile::sizeLimitKeepsPreviousFile()
+{
+#ifdef TAVI_DBSAVE_HELPER
+    // A child saves under a file-size limit, as a full disk stops a write part-way.
+    QFETCH(int, textLength);
+    auto store = makeStore(m_file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": "small"})")));
+    const QByteArray before = readBytes(m_file);
+
+    QProcess child;
+    child.start(QStringLiteral(TAVI_DBSAVE_HELPER),
+                {m_file, QString::number(before.size() + 100), QString::number(textLength)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("changed=0 raised=1"));
+    QCOMPARE(readBytes(m_file), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("settings.TaviencConfig")});
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+void TestDbFile::fullFileSystemKeepsPreviousFile()
+{
+#ifdef Q_OS_LINUX
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    const QString mountPoint = m_dir->filePath(QStringLiteral("tiny"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    const QByteArray mountPath = QFile::encodeName(mountPoint);
+    if (mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting is not permitted here");
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPath};
+
+    const QString file = mountPoint + QStringLiteral("/settings.TaviencConfig");
+    auto store = makeStore(file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": "small"})")));
+    const QByteArray before = readBytes(file);
+
+    QFile filler(mountPoint + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'f');
+    while (filler.write(block) > 0) {
+    }
+    filler.close();
+
+    JsonValue record = JsonValue::makeObject();
+    record.setMember(QStringLiteral("v"), JsonValue::makeString(QString(2000, u'x')));
+    QVERIFY(!options(*store)->NewRecord(QStringLiteral("Big"), record));
+    QVERIFY_THROWS_EXCEPTION(std::exception, store->Save());
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("filler"), QStringLiteral("settings.TaviencConfig")}));
+    QVERIFY(m_notifier.messages.isEmpty());
+
+    // With room again, the change that stayed in memory is saved.
+    QVERIFY(filler.remove());
+    store->Save();
+    QVERIFY(JsonValue::parse(readBytes(file)).deepEquals(store->Document()));
+#else
+    QSKIP("needs a small Linux file system");
+#endif
+}
+
+void TestDbFile::lockedFolder_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("the file is writable: saved in place") << true;
+    QTest::newRow("the file is read-only too: refused") << false;
+}
+
+void TestDbFile::lockedFolder()
+{
+#ifdef TAVI_DBSAVE_HELPER
+    // A folder the user may not write to: no copy can be made beside the file.
+    QFETCH(bool, fileWritable);
+    const QString folder = m_dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/settings.TaviencConfig");
+    auto store = makeStore(file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": "small"})")));
+    const QByteArray before = readBytes(file);
+
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto listable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), listable | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(file, fileWritable ? readable | writable : readable));
+    QVERIFY(QFile::setPermissions(folder, listable));
+    struct Unlock
+    {
+        QString folder;
+        ~Unlock() { QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner); }
+    } unlock{folder};
+
+    QStringList arguments{file, QStringLiteral("0"), QStringLiteral("100")};
+    if (geteuid() == 0)
+        arguments << QStringLiteral("--as-nobody"); // permissions do not stop root
+    QProcess child;
+    child.start(QStringLiteral(TAVI_DBSAVE_HELPER), arguments);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(),
+             fileWritable ? QByteArray("changed=1 raised=0") : QByteArray("changed=0 raised=1"));
+    const QByteArray after = readBytes(file);
+    if (fileWritable)
+        QCOMPARE(JsonValue::parse(after).at(QStringLiteral("Options.Big.v")).asString(), QString(100, u'x'));
+    else
+        QCOMPARE(after, before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("settings.TaviencConfig")});
+#else
+    QSKIP("needs file permissions");
+#endif
+}
+
+void TestDbFile::staleTemporaryCopiesRemoved()
+{
+    // What a save killed half-way leaves beside the database, and files that only look alike.
+    const QString stale = m_file + QStringLiteral(".tavi-save-Ab12Cd");
+    const QString running = m_file + QStringLiteral(".tavi-save-Xy34Zw"); // another save, still writing
+    const QStringList keep{m_file + QStringLiteral(".backup"), m_file + QStringLiteral(".tavi-save-Ab1"),
+                           m_dir->filePath(QStringLiteral("other.TaviencConfig.tavi-save-Ab12Cd")), running};
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-7200);
+    for (const QString& path : keep + QStringList{stale}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("{\r\n \"DBVersion\": \"0.0.0.0\"") > 0 && file.flush());
+        if (path != running)
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    auto store = makeStore(m_file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": 1})")));
+    QVERIFY(!QFile::exists(stale));
+    for (const QString& path : keep)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    QVERIFY(JsonValue::parse(readBytes(m_file)).deepEquals(store->Document()));
+}
+
+void TestDbFile::replacedFileKeepsPermissionsAndLinks()
+{
+#ifdef Q_OS_UNIX
+    // A new file gets the user's default permissions (not those of a private temporary file).
+    const mode_t mask = umask(022);
+    auto store = makeStore(m_file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": 1})")));
+    umask(mask);
+    const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QCOMPARE(QFile::permissions(m_file) & ~(QFile::ReadUser | QFile::WriteUser), everyoneReads);
+
+    // A replaced file keeps its own; through a link, the file it names is replaced, not the link.
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(m_file, ownerOnly));
+    const QString link = m_dir->filePath(QStringLiteral("link.TaviencConfig"));
+    QVERIFY(QFile::link(m_file, link));
+    store->SetFileName(link);
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R2"), parsed(R"({"v": 2})")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFile::permissions(m_file) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+    QVERIFY(JsonValue::parse(readBytes(m_file)).deepEquals(store->Document()));
+#else
+    QSKIP("needs POSIX permissions");
 #endif
 }
 
