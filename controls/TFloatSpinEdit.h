@@ -13,7 +13,7 @@ class TSpinButton;
 // the text. Typed characters are filtered so that only a number within the digit limits and the
 // limits' sign can be typed; refused characters beep. Pasted text is not filtered (so a unit can
 // be pasted) and is read when the field is left.
-class TFloatSpinEdit : public QLineEdit
+class TFloatSpinEdit final : public QLineEdit
 {
     Q_OBJECT
     // In the order a form sets them, so that the limits are in place before the value.
