@@ -340,8 +340,8 @@ void TestMongoWire::lyingReplies()
     QFETCH(QString, error);
     MongoPeer peer(maxWire);
     TMongoWireSO wire;
-    wire.SetTimeouts(2000, 500);
     wire.Open(QStringLiteral("localhost"), peer.Port());
+    wire.SetTimeouts(2000, 500); // short only for the reply that never ends
     QVERIFY(peer.AnswerNextWith(reply));
     QCOMPARE(errorOf([&] { wire.Get(coll, JsonValue()); }), error);
 }
