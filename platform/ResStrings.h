@@ -89,6 +89,18 @@ enum ResStringId : quint16
     rsSourceNameNotText = 65270,
     rsOutputCheckFailed = 65271,
     rsEarlierOutputsRestored = 65272,
+    // The record-editing frame's commands and fields.
+    rsFrameAddFolder = 65280,
+    rsFrameAddRecord = 65281,
+    rsFrameRename = 65282,
+    rsFrameDelete = 65283,
+    rsFrameMoveUp = 65284,
+    rsFrameMoveDown = 65285,
+    rsFrameSave = 65286,
+    rsFrameDeleteQuestion = 65287,
+    rsTreeChangedByOther = 65288,
+    rsFrameIdentifier = 65289,
+    rsFrameName = 65290,
     // The command-line front end with its settings in a MongoDB server.
     rsCliMongoDbOption = 65300,
     rsCliSettingsOrMongoDb = 65301,

@@ -388,6 +388,61 @@
 %s</translation>
     </message>
     <message>
+        <source>Add folder</source>
+        <comment>65280</comment>
+        <translation>Добавить папку</translation>
+    </message>
+    <message>
+        <source>Add record</source>
+        <comment>65281</comment>
+        <translation>Добавить запись</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <comment>65282</comment>
+        <translation>Переименовать</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>65283</comment>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <comment>65284</comment>
+        <translation>Вверх</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <comment>65285</comment>
+        <translation>Вниз</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>65286</comment>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Delete "%s"?</source>
+        <comment>65287</comment>
+        <translation>Удалить "%s"?</translation>
+    </message>
+    <message>
+        <source>The tree can not be saved because it has been changed by another user</source>
+        <comment>65288</comment>
+        <translation>Дерево не может быть сохранено, так как его изменил другой пользователь</translation>
+    </message>
+    <message>
+        <source>Identifier</source>
+        <comment>65289</comment>
+        <translation>Идентификатор</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>65290</comment>
+        <translation>Имя</translation>
+    </message>
+    <message>
         <source>Read and write the settings in the MongoDB server at HOST (port 27017 and database "TaviEncoder" unless given) instead of a settings file.</source>
         <comment>65300</comment>
         <translation>Читать и записывать параметры на сервере MongoDB по адресу HOST (порт 27017 и база данных "TaviEncoder", если они не указаны) вместо файла параметров.</translation>
