@@ -13,7 +13,7 @@ class TSetAsideJournal;
 // (window closed, program interrupted) never loses the earlier file. With a journal, each guard is
 // written down before the file moves and struck out when it has settled, so that a program that
 // ends without settling (killed, crashed) has the earlier file put back at the next start.
-class TOutputSetAside
+class TOutputSetAside final
 {
 public:
     TOutputSetAside() = default;

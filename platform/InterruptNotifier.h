@@ -8,7 +8,7 @@ class QSocketNotifier;
 // (SIGINT, SIGTERM, SIGHUP; on Windows the console's close) into a signal on the thread
 // that created the notifier, where any work may be done; the signal handler itself only writes one
 // byte to a pipe. One notifier at a time; destroying it restores the default handling.
-class InterruptNotifier : public QObject
+class InterruptNotifier final : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ public:
     ~InterruptNotifier() override;
 
 signals:
-    void Interrupted();
+    void Interrupted(QPrivateSignal);
 
 private:
     void Drain();
