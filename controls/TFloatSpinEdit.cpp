@@ -6,6 +6,32 @@
 #include "platform/IUserPrompts.h"
 
 #include <QLocale>
+#include <QValidator>
+
+#include <functional>
+
+namespace {
+
+// Refuses the changes the field does not allow by giving back the text as it was; the line edit
+// puts that text back before anyone sees the change (it cannot undo the edit of a read-only field).
+class TChangeGuard final : public QValidator
+{
+public:
+    TChangeGuard(std::function<QString(const QString&)> allowed, QObject* parent)
+        : QValidator(parent), FAllowed(std::move(allowed))
+    {
+    }
+    State validate(QString& input, int&) const override
+    {
+        input = FAllowed(input);
+        return Acceptable;
+    }
+
+private:
+    std::function<QString(const QString&)> FAllowed;
+};
+
+} // namespace
 
 // Value, units and properties. Input handling and layout: TFloatSpinEditEvents.cpp.
 
@@ -14,6 +40,9 @@ TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QLineEdit(parent), FButton(new
     RegisterFloatSpinEditRule();
     connect(FButton, &TSpinButton::upClicked, this, &TFloatSpinEdit::StepUp);
     connect(FButton, &TSpinButton::downClicked, this, &TFloatSpinEdit::StepDown);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { FShownText = t; });
+    setValidator(new TChangeGuard(
+        [this](const QString& input) { return ChangeAllowed(input) ? input : FShownText; }, this));
     setText(QStringLiteral("0"));
     setMinimumHeight(MinimumHeight());
     FitEditRect();

@@ -12,7 +12,8 @@ class TSpinButton;
 // may change the current unit; setting a value, and leaving the field, clamp, round and rewrite
 // the text. Typed characters are filtered so that only a number within the digit limits and the
 // limits' sign can be typed; refused characters beep. Pasted text is not filtered (so a unit can
-// be pasted) and is read when the field is left.
+// be pasted) and is read when the field is left. With EditorEnabled off, or read-only, no paste or
+// cut changes the text, whichever way it comes (keys, menus, the edit's paste() and cut() slots).
 class TFloatSpinEdit : public QLineEdit
 {
     Q_OBJECT
@@ -95,6 +96,7 @@ public:
     virtual void StepDown();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -111,6 +113,9 @@ private:
     QChar DecimalSeparator() const;
     int EffectiveDefaultUnit() const;
     bool CanPasteOrCut() const;
+    // Whether the text may become `input`: always from the user's own input and from setText;
+    // from an edit outside them (a paste or cut called by the program) only where CanPasteOrCut.
+    bool ChangeAllowed(const QString& input) const;
     // Selection start, or the cursor when nothing is selected.
     int CaretPosition() const;
     // Applies the digit rules; may first clear a leading zero. True when the digit may be typed.
@@ -135,4 +140,6 @@ private:
     TUnitCalculator FUnitList;
     bool FButtonsVisible = true;
     bool FAutoSelect = true;
+    int FUserInput = 0; // depth of the input events being handled
+    QString FShownText; // the text as last changed
 };

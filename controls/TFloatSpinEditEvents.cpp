@@ -44,6 +44,28 @@ bool IsPasteOrCutAction(const QAction* action)
 
 } // namespace
 
+bool TFloatSpinEdit::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Drop: {
+        ++FUserInput;
+        const bool handled = QLineEdit::event(event);
+        --FUserInput;
+        return handled;
+    }
+    default:
+        return QLineEdit::event(event);
+    }
+}
+
 void TFloatSpinEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
@@ -123,6 +145,13 @@ int TFloatSpinEdit::CaretPosition() const
 bool TFloatSpinEdit::CanPasteOrCut() const
 {
     return FEditorEnabled && !isReadOnly();
+}
+
+bool TFloatSpinEdit::ChangeAllowed(const QString& input) const
+{
+    // setText starts a new undo history, so it leaves the edit unmodified; every other change is an
+    // edit step of the history.
+    return input == FShownText || FUserInput > 0 || !isModified() || CanPasteOrCut();
 }
 
 void TFloatSpinEdit::focusInEvent(QFocusEvent* event)
@@ -211,7 +240,10 @@ void TFloatSpinEdit::FitEditRect()
 void TFloatSpinEdit::PlaceButtons()
 {
     const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
-    FButton->setGeometry(width() - FButton->width() - frame, frame, FButton->width(), height() - 2 * frame);
+    // Until the field is given a size (by a layout, a resize or showing), its height is a
+    // placeholder, and the buttons keep their own.
+    const int buttonHeight = testAttribute(Qt::WA_Resized) ? height() - 2 * frame : FButton->height();
+    FButton->setGeometry(width() - FButton->width() - frame, frame, FButton->width(), buttonHeight);
 }
 
 int TFloatSpinEdit::MinimumHeight() const

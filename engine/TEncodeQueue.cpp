@@ -126,7 +126,7 @@ void TEncodeQueue::StartEncodingPass()
     FSetAside.SetAside(FOutput);
     FRows[row].State = qsEncoding;
     FState = RunState::encoding;
-    if (FEncoder->DoEncode(FSetup.EncodingArgs(source, FGain, FOutput), false))
+    if (FEncoder->DoEncode(FSetup.EncodingArgs(source, FGain, FOutput), false, FSetup.CheckFor(FOutput)))
         return;
     FSetAside.Restore();
     FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));

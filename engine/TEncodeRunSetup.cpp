@@ -25,12 +25,29 @@ TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
     setup.KeepExt = settings.member(QStringLiteral("KeepExt")).asBool();
     setup.CommandTemplate = BuildCommandTemplate(settings, setup.IsMp4);
     setup.OutputDir = AbsoluteOutputDir(GetOptionDir(store, 1));
+    // A time that reads otherwise than here (ffmpeg knows more forms) leaves the length unchecked.
+    const QString start = settings.member(QStringLiteral("Start")).asString().trimmed();
+    const QString length = settings.member(QStringLiteral("Duration")).asString().trimmed();
+    bool ok = true;
+    if (!start.isEmpty())
+        setup.Trim.Start = TOutputCheck::ReadFfmpegTime(start, &ok);
+    setup.Trim.CheckLength = ok;
+    if (!length.isEmpty())
+        setup.Trim.Length = TOutputCheck::ReadFfmpegTime(length, &ok);
+    setup.Trim.CheckLength = setup.Trim.CheckLength && ok;
     return setup;
 }
 
 QString TEncodeRunSetup::OutputFor(const QString& source) const
 {
     return OutputFilePath(source, OutputDir, KeepExt, IsMp4);
+}
+
+TOutputCheck TEncodeRunSetup::CheckFor(const QString& output) const
+{
+    TOutputCheck check = Trim;
+    check.Output = output;
+    return check;
 }
 
 QString TEncodeRunSetup::MeasuringArgs(const QString& source) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TOutputCheck.h"
+
 #include <QString>
 
 class TDbFile;
@@ -14,6 +16,7 @@ struct TEncodeRunSetup
     bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
     QString CommandTemplate;     // the encoding pass's arguments, filled per file
     QString OutputDir;           // absolute, with its trailing separator
+    TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder (which stores the default folder when the record has none).
@@ -25,6 +28,8 @@ struct TEncodeRunSetup
 
     // Where the encoded file of `source` goes.
     QString OutputFor(const QString& source) const;
+    // What the encoding pass into `output` must leave behind.
+    TOutputCheck CheckFor(const QString& output) const;
     // The arguments of the measuring pass of `source`.
     QString MeasuringArgs(const QString& source) const;
     // The arguments of the encoding pass of `source` into `output`, raising the audio by

@@ -50,11 +50,13 @@ TffmpegEncoder::~TffmpegEncoder()
     StopWorker(); // before the hooks of this class go away
 }
 
-bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect)
+bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect, const TOutputCheck& check)
 {
     if (IsRunning() || Terminated())
         return false;
     PreparePass(VolumeDetect);
+    FCheck = check;
+    FCheckFailedText = FormatText(LoadResString(rsOutputCheckFailed), {check.Output});
 
     const QString& separator = PlatformValues::current().pathSeparator;
     const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
@@ -88,6 +90,7 @@ void TffmpegEncoder::ProcessStarted()
     lastEncPers = 0;
     FStart.start();
     Duration = 0;
+    FSourceSeconds = 0;
     DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("0")}));
 }
 
@@ -96,8 +99,13 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     if (FDebug.load())
         AddToDebug(blockLines(block));
 
-    if (Duration == 0 && block.contains(QStringLiteral("Duration: ")))
-        Duration = ReadClockText(textAfter(block, QStringLiteral("Duration: "), 8));
+    if (Duration == 0 && block.contains(QStringLiteral("Duration: "))) {
+        const QString text = textAfter(block, QStringLiteral("Duration: "), 11); // with hundredths
+        Duration = ReadClockText(text.left(8));
+        bool ok = false;
+        const double seconds = TOutputCheck::ReadFfmpegTime(text, &ok);
+        FSourceSeconds = ok && Duration != 0 ? seconds : double(Duration);
+    }
 
     if (block.contains(QStringLiteral("frame")) && block.contains(QStringLiteral("time="))) {
         const qint64 t = ReadClockText(textAfter(block, QStringLiteral("time="), 8));
@@ -167,6 +175,12 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
 {
     switch (result) {
     case E_ok:
+        if (!FVolumeDetect && !FCheck.Output.isEmpty() &&
+            !FCheck.Passes(TOutputCheck::FfprobeBeside(FAppLicationExeName), FSourceSeconds)) {
+            FEncodeResult = E_Error;
+            FErrorMsg = FCheckFailedText;
+            break;
+        }
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("100")}));
         break;
     case E_exception:

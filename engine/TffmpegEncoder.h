@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TExtenalAppExecute.h"
+#include "engine/TOutputCheck.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -29,8 +30,10 @@ public:
     // Starts one ffmpeg pass with the argument text `aCommandLineArgs`; `VolumeDetect` marks a
     // measuring pass. Returns false, and starts nothing, while a run is in progress or after
     // DoStop(). The pass ends with OnStopEvent; ErrorMsg() then holds the error text, and after a
-    // measuring pass MaxVolume() and MeanVolume() hold the measurement.
-    bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect);
+    // measuring pass MaxVolume() and MeanVolume() hold the measurement. An encoding pass that ffmpeg
+    // reports as successful fails (E_Error) when its output does not pass `check` (ffprobe beside
+    // ffmpeg measures it; the source's duration is the one ffmpeg showed).
+    bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect, const TOutputCheck& check = {});
 
     // Volumes in dB measured by the last pass; NotMeasured when the output showed none (a maximum
     // equal to the mean counts as none).
@@ -74,11 +77,14 @@ private:
     QString FRemainingText;
     QString FFailedText;
     QString FCanceledText;
+    QString FCheckFailedText;
+    TOutputCheck FCheck;
     QLocale FLocale;
     QString FDurationFormat;
 
     // Worker thread only during a run (reset by DoEncode() before it).
-    qint64 Duration = 0; // of the input, in seconds; 0 while not known
+    qint64 Duration = 0;       // of the input, in seconds; 0 while not known
+    double FSourceSeconds = 0; // the same with its fraction, for the output check
     QElapsedTimer FStart;
     double lastEncPers = 0;
     double FMaxVolume = NotMeasured;

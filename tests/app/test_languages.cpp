@@ -9,11 +9,15 @@
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,6 +98,43 @@ private slots:
                                                "90 против часовой стрелки и отражение по вертикали"));
         QCOMPARE(rotate->itemText(4),
                  expected("90 Clockwise and Vertical Flip", "90 по часовой и отражение по вертикали"));
+    }
+
+    // At the size its form stores, the page tree keeps its width and every control shows its whole
+    // text, on both pages.
+    void optionsWindowShowsEveryTextWhole()
+    {
+        TFormOptions form(store);
+        QCOMPARE(form.size(), QSize(742, 549));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.findChild<QWidget*>(QStringLiteral("TreeViewOptions"))->width(), 169);
+        auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("PageControlOpt"));
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            for (QWidget* control : pages->currentWidget()->findChildren<QWidget*>()) {
+                const bool hasText = qobject_cast<QLabel*>(control) ||
+                                     qobject_cast<QAbstractButton*>(control) ||
+                                     qobject_cast<QComboBox*>(control);
+                const bool hasLine = hasText || qobject_cast<QLineEdit*>(control);
+                if (!hasLine || !control->isVisible() || control->parentWidget()->inherits("TSpinButton"))
+                    continue;
+                QSize needed = control->sizeHint();
+                // A push button's hint has a minimum width; the "..." buttons are narrower by design.
+                if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    const QFontMetrics metrics = button->fontMetrics();
+                    needed = QSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
+                }
+                QVERIFY2(control->height() >= needed.height() &&
+                             (!hasText || control->width() >= needed.width()),
+                         qPrintable(control->objectName() + QStringLiteral(": %1x%2 for %3x%4")
+                                                                .arg(control->width())
+                                                                .arg(control->height())
+                                                                .arg(needed.width())
+                                                                .arg(needed.height())));
+            }
+        }
     }
 };
 

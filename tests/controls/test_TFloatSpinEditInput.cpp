@@ -294,6 +294,26 @@ void TestFloatSpinEditInput::clipboard_data()
     QTest::newRow("paste, read-only") << Setup::ReadOnly << "paste"
                                       << "5"
                                       << "12 mm";
+    // The edit's slots, as a menu of the program calls them; the copy half of a cut is a copy,
+    // which is always allowed.
+    QTest::newRow("paste slot") << S << "paste slot"
+                                << "12 mm"
+                                << "12 mm";
+    QTest::newRow("cut slot") << S << "cut slot"
+                              << ""
+                              << "5";
+    QTest::newRow("paste slot, editor disabled") << off << "paste slot"
+                                                 << "5"
+                                                 << "12 mm";
+    QTest::newRow("cut slot, editor disabled") << off << "cut slot"
+                                               << "5"
+                                               << "5";
+    QTest::newRow("paste slot, read-only") << Setup::ReadOnly << "paste slot"
+                                           << "5"
+                                           << "12 mm";
+    QTest::newRow("cut slot, read-only") << Setup::ReadOnly << "cut slot"
+                                         << "5"
+                                         << "5";
 }
 
 void TestFloatSpinEditInput::clipboard()
@@ -316,6 +336,10 @@ void TestFloatSpinEditInput::clipboard()
         QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
     } else if (how == QLatin1String("cut")) {
         QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    } else if (how == QLatin1String("paste slot")) {
+        static_cast<QLineEdit*>(edit)->paste();
+    } else if (how == QLatin1String("cut slot")) {
+        static_cast<QLineEdit*>(edit)->cut();
     } else {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(edit, &event);
@@ -341,6 +365,15 @@ void TestFloatSpinEditInput::clipboard()
 
 void TestFloatSpinEditInput::layout()
 {
+    // Before any layout the field's height is a placeholder; the buttons keep their own size.
+    {
+        TFloatSpinEdit alone;
+        QCOMPARE(alone.Button()->size(), QSize(15, 17));
+        QWidget parent;
+        auto* inside = new TFloatSpinEdit(&parent);
+        QCOMPARE(inside->Button()->size(), QSize(15, 17));
+    }
+
     host->resize(300, 40);
     QVERIFY(host->Activate());
     edit->resize(120, 40);

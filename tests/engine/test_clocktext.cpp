@@ -1,6 +1,7 @@
 // Reading ffmpeg's times and showing durations in the user's long time format.
 
 #include "engine/ClockText.h"
+#include "engine/TOutputCheck.h"
 
 #include <QTest>
 
@@ -15,6 +16,8 @@ private slots:
     void durationFormat();
     void formatDuration_data();
     void formatDuration();
+    void ffmpegTime_data();
+    void ffmpegTime();
 };
 
 void TestClockText::read_data()
@@ -82,6 +85,34 @@ void TestClockText::formatDuration()
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
     QCOMPARE(FormatDuration(seconds, QLocale(locale)), text);
+}
+
+void TestClockText::ffmpegTime_data()
+{
+    // The trim times of the settings, as ffmpeg reads them.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("seconds") << QStringLiteral("30") << true << 30.0;
+    QTest::newRow("minutes, seconds, fraction") << QStringLiteral("1:01.234") << true << 61.234;
+    QTest::newRow("hours") << QStringLiteral("01:00:30.5") << true << 3630.5;
+    QTest::newRow("milliseconds") << QStringLiteral("1500ms") << true << 1.5;
+    QTest::newRow("microseconds") << QStringLiteral("250000us") << true << 0.25;
+    QTest::newRow("negative") << QStringLiteral("-5") << true << -5.0;
+    QTest::newRow("blanks around") << QStringLiteral(" 5 ") << true << 5.0;
+    QTest::newRow("four fields") << QStringLiteral("1:2:3:4") << false << 0.0;
+    QTest::newRow("words") << QStringLiteral("five") << false << 0.0;
+    QTest::newRow("empty") << QString() << false << 0.0;
+}
+
+void TestClockText::ffmpegTime()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, seconds);
+    bool read = !ok;
+    QCOMPARE(TOutputCheck::ReadFfmpegTime(text, &read), seconds);
+    QCOMPARE(read, ok);
 }
 
 QTEST_APPLESS_MAIN(TestClockText)

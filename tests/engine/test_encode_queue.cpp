@@ -5,6 +5,7 @@
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
@@ -283,6 +284,24 @@ private slots:
         QCOMPARE(queue->Status(2), Done);
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("good.mp4")});
         QCOMPARE(::unlink(lost.constData()), 0); // beyond the reach of QTemporaryDir
+    }
+
+    void anOutputFolderRemovedDuringThePassFailsTheRow()
+    {
+        // ffmpeg writes on into the removed file and reports success.
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+            s.setMember(QStringLiteral("Duration"), JsonValue::makeString(QStringLiteral("3")));
+        });
+        auto queue = newQueue();
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
+        QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral(", remaining ")), 30000);
+        QVERIFY(QDir(work(QStringLiteral("out"))).removeRecursively());
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QCOMPARE(queue->Status(0), MarkerError + FormatText(LoadResString(rsOutputCheckFailed),
+                                                            {output(QStringLiteral("long.mp4"))}));
+        QVERIFY(queue->Output(0).isEmpty());
     }
 
     void anEarlierOutputSurvivesAFailedReEncode_data()

@@ -94,12 +94,13 @@ struct Pass
     int starts = 0;
 };
 
-Pass runPass(TffmpegEncoder& encoder, const QString& args, bool volumeDetect, int timeoutMs = 30000)
+Pass runPass(TffmpegEncoder& encoder, const QString& args, bool volumeDetect, int timeoutMs = 30000,
+             const TOutputCheck& check = {})
 {
     QSignalSpy started(&encoder, &TExtenalAppExecute::OnStartEvent);
     QSignalSpy messages(&encoder, &TExtenalAppExecute::OnMsgEvent);
     QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
-    if (!encoder.DoEncode(args, volumeDetect))
+    if (!encoder.DoEncode(args, volumeDetect, check))
         qFatal("pass refused");
     if (!stopped.wait(timeoutMs))
         qFatal("pass did not end");
@@ -122,6 +123,8 @@ private slots:
     void cleanup();
     void encodingPass();
     void measuringPass();
+    void outputCheck_data();
+    void outputCheck();
     void shortClipFails();
     void unreadableInputFails();
     void missingProgram();
@@ -136,6 +139,7 @@ private:
     QTemporaryDir m_dir;
     QString m_clip;  // 2 s, audio peak at -6.4 dB
     QString m_short; // under one second
+    QString m_ten;   // 10 s
     int m_fakes = 0;
 };
 
@@ -154,6 +158,11 @@ void TestFfmpegEncoder::initTestCase()
                QStringLiteral("testsrc=size=96x64:rate=25:duration=0.6"), QStringLiteral("-f"),
                QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(0.6), QStringLiteral("-c:v"),
                QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_short});
+    m_ten = m_dir.filePath(QStringLiteral("ten.mkv"));
+    runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc=size=96x64:rate=25:duration=10"), QStringLiteral("-f"),
+               QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(10), QStringLiteral("-c:v"),
+               QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_ten});
 }
 
 void TestFfmpegEncoder::cleanup()
@@ -208,6 +217,49 @@ void TestFfmpegEncoder::measuringPass()
     QVERIFY2(qAbs(encoder.MaxVolume() - -6.4) < 0.051, qPrintable(QString::number(encoder.MaxVolume())));
     QVERIFY(encoder.MeanVolume() < encoder.MaxVolume());
     QVERIFY(encoder.MeanVolume() > -20);
+}
+
+void TestFfmpegEncoder::outputCheck_data()
+{
+    QTest::addColumn<QString>("options"); // between the input and the output
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("as long as its source") << "" << 0.0 << -1.0 << true << true;
+    QTest::newRow("cut short") << "-t 3" << 0.0 << -1.0 << true << false;
+    QTest::newRow("trim length") << "-t 3" << 0.0 << 3.0 << true << true;
+    QTest::newRow("trim length beyond the source") << "" << 0.0 << 60.0 << true << true;
+    QTest::newRow("trim start") << "-ss 7" << 7.0 << -1.0 << true << true;
+    QTest::newRow("trim start and length") << "-ss 2 -t 5" << 2.0 << 5.0 << true << true;
+    QTest::newRow("nothing written") << "" << 0.0 << -1.0 << false << false;
+}
+
+void TestFfmpegEncoder::outputCheck()
+{
+    QFETCH(QString, options);
+    QFETCH(double, start);
+    QFETCH(double, length);
+    QFETCH(bool, written);
+    QFETCH(bool, passes);
+    TffmpegEncoder encoder(Ffmpeg);
+    const QString output = m_dir.filePath(QStringLiteral("checked.m2t"));
+    QFile::remove(output);
+    TOutputCheck check;
+    check.Output = output;
+    check.Start = start;
+    check.Length = length;
+    const QString target = written ? quoted(output) : QStringLiteral("/dev/null");
+    const Pass pass = runPass(
+        encoder,
+        QStringLiteral("-i %1 %2 -vcodec mpeg2video -an -f mpegts -y %3").arg(quoted(m_ten), options, target),
+        false, 30000, check);
+    QCOMPARE(pass.result, passes ? E_ok : E_Error);
+    QCOMPARE(pass.starts, 1); // a bad output is not made again
+    QCOMPARE(pass.messages.last() == QStringLiteral("&EncEncoded 100%"), passes);
+    if (!passes) {
+        QCOMPARE(encoder.ErrorMsg(), QStringLiteral("The output file is missing or incomplete: ") + output);
+    }
 }
 
 void TestFfmpegEncoder::shortClipFails()
