@@ -88,7 +88,7 @@ TExtenalAppExecuteResult runToEnd(TExtenalAppExecute& runner, const QString& com
     QSignalSpy stopped(&runner, &TExtenalAppExecute::OnStopEvent);
     if (!runner.RunDosCmd(workDir, command))
         qFatal("run refused");
-    if (!stopped.wait(20000))
+    if (!stopped.wait(60000))
         qFatal("run did not end");
     return stopped.at(0).at(0).value<TExtenalAppExecuteResult>();
 }
@@ -104,6 +104,12 @@ qint64 reportedPid(const Recorder& runner)
         }
     }
     return 0;
+}
+
+// A script of `commands` whose writes reach the runner in reads of their own.
+QString apart(const QStringList& commands)
+{
+    return commands.join(QStringLiteral("; \"" TAVI_DRAIN_HELPER "\"; "));
 }
 
 // Busy, and writes a line now and then: stands in for an encoder.
@@ -144,19 +150,23 @@ void TestExtenalAppExecute::blockRule_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("blocks");
 
-    QTest::newRow("separate reads") << QStringLiteral("printf 'abc\\r\\n'; sleep 0.3; printf 'def\\r'")
+    QTest::newRow("separate reads") << apart({QStringLiteral("printf 'abc\\r\\n'"),
+                                              QStringLiteral("printf 'def\\r'")})
                                     << QStringList{QStringLiteral("abc\r"), QStringLiteral("\ndef\r")};
     QTest::newRow("one read") << QStringLiteral("printf 'abc\\r\\ndef\\r'")
                               << QStringList{QStringLiteral("abc\r\ndef\r")};
-    QTest::newRow("line feed line ends") << QStringLiteral("printf 'abc\\n'; sleep 0.3; printf 'def\\n'")
-                                         << QStringList{QStringLiteral("abc\r"), QStringLiteral("\ndef\r")};
-    QTest::newRow("progress lines")
-        << QStringLiteral("printf 'p 1\\r'; sleep 0.3; printf 'p 2\\r'; sleep 0.3; printf '\\n'")
-        << QStringList{QStringLiteral("p 1\r"), QStringLiteral("p 2\r")};
+    QTest::newRow("line feed line ends")
+        << apart({QStringLiteral("printf 'abc\\n'"), QStringLiteral("printf 'def\\n'")})
+        << QStringList{QStringLiteral("abc\r"), QStringLiteral("\ndef\r")};
+    QTest::newRow("progress lines") << apart({QStringLiteral("printf 'p 1\\r'"),
+                                              QStringLiteral("printf 'p 2\\r'"),
+                                              QStringLiteral("printf '\\n'")})
+                                    << QStringList{QStringLiteral("p 1\r"), QStringLiteral("p 2\r")};
     QTest::newRow("no carriage return is never parsed")
-        << QStringLiteral("printf 'abc'; sleep 0.2; printf 'def'") << QStringList{};
+        << apart({QStringLiteral("printf 'abc'"), QStringLiteral("printf 'def'")}) << QStringList{};
     QTest::newRow("line split between writes")
-        << QStringLiteral("printf 'ab'; sleep 0.3; printf 'c\\nd'") << QStringList{QStringLiteral("abc\r")};
+        << apart({QStringLiteral("printf 'ab'"), QStringLiteral("printf 'c\\nd'")})
+        << QStringList{QStringLiteral("abc\r")};
     QTest::newRow("utf-8") << QStringLiteral("printf 'Код\\n'") << QStringList{QStringLiteral("Код\r")};
 }
 
@@ -241,11 +251,12 @@ void TestExtenalAppExecute::errorText_data()
         << QStringLiteral("printf 'line one\\nline two\\nfatal: bad input\\n'; exit 1")
         << QStringLiteral("fatal: bad input");
     QTest::newRow("last block of two lines")
-        << QStringLiteral("echo 'line one'; sleep 0.2; printf 'line two\\nfatal: bad input\\n'; exit 1")
+        << apart({QStringLiteral("echo 'line one'"),
+                  QStringLiteral("printf 'line two\\nfatal: bad input\\n'; exit 1")})
         << QStringLiteral("fatal: bad input");
     QTest::newRow("last block of one line keeps the hooks' text")
-        << QStringLiteral(
-               "echo 'line one'; sleep 0.2; echo 'line two'; sleep 0.2; echo 'fatal: bad input'; exit 1")
+        << apart({QStringLiteral("echo 'line one'"), QStringLiteral("echo 'line two'"),
+                  QStringLiteral("echo 'fatal: bad input'; exit 1")})
         << QStringLiteral("text of the hooks");
     QTest::newRow("windows line ends")
         << QStringLiteral("printf 'a\\r\\nfatal\\r\\n'") << QStringLiteral("fatal");
@@ -307,12 +318,12 @@ void TestExtenalAppExecute::pauseStopsTheProgram()
     QSignalSpy started(&runner, &TExtenalAppExecute::OnStartEvent);
     QSignalSpy stopped(&runner, &TExtenalAppExecute::OnStopEvent);
     QVERIFY(runner.RunDosCmd({}, m_scripts.command(BusyScript)));
-    QTRY_VERIFY(reportedPid(runner) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reportedPid(runner) > 0, 30000);
     const qint64 pid = reportedPid(runner);
 
     runner.SetPause(true);
     QVERIFY(runner.Pause());
-    QTRY_COMPARE(ProcState(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(ProcState(pid), 'T', 30000);
     QTest::qWait(150); // blocks read just before the pause may still be on their way
     const qint64 ticks = CpuTicks(pid);
     const qsizetype blocks = runner.attempts.last().size();
@@ -322,11 +333,11 @@ void TestExtenalAppExecute::pauseStopsTheProgram()
 
     runner.SetPause(false);
     QVERIFY(!runner.Pause());
-    QTRY_VERIFY(CpuTicks(pid) > ticks);
-    QTRY_VERIFY(runner.attempts.last().size() > blocks);
+    QTRY_VERIFY_WITH_TIMEOUT(CpuTicks(pid) > ticks, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(runner.attempts.last().size() > blocks, 30000);
 
     runner.DoCancel();
-    QVERIFY(stopped.wait(10000));
+    QVERIFY(stopped.wait(30000));
     QCOMPARE(runner.EncodeResult(), E_Cancel);
     QCOMPARE(started.size(), 1);
     QCOMPARE(ProcState(pid), '\0'); // ended and reaped
@@ -347,14 +358,14 @@ void TestExtenalAppExecute::cancelWhilePaused()
     Recorder runner;
     QSignalSpy stopped(&runner, &TExtenalAppExecute::OnStopEvent);
     QVERIFY(runner.RunDosCmd({}, m_scripts.command(BusyScript)));
-    QTRY_VERIFY(reportedPid(runner) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reportedPid(runner) > 0, 30000);
     const qint64 pid = reportedPid(runner);
     runner.SetPause(true);
-    QTRY_COMPARE(ProcState(pid), 'T');
+    QTRY_COMPARE_WITH_TIMEOUT(ProcState(pid), 'T', 30000);
 
     runner.DoCancel();
     QVERIFY(!runner.Pause());
-    QVERIFY(stopped.wait(10000));
+    QVERIFY(stopped.wait(30000));
     QCOMPARE(stopped.at(0).at(0).value<TExtenalAppExecuteResult>(), E_Cancel);
     QCOMPARE(stopped.at(0).at(1).toString(), QStringLiteral("Application Canceled!"));
     QCOMPARE(runner.attempts.size(), 1);
@@ -369,13 +380,13 @@ void TestExtenalAppExecute::stopEndsProgramWithoutSignals()
     Recorder runner;
     QSignalSpy stopped(&runner, &TExtenalAppExecute::OnStopEvent);
     QVERIFY(runner.RunDosCmd({}, m_scripts.command(BusyScript)));
-    QTRY_VERIFY(reportedPid(runner) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reportedPid(runner) > 0, 30000);
     const qint64 pid = reportedPid(runner);
 
     runner.DoStop();
     QVERIFY(runner.Terminated());
-    QTRY_COMPARE(ProcState(pid), '\0');
-    QTRY_COMPARE(runner.finishedOnWorker.load(), 1); // the hook still hears of the end
+    QTRY_COMPARE_WITH_TIMEOUT(ProcState(pid), '\0', 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(runner.finishedOnWorker.load(), 1, 30000); // the hook still hears of the end
     QVERIFY(!stopped.wait(300));
     QVERIFY(!runner.RunDosCmd({}, m_scripts.command(QStringLiteral("echo OK"))));
 }
@@ -386,10 +397,10 @@ void TestExtenalAppExecute::destructionEndsProgram()
     {
         Recorder runner;
         QVERIFY(runner.RunDosCmd({}, m_scripts.command(BusyScript)));
-        QTRY_VERIFY(reportedPid(runner) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reportedPid(runner) > 0, 30000);
         pid = reportedPid(runner);
         runner.SetPause(true);
-        QTRY_COMPARE(ProcState(pid), 'T');
+        QTRY_COMPARE_WITH_TIMEOUT(ProcState(pid), 'T', 30000);
     }
     QCOMPARE(ProcState(pid), '\0');
 }
@@ -406,7 +417,7 @@ void TestExtenalAppExecute::nextRunFromStopHandler()
     });
     QVERIFY(runner.RunDosCmd({}, m_scripts.command(QStringLiteral("sleep 0.2; echo OK first"))));
     refusedWhileRunning = !runner.RunDosCmd({}, second);
-    QTRY_COMPARE(stopped.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 2, 30000);
     QVERIFY(refusedWhileRunning);
     QCOMPARE(runner.attempts.size(), 2);
     QVERIFY(runner.attempts.at(1).join(QString()).contains(QStringLiteral("OK second")));

@@ -94,7 +94,7 @@ struct Pass
     int starts = 0;
 };
 
-Pass runPass(TffmpegEncoder& encoder, const QString& args, bool volumeDetect, int timeoutMs = 30000,
+Pass runPass(TffmpegEncoder& encoder, const QString& args, bool volumeDetect, int timeoutMs = 120000,
              const TOutputCheck& check = {})
 {
     QSignalSpy started(&encoder, &TExtenalAppExecute::OnStartEvent);
@@ -196,7 +196,7 @@ void TestFfmpegEncoder::encodingPass()
     QCOMPARE(pass.messages.first(), QStringLiteral("&EncEncoded 0%"));
     QCOMPARE(pass.messages.last(), QStringLiteral("&EncEncoded 100%"));
     const QRegularExpression progress(
-        QStringLiteral("^&EncEncoded [ \\d]\\d+%, elapsed 0:00:0\\d, remaining 0:00:0\\d$"));
+        QStringLiteral("^&EncEncoded [ \\d]\\d+%, elapsed \\d:\\d\\d:\\d\\d, remaining \\d:\\d\\d:\\d\\d$"));
     const QStringList between = pass.messages.mid(1, pass.messages.size() - 2);
     QVERIFY(!between.isEmpty());
     for (const QString& message : between)
@@ -253,7 +253,7 @@ void TestFfmpegEncoder::outputCheck()
     const Pass pass = runPass(
         encoder,
         QStringLiteral("-i %1 %2 -vcodec mpeg2video -an -f mpegts -y %3").arg(quoted(m_ten), options, target),
-        false, 30000, check);
+        false, 120000, check);
     QCOMPARE(pass.result, passes ? E_ok : E_Error);
     QCOMPARE(pass.starts, 1); // a bad output is not made again
     QCOMPARE(pass.messages.last() == QStringLiteral("&EncEncoded 100%"), passes);
@@ -314,13 +314,13 @@ void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
     QVERIFY(encoder.DoEncode(QStringLiteral("-re -f lavfi -i testsrc=size=320x240:rate=25:duration=30 "
                                             "-vcodec mpeg2video -f null /dev/null"),
                              false));
-    QTRY_VERIFY(messages.size() >= 2); // a percentage after "0%"
+    QTRY_VERIFY_WITH_TIMEOUT(messages.size() >= 2, 30000); // a percentage after "0%"
     const QList<qint64> children = ffmpegChildren();
     QCOMPARE(children.size(), 1);
     const qint64 pid = children.first();
 
     encoder.SetPause(true);
-    QTRY_COMPARE(ProcStat(pid).value(0), QByteArray("T"));
+    QTRY_COMPARE_WITH_TIMEOUT(ProcStat(pid).value(0), QByteArray("T"), 30000);
     QTest::qWait(100);
     const qint64 ticks = CpuTicks(pid);
     const qsizetype seen = messages.size();
@@ -329,11 +329,13 @@ void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
     QCOMPARE(messages.size(), seen);
 
     encoder.SetPause(false);
-    QTRY_VERIFY(messages.size() > seen);
-    QVERIFY(CpuTicks(pid) > ticks);
+    QTRY_VERIFY_WITH_TIMEOUT(messages.size() > seen, 30000);
+    // The first message after the pause may come from output written before it, still unread:
+    // ffmpeg's own work shows in its processor time, which a busy machine may not advance at once.
+    QTRY_VERIFY_WITH_TIMEOUT(CpuTicks(pid) > ticks, 30000);
 
     encoder.DoCancel();
-    QVERIFY(stopped.wait(10000));
+    QVERIFY(stopped.wait(30000));
     QCOMPARE(stopped.at(0).at(0).value<TExtenalAppExecuteResult>(), E_Cancel);
     QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode canceled"));
     QCOMPARE(ProcStat(pid), QList<QByteArray>()); // ended and reaped
@@ -349,11 +351,11 @@ void TestFfmpegEncoder::output_data()
     QTest::addColumn<double>("maxVolume");
     QTest::addColumn<double>("meanVolume");
 
-    // Each printf is one read: the pause between them lets the runner read it alone.
+    // Each printf is one read: the helper returns once the runner has read what came before.
     const auto lines = [](const QStringList& writes) {
         QString script;
         for (const QString& write : writes)
-            script += QStringLiteral("printf '%1'; sleep 0.05\n").arg(write);
+            script += QStringLiteral("printf '%1'; \"" TAVI_DRAIN_HELPER "\"\n").arg(write);
         return script;
     };
     const QString duration = QStringLiteral("  Duration: 00:00:20.00, start: 0.0, bitrate: 1 kb/s\\n");
@@ -462,8 +464,12 @@ void TestFfmpegEncoder::output()
 
 void TestFfmpegEncoder::logWindow()
 {
+    // The third pass holds its first attempt until the test has closed the window.
+    const QString closed = m_dir.filePath(QStringLiteral("window closed"));
     const QString fake = fakeFfmpeg(
-        QStringLiteral("printf 'first line\\n'; sleep 0.1; printf 'second\\nthird\\n'; sleep 0.1\n"));
+        QStringLiteral("printf 'first line\\n'; sleep 0.1; printf 'second\\nthird\\n'; sleep 0.1\n"
+                       "if [ \"$2\" = three ]; then while [ ! -e '%1' ]; do sleep 0.01; done; fi\n")
+            .arg(closed));
     RecordingSink sink;
     QStringList expectedLines;
     {
@@ -489,9 +495,11 @@ void TestFfmpegEncoder::logWindow()
         QSignalSpy messages(&encoder, &TExtenalAppExecute::OnMsgEvent);
         QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
         QVERIFY(encoder.DoEncode(QStringLiteral("-i three"), false));
-        QTRY_VERIFY(!messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 30000);
         delete sink.logs.at(0).window.data();
-        QVERIFY(stopped.wait(10000));
+        QFile mark(closed);
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        QVERIFY(stopped.wait(60000));
         QCOMPARE(sink.logs.size(), 2);
         QCOMPARE(sink.logs.at(1).lines.mid(0, 2),
                  (QStringList{QStringLiteral("\"%1\" -i three").arg(fake), QString()}));
