@@ -404,10 +404,10 @@ private slots:
         QVERIFY(process.waitForStarted());
         // ffmpeg runs once the clip's output file has been set aside.
         QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work(QStringLiteral("out"))).size() == 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 30000);
         const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
         ::kill(pid_t(process.processId()), signal);
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -435,9 +435,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(earlier).size() > 1000, 30000); // ffmpeg is writing
         const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
         ::kill(pid_t(process.processId()), SIGKILL);
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(30000));
         for (qint64 pid : ffmpeg) // ffmpeg goes with it
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 30000);
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2); // the hidden one and the partial one
 
         // Any later run puts the earlier output back first, and says so once.

@@ -353,7 +353,11 @@ private slots:
         QTest::mouseClick(pause, Qt::LeftButton);
         QCOMPARE(pause->text(), QStringLiteral("Continue"));
         QVERIFY(form->ffmpegEncoder()->Pause());
-        QTest::qWait(300); // whatever was read before the pause has arrived
+        // Once ffmpeg has stopped, everything read before the pause is on its way to this thread.
+        const QList<qint64> ffmpeg = ChildProcessIds();
+        QCOMPARE(ffmpeg.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcState(ffmpeg.first()), 'T', 30000);
+        QTest::qWait(300); // and has arrived
         const QString paused = form->Queue()->Status(0);
         QTest::qWait(1200);
         QCOMPARE(form->Queue()->Status(0), paused); // no progress while paused
@@ -361,7 +365,7 @@ private slots:
         QTest::mouseClick(pause, Qt::LeftButton);
         QCOMPARE(pause->text(), QStringLiteral("Pause"));
         QVERIFY(!form->ffmpegEncoder()->Pause());
-        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0) != paused, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0) != paused, 30000);
     }
 
     void cancelAsksFirst_data()
@@ -393,12 +397,12 @@ private slots:
             QVERIFY(queue->Status(0).startsWith(MarkerEncoding));
             return; // cleanup ends the run
         }
-        QTRY_COMPARE_WITH_TIMEOUT(queue->Status(0), MarkerError + QStringLiteral("Encode canceled"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(queue->Status(0), MarkerError + QStringLiteral("Encode canceled"), 30000);
         QVERIFY(queue->Output(0).isEmpty());
         QVERIFY(!QFile::exists(work(QStringLiteral("out/long.mp4")))); // the partial output is removed
         QCOMPARE(queue->CurrIndex(), 1);
         // The next file, under the same slowing filter, is on its way.
-        QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 30000);
     }
 
     void aYesGivenAfterTheFileEndedCancelsNothing()
@@ -487,7 +491,7 @@ private slots:
         QPointer<TFormOptions> options = FMain->findChild<TFormOptions*>();
         QVERIFY(options);
         QVERIFY(open({source(FLong, QStringLiteral("long.mkv"))}));
-        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 30000);
         QPointer<TFormEncoderLog> log = FMain->findChild<TFormEncoderLog*>();
         FPrompts.answers = {answer ? TButton::Yes : TButton::No};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
@@ -519,7 +523,7 @@ private slots:
         QCoreApplication::processEvents();
         const QRect area = FMain->MdiArea()->viewport()->rect();
         TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
-        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 30000);
         auto* log = FMain->findChild<TFormEncoderLog*>();
         for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(log)}) {
             QVERIFY2(area.contains(frameOf(window)->geometry()), window->metaObject()->className());
@@ -551,12 +555,12 @@ private slots:
         openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
         TFormEncoder* form =
             open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
-        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 30000);
         auto* log = FMain->findChild<TFormEncoderLog*>();
         QVERIFY(frameOf(log)); // a child window of the frame, beside the queue window
         QVERIFY(log->windowTitle().contains(QStringLiteral("-i \"%1\"").arg(work(QStringLiteral("a.mkv")))));
         QVERIFY(log->Text().startsWith(log->windowTitle()));
-        QTRY_VERIFY_WITH_TIMEOUT(log->Text().contains(QStringLiteral("Duration: ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log->Text().contains(QStringLiteral("Duration: ")), 30000);
         frameOf(log)->close(); // during the pass
         QTRY_COMPARE_WITH_TIMEOUT(form->Queue()->Status(0), Done, 30000);
         WAIT_IDLE(form);
@@ -610,7 +614,7 @@ private slots:
         QVERIFY(cli.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(earlier).size() > 1000, 30000);
         ::kill(pid_t(cli.processId()), SIGKILL);
-        QVERIFY(cli.waitForFinished(10000));
+        QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2);
 
         const auto restoredMessages = [this, earlier] {

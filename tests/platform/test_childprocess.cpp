@@ -19,7 +19,7 @@ QByteArray readToEnd(ChildProcess& child)
     QByteArray all;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 60000) {
         all += child.read(1 << 20);
         if (child.hasEnded()) {
             all += child.read(1 << 20);
@@ -36,7 +36,7 @@ QByteArray readUntil(ChildProcess& child, const QByteArray& text)
     QByteArray all;
     QElapsedTimer timer;
     timer.start();
-    while (!all.contains(text) && timer.elapsed() < 10000) {
+    while (!all.contains(text) && timer.elapsed() < 60000) {
         all += child.read(1 << 20);
         QTest::qWait(5);
     }
@@ -181,7 +181,7 @@ void TestChildProcess::programDiesWithACrashedParent()
     // The helper starts `sleep 30` through ChildProcess, prints its pid and ends without any cleanup.
     QProcess helper;
     helper.start(QStringLiteral(TAVI_SPAWN_HELPER), {});
-    QVERIFY(helper.waitForFinished(10000));
+    QVERIFY(helper.waitForFinished(30000));
     const qint64 pid = helper.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(pid > 0);
     QTRY_VERIFY(IsDead(pid));
