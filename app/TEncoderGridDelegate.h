@@ -7,7 +7,7 @@
 // marker their text begins with (TEncodeQueue::StatusTextRole). The marker itself is never shown:
 // "&Enc" draws the text alone, "&Err" the error image and the text, "&Don" (or a text without a
 // marker) the done image and the text.
-class TEncoderGridDelegate : public QStyledItemDelegate
+class TEncoderGridDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 

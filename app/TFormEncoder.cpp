@@ -55,7 +55,8 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
-    TFileDropTarget::Install(this, [this](const QStringList& files) { emit FilesDropped(files); });
+    TFileDropTarget::Install(
+        this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
 }
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
@@ -120,7 +121,7 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
         return;
     }
     FQueue->Abort(); // ffmpeg ends now, not when the window is finally freed
-    emit CloseAgreed();
+    emit CloseAgreed(QPrivateSignal());
     event->accept();
 }
 

@@ -18,7 +18,7 @@ class TFormEncoder;
 // the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
 // at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
 // It opens the encoder's log windows beside itself, as child windows of the same frame.
-class TFormEncoder : public TChildForm, public IDebugLogSink
+class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
 
@@ -45,9 +45,9 @@ public:
 
 signals:
     // The window has agreed to close: it is no longer the encode queue window.
-    void CloseAgreed();
+    void CloseAgreed(QPrivateSignal);
     // Files were dropped on the window.
-    void FilesDropped(const QStringList& files);
+    void FilesDropped(const QStringList& files, QPrivateSignal);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,7 +8,7 @@ class QPlainTextEdit;
 // line of the first pass as its caption. It belongs to the main frame, not to the encoder that
 // fills it, and knows nothing of the encoder, so it may be closed at any time (during a pass, or
 // after the encode queue window is gone) without touching anything freed.
-class TFormEncoderLog : public TChildForm
+class TFormEncoderLog final : public TChildForm
 {
     Q_OBJECT
 

@@ -22,7 +22,7 @@ class TFormMain;
 
 // The main frame: hosts the child windows, owns the settings store DbF1 and the window class
 // registry through which the store creates a collection's window.
-class TFormMain : public QMainWindow, public IFormHost
+class TFormMain final : public QMainWindow, public IFormHost
 {
     Q_OBJECT
 

@@ -22,7 +22,7 @@ class TFormOptions;
 // change counter and written with it, so a window whose record another one saved meanwhile is
 // refused (and says so) instead of overwriting that save. A save that fails or is refused keeps
 // the window open with the user's values.
-class TFormOptions : public TChildForm
+class TFormOptions final : public TChildForm
 {
     Q_OBJECT
 

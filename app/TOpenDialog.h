@@ -8,7 +8,7 @@ class QWidget;
 // The main window's open-file dialog. Its settings live as long as the main window, so the folder
 // it starts in is remembered from one use to the next. Files must exist; several may be chosen.
 // The chooser itself is the current prompts' (IUserPrompts).
-class TOpenDialog
+class TOpenDialog final
 {
 public:
     QString InitialDir;

@@ -7,7 +7,7 @@
 // A control's text could not be converted to the value type it is bound as (for example a text
 // edit bound as integer holding "12a"). Raised by save rules; it leaves GetCompInfo, which then
 // returns nothing. Text() is the offending text, so that a window can word its own message.
-class EConvertError : public std::runtime_error
+class EConvertError final : public std::runtime_error
 {
 public:
     explicit EConvertError(const QString& text);

@@ -14,7 +14,7 @@ class TLayerOfComps;
 // The rules below are those of the standard kinds, public so that explicit rule pairs can reuse
 // them. A value type a rule does not mention leaves the control (load) or Current() (save) as it
 // is. Each throws EBindingError when the component is not of the rule's kind.
-class TJsonComp : public TLayerAndComps
+class TJsonComp final : public TLayerAndComps
 {
 public:
     using Rule = TJsonCompRules::Rule;

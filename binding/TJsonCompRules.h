@@ -30,7 +30,7 @@ enum class TJsonCompKind
 // record library's controls register theirs (controls/ sits above the binding), which must happen
 // before the first such control is bound, e.g. from the control's constructor.
 // User-interface thread only, like the whole binding.
-class TJsonCompRules
+class TJsonCompRules final
 {
 public:
     // Tells whether a control is of the kind.

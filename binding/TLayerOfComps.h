@@ -13,7 +13,7 @@ class TJsonComp;
 // A layer of a binding tree: stands for one JSON object whose members are its children's values
 // (bound controls) and objects (sub-layers). Loading and collecting work on the object of the layer
 // they are called on; the layer's own name only matters to its parent.
-class TLayerOfComps : public TLayerAndComps
+class TLayerOfComps final : public TLayerAndComps
 {
 public:
     // A root layer. Its name is only used by code that reads the layer's objects from outside;

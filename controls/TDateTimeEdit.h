@@ -24,7 +24,7 @@ struct TDateTimeReadOptions;
 // The text is read when Enter is pressed, when the field loses the focus, when the mouse leaves it,
 // when the value or the text is asked for after typing, and when `Text` is set. Escape returns to
 // the last valid value.
-class TDateTimeEdit : public TCustomBtnEdit
+class TDateTimeEdit final : public TCustomBtnEdit
 {
     Q_OBJECT
     // In the order a form sets them: the format and the options before the value.

@@ -14,7 +14,7 @@ class TSpinButton;
 // limits' sign can be typed; refused characters beep. Pasted text is not filtered (so a unit can
 // be pasted) and is read when the field is left. With EditorEnabled off, or read-only, no paste or
 // cut changes the text, whichever way it comes (keys, menus, the edit's paste() and cut() slots).
-class TFloatSpinEdit : public QLineEdit
+class TFloatSpinEdit final : public QLineEdit
 {
     Q_OBJECT
     // In the order a form sets them, so that the limits are in place before the value.

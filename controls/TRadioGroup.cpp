@@ -63,5 +63,5 @@ void TRadioGroup::selectionChanged()
     if (index == FLastIndex)
         return;
     FLastIndex = index;
-    emit itemIndexChanged(index);
+    emit itemIndexChanged(index, QPrivateSignal());
 }

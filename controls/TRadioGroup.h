@@ -8,7 +8,7 @@ class QVBoxLayout;
 
 // A group box of radio buttons, one per item, of which at most one is selected: the selection is
 // an index into the items, -1 for none.
-class TRadioGroup : public QGroupBox
+class TRadioGroup final : public QGroupBox
 {
     Q_OBJECT
     Q_PROPERTY(QStringList items READ items WRITE setItems)
@@ -28,7 +28,7 @@ public:
 
 signals:
     // On every change of the selection, by the user or by setItemIndex.
-    void itemIndexChanged(int index);
+    void itemIndexChanged(int index, QPrivateSignal);
 
 private:
     QButtonGroup* FButtons;

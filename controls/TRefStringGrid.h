@@ -30,7 +30,7 @@ class iObj4StringGrid;
 //
 // QTableWidget's setRowCount and setColumnCount bypass the own counts: use RowCount and ColCount.
 // Forms set the published properties by name (uic's setProperty) and then call Loaded().
-class TRefStringGrid : public QTableWidget
+class TRefStringGrid final : public QTableWidget
 {
     Q_OBJECT
     // In the order a form sets them: the fixed counts before the counts, the definitions after.

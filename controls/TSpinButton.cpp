@@ -21,8 +21,8 @@ TSpinButton::TSpinButton(QWidget* parent)
       FDownButton(CreateArrowButton(this, Qt::DownArrow))
 {
     setFocusPolicy(Qt::NoFocus);
-    connect(FUpButton, &QToolButton::clicked, this, &TSpinButton::upClicked);
-    connect(FDownButton, &QToolButton::clicked, this, &TSpinButton::downClicked);
+    connect(FUpButton, &QToolButton::clicked, this, [this] { emit upClicked(QPrivateSignal()); });
+    connect(FDownButton, &QToolButton::clicked, this, [this] { emit downClicked(QPrivateSignal()); });
     resize(15, 17);
 }
 

@@ -6,7 +6,7 @@ class QToolButton;
 
 // A pair of arrow buttons, up above down, that repeat while held. They never take the focus, so
 // clicking them leaves it in the field they serve.
-class TSpinButton : public QWidget
+class TSpinButton final : public QWidget
 {
     Q_OBJECT
 public:
@@ -16,8 +16,8 @@ public:
     QToolButton* DownButton() const { return FDownButton; }
 
 signals:
-    void upClicked();
-    void downClicked();
+    void upClicked(QPrivateSignal);
+    void downClicked(QPrivateSignal);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

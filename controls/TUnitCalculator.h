@@ -6,7 +6,7 @@
 
 // The units of a float spin edit, in the order added, with their conversion factors. Index -1
 // means no unit; an index outside the list, or a unit with a zero factor, converts like -1.
-class TUnitCalculator
+class TUnitCalculator final
 {
 public:
     int Count() const { return FUnit.size(); }

@@ -89,7 +89,7 @@ void TEncodeQueue::ProcessRows()
 {
     while (FCurrIndex < int(FRows.size())) {
         const int row = FCurrIndex;
-        emit CurrentRowChanged(row);
+        emit CurrentRowChanged(row, QPrivateSignal());
         const QString source = FRows[row].Source;
         FOutput = FSetup.OutputFor(source);
         FGain = 0;
@@ -116,7 +116,7 @@ void TEncodeQueue::ProcessRows()
         NextFile();
     }
     FState = RunState::idle;
-    emit RunFinished();
+    emit RunFinished(QPrivateSignal());
 }
 
 void TEncodeQueue::StartEncodingPass()
@@ -180,7 +180,7 @@ void TEncodeQueue::FinishRow(int row, RowState state, const QString& status)
 {
     FRows[row].State = state;
     SetStatus(row, status);
-    emit RowFinished(row);
+    emit RowFinished(row, QPrivateSignal());
 }
 
 void TEncodeQueue::SetStatus(int row, const QString& status)

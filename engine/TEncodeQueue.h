@@ -29,7 +29,7 @@ class TffmpegEncoder;
 // Status texts begin with a marker (StatusMarkers.h): the encoder's progress texts with "&Enc",
 // a finished file with "&Don" and the text "Done", a failed one with "&Err" and the error text.
 // The display role shows them without the marker; StatusTextRole gives them whole.
-class TEncodeQueue : public QAbstractTableModel
+class TEncodeQueue final : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -116,11 +116,11 @@ public:
 
 signals:
     // The run moved to `row`; a view selects it.
-    void CurrentRowChanged(int row);
+    void CurrentRowChanged(int row, QPrivateSignal);
     // `row` is done or has failed.
-    void RowFinished(int row);
+    void RowFinished(int row, QPrivateSignal);
     // Every row has been processed; the run is over.
-    void RunFinished();
+    void RunFinished(QPrivateSignal);
     // ffmpeg has started (a retry included), and a pass has ended: the runner's OnStartEvent and
     // OnStopEvent, whichever runner the queue uses at the time.
     void PassStarted(QPrivateSignal);

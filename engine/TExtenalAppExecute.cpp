@@ -190,7 +190,7 @@ void TExtenalAppExecute::PerformRun()
         FRunning = false;
         FLastResult = result;
         FLastErrorMsg = errorMsg;
-        emit OnStopEvent(result, errorMsg);
+        emit OnStopEvent(result, errorMsg, QPrivateSignal());
     });
 }
 
@@ -210,7 +210,7 @@ void TExtenalAppExecute::PerformAttempt()
                 const MutexLocker lock(cs);
                 FAppIsRunning = true;
             }
-            RunOnOwnerThread([this] { emit OnStartEvent(); });
+            RunOnOwnerThread([this] { emit OnStartEvent(QPrivateSignal()); });
             prevStr.clear();
             FDecoder.reset();
             ProcessStarted();
@@ -285,7 +285,7 @@ void TExtenalAppExecute::CloseProcess(ChildProcess& child)
 
 void TExtenalAppExecute::DoMsg(const QString& Msg)
 {
-    RunOnOwnerThread([this, Msg] { emit OnMsgEvent(Msg); });
+    RunOnOwnerThread([this, Msg] { emit OnMsgEvent(Msg, QPrivateSignal()); });
 }
 
 void TExtenalAppExecute::RunOnOwnerThread(std::function<void()> call)

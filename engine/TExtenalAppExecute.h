@@ -79,9 +79,9 @@ public:
     static constexpr qint64 ReadBufferSize = 24000;
 
 signals:
-    void OnStartEvent();
-    void OnMsgEvent(const QString& Msg);
-    void OnStopEvent(TExtenalAppExecuteResult result, const QString& errorMsg);
+    void OnStartEvent(QPrivateSignal);
+    void OnMsgEvent(const QString& Msg, QPrivateSignal);
+    void OnStopEvent(TExtenalAppExecuteResult result, const QString& errorMsg, QPrivateSignal);
 
 protected:
     // Hooks, all on the worker thread. PrepareRun: at the start of every attempt, before the

@@ -9,7 +9,7 @@
 // Use: SetAside() before the pass, then Commit() when the pass succeeded or Restore() when it did
 // not. An object destroyed while a file is set aside restores it, so ending the run in any way
 // (window closed, program interrupted) never loses the earlier file.
-class TOutputSetAside
+class TOutputSetAside final
 {
 public:
     TOutputSetAside() = default;

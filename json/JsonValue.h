@@ -25,7 +25,7 @@ struct JsonNode;
 // an object is that object's own value, and changes made through any handle show through all of
 // them. deepCopy() gives an independent tree. A default-constructed JsonValue is "none" (no value at
 // all), which is not the same as a JSON null.
-class JsonValue
+class JsonValue final
 {
 public:
     // Object members in the plain ordinal (UTF-16 code unit) order of their names; the text form

@@ -15,7 +15,7 @@
 // Not thread-safe: create and use it on one thread, which must run an event dispatcher; the
 // program's output is collected while that thread waits in its dispatcher (or in the blocking
 // waits below).
-class ChildProcess
+class ChildProcess final
 {
 public:
     ChildProcess();

@@ -10,7 +10,7 @@
 // a line feed that does not follow a carriage return becomes carriage return + line feed, also
 // when that carriage return ended the previous chunk. A lone carriage return (a progress line
 // rewriting itself) stays as it is.
-class ConsoleDecoder
+class ConsoleDecoder final
 {
 public:
     QString decode(QByteArrayView bytes);

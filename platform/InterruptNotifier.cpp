@@ -89,5 +89,5 @@ void InterruptNotifier::Drain()
     while (::read(selfPipe[0], bytes, sizeof bytes) > 0) {
     }
 #endif
-    emit Interrupted();
+    emit Interrupted(QPrivateSignal());
 }

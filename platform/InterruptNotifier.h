@@ -7,7 +7,7 @@ class QSocketNotifier;
 // Turns the console's interrupt (Ctrl+C) and a request to terminate into a signal on the thread
 // that created the notifier, where any work may be done; the signal handler itself only writes one
 // byte to a pipe. One notifier at a time; destroying it restores the default handling.
-class InterruptNotifier : public QObject
+class InterruptNotifier final : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ public:
     ~InterruptNotifier() override;
 
 signals:
-    void Interrupted();
+    void Interrupted(QPrivateSignal);
 
 private:
     void Drain();

@@ -9,7 +9,7 @@ class QTranslator;
 // Chooses the program's texts at start: under a Russian user interface the Russian module
 // (Taviencoder-ru.qm beside the program) and Qt's own Russian catalog for the standard buttons;
 // otherwise, or when the module is missing or unreadable, the built-in default texts.
-class TLanguageModule
+class TLanguageModule final
 {
 public:
     // The module's file name for a language code such as "ru".

@@ -8,7 +8,7 @@ class TDbCollectionItem;
 
 // Reports a missing record: with a collection, "Records "ID" is not found in collection "NAME"";
 // without one, the message is ID itself.
-class EDbFException : public std::runtime_error
+class EDbFException final : public std::runtime_error
 {
 public:
     EDbFException(TDbCollectionItem* coll, const QString& id);

@@ -29,7 +29,7 @@ public:
 };
 
 // Raised when no window class is registered under a name.
-class EClassNotFound : public std::runtime_error
+class EClassNotFound final : public std::runtime_error
 {
 public:
     explicit EClassNotFound(const QString& className)

@@ -19,7 +19,7 @@ class IRecordBackEnd;
 // report false or no record. The store keeps the record values it is given and returns deep copies.
 // A QObject only so that a menu item's click can reach it through the meta-object system (the store
 // knows menu items as QObjects and stays free of the GUI libraries).
-class TDbCollectionItem : public QObject
+class TDbCollectionItem final : public QObject
 {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ class TDbCollectionItem;
 class TDbFile;
 
 // The collection definitions of a store, in definition order; owns its items.
-class TDbCollections
+class TDbCollections final
 {
 public:
     using TItemChangeEvent = std::function<void(TDbCollectionItem* item)>;

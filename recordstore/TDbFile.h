@@ -18,7 +18,7 @@ class TDbCollectionItem;
 // The settings store: named collections of JSON records kept in one JSON document, written to one
 // file after every change. Loading checks the document's version against the one this program
 // supports, refuses newer files and backs up older ones before converting them.
-class TDbFile : public QObject
+class TDbFile final : public QObject
 {
     Q_OBJECT
 
