@@ -54,5 +54,5 @@ void TCellProperties::Assign(const TCellProperties& Source)
 void TCellProperties::Changed()
 {
     if (FGrid && !FGrid->Updating())
-        FGrid->viewport()->update();
+        FGrid->InvalidateCells();
 }

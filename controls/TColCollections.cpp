@@ -43,7 +43,7 @@ void TColCollections::Assign(const TColCollections& Source)
 void TColCollections::Changed(TColCollectionItem* Item)
 {
     if (FRefStringGrid && !FRefStringGrid->Updating())
-        FRefStringGrid->viewport()->update();
+        FRefStringGrid->InvalidateCells();
     if (OnItemChange && Item)
         OnItemChange(Item);
 }

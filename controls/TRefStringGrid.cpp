@@ -1,6 +1,7 @@
 #include "controls/TRefStringGrid.h"
 
 #include "controls/TColCollectionItem.h"
+#include "controls/TRefStringGridBand.h"
 #include "controls/TRefStringGridCell.h"
 #include "controls/TRefStringGridDelegate.h"
 #include "controls/TRefStringGridRule.h"
@@ -24,7 +25,7 @@ TRefStringGrid::TRefStringGrid(QWidget* parent)
     : QTableWidget(parent), FColCollections(std::make_unique<TColCollections>(this)),
       FBorderColor(palette().color(QPalette::Dark)), FFixedRowParam(std::make_unique<TCellProperties>(this)),
       FFixedColParam(std::make_unique<TCellProperties>(this)),
-      FTopLeftCorner(std::make_unique<TCellProperties>(this))
+      FTopLeftCorner(std::make_unique<TCellProperties>(this)), FRowsBand(new TRefStringGridBand(this))
 {
     RegisterRefStringGridRule();
     for (TCellProperties* fixed : {FFixedRowParam.get(), FFixedColParam.get(), FTopLeftCorner.get()})
@@ -43,13 +44,24 @@ TRefStringGrid::TRefStringGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Scrolled by whole rows of equal height, the band covers exactly the rows under it.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setAcceptDrops(true);
     setItemPrototype(new TRefStringGridCell);
     setItemDelegate(new TRefStringGridDelegate(this));
     QItemSelectionModel* own = selectionModel();
     setSelectionModel(new TRefStringGridSelection(this));
     delete own;
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { ReplaceEditors(); });
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        connect(header, &QHeaderView::sectionResized, this, [this] {
+            PlaceBand();
+            ReplaceEditors();
+        });
+    }
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (topLeft.row() < FFixedRows)
+            FRowsBand->update();
+    });
 
     QTableWidget::setRowCount(FRowCount);
     QTableWidget::setColumnCount(FColCount);
@@ -236,14 +248,20 @@ void TRefStringGrid::SetShowRowNumber(bool Value)
 {
     FShowRowNumber = Value;
     if (!FUpdating)
-        viewport()->update();
+        InvalidateCells();
 }
 
 void TRefStringGrid::SetBorderColor(const QColor& Value)
 {
     FBorderColor = Value;
     if (!FUpdating)
-        viewport()->update();
+        InvalidateCells();
+}
+
+void TRefStringGrid::InvalidateCells()
+{
+    viewport()->update();
+    FRowsBand->update();
 }
 
 void TRefStringGrid::SetReadOnly(bool Value)

@@ -13,6 +13,7 @@
 
 class JsonValue;
 class TColCollectionItem;
+class TRefStringGridBand;
 class TRefStringGridCell;
 class iObj4StringGrid;
 
@@ -23,7 +24,9 @@ class iObj4StringGrid;
 // commands keep the cell properties with their cells and report one OnChange per command.
 //
 // The fixed rows and columns are the first rows and columns of the table, painted as fixed; the
-// table's own headers are hidden, so cell (ACol, ARow) is table cell (ARow, ACol). The grid keeps
+// table's own headers are hidden, so cell (ACol, ARow) is table cell (ARow, ACol). When the data is
+// scrolled down, the fixed rows stay in place (painted by a band over the viewport's top edge); the
+// fixed columns scroll with the data. The grid keeps
 // its own RowCount and ColCount, which include the fixed ones. The table always holds at least one
 // row and one column more than the fixed ones; cells at or beyond the own counts are painted empty
 // in the grid's colour and cannot be edited, so the grid can hold zero data rows.
@@ -139,6 +142,9 @@ public:
     // The cell's properties, created on first use; null outside RowCount x ColCount.
     TCellProperties* GetCellProperties(int ACol, int ARow);
 
+    // Schedules a repaint of every cell, the fixed ones included.
+    void InvalidateCells();
+
     // Between them nothing is painted; EndUpdate lets the grid repaint what is due.
     void BeginUpdate();
     void EndUpdate();
@@ -189,12 +195,16 @@ protected:
     virtual void DrawCell(QPainter* Canvas, int ACol, int ARow, const QRect& ARect, TGridDrawStates AState);
 
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // A cell brought into view is also brought out from under the fixed rows.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class TRefStringGridBand;
     friend class TRefStringGridDelegate;
     friend class TRefStringGridSelection;
 
@@ -215,6 +225,8 @@ private:
     void SetInCellEditing(bool On);
     void LeaveInCellEditing();
     void ReplaceEditors();
+    // Shows the band of fixed rows while they are scrolled away.
+    void PlaceBand();
     void SyncBaseRows();
     void SyncBaseCols();
     void ClearRow(int ARow);
@@ -244,4 +256,5 @@ private:
     std::unique_ptr<TCellProperties> FFixedColParam;
     std::unique_ptr<TCellProperties> FTopLeftCorner;
     bool FReadOnly = false;
+    TRefStringGridBand* FRowsBand;
 };

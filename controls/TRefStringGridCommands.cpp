@@ -21,7 +21,7 @@ void TRefStringGrid::LoadFromJson(const JsonValue& Json)
     }
     if (!wasUpdating) {
         EndUpdate();
-        viewport()->update();
+        InvalidateCells();
         UpdateFocusCell();
     }
 }

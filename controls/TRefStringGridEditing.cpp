@@ -2,9 +2,14 @@
 
 #include "controls/TColCollectionItem.h"
 #include "controls/TRefStringGrid.h"
+#include "controls/TRefStringGridBand.h"
 #include "controls/iObj4StringGrid.h"
 
 #include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
 
 bool TRefStringGrid::AllowSelect(int ACol, int ARow)
 {
@@ -63,7 +68,8 @@ bool TRefStringGrid::PlaceEditors(int ACol, int ARow, bool HideAll)
     if (!editor)
         return false;
     const QRect rect = visualRect(model()->index(ARow, ACol));
-    if (rect.width() <= 0 || !viewport()->rect().intersects(rect)) {
+    if (rect.width() <= 0 || !viewport()->rect().intersects(rect) ||
+        (!FRowsBand->isHidden() && rect.top() < FRowsBand->height())) {
         editor->hide();
         return false;
     }
@@ -94,7 +100,41 @@ void TRefStringGrid::ReplaceEditors()
 void TRefStringGrid::scrollContentsBy(int dx, int dy)
 {
     QTableWidget::scrollContentsBy(dx, dy);
+    PlaceBand();
     ReplaceEditors();
+}
+
+void TRefStringGrid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    PlaceBand();
+}
+
+void TRefStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // While scrolled, the first rows in view are those under the band.
+    QScrollBar* rows = verticalScrollBar();
+    if (FFixedRows > 0 && index.row() >= FFixedRows && rows->value() > 0 &&
+        index.row() < rows->value() + FFixedRows)
+        rows->setValue(std::max(0, index.row() - FFixedRows));
+}
+
+void TRefStringGrid::PlaceBand()
+{
+    if (FFixedRows > 0 && rowViewportPosition(0) < 0) {
+        const QRect view = viewport()->geometry();
+        int height = 0;
+        for (int r = 0; r < FFixedRows && r < rowCount(); ++r)
+            height += rowHeight(r);
+        FRowsBand->setGeometry(view.left(), view.top(), view.width(), std::min(height, view.height()));
+        FRowsBand->show();
+        FRowsBand->update();
+    } else {
+        FRowsBand->hide();
+    }
 }
 
 void TRefStringGrid::SetInCellEditing(bool On)

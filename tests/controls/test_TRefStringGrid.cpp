@@ -6,6 +6,7 @@
 #include "tests/controls/GridTestKit.h"
 #include "tests/controls/PaintedTexts.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 class TestRefStringGrid : public QObject
@@ -221,6 +222,27 @@ private slots:
             QCOMPARE(painted.Inside(t.grid->visualRect(t.grid->model()->index(r, 0))),
                      QStringList{QString::number(r)});
         QCOMPARE(painted.Inside(t.grid->visualRect(t.grid->model()->index(0, 0))), QStringList());
+    }
+
+    // Scrolled down, the caption row stays at the top, and a cell brought into view is brought out
+    // from under it.
+    void fixedRowStaysWhenScrolled()
+    {
+        TypedGrid t;
+        t.Fill(50);
+        t.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        t.grid->verticalScrollBar()->setValue(10);
+        const int captionHeight = t.grid->rowHeight(0);
+        const PaintedTexts painted(*t.grid);
+        QVERIFY(
+            painted.Inside(QRect(0, 0, t.grid->width(), captionHeight)).contains(QStringLiteral("Count")));
+        t.grid->setCurrentCell(10, 3);
+        QVERIFY(t.grid->rowViewportPosition(10) >= captionHeight);
+        t.grid->verticalScrollBar()->setValue(0);
+        QVERIFY(PaintedTexts(*t.grid)
+                    .Inside(QRect(0, captionHeight, t.grid->width(), captionHeight))
+                    .contains(QStringLiteral("r1")));
     }
 
     void typesIntoEditableColumns_data()
