@@ -26,7 +26,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTAVI_FUZZ=ON -DTAVI_SANITIZE=address,undefined -DTAVI_BUILD_TESTS=OFF
 fi
-cmake --build "$dir" -j "$(nproc)" --target tavi_fuzz_targets
+cmake --build "$dir" -j "$TAVI_JOBS" --target tavi_fuzz_targets
 
 targets=()
 for program in "$dir"/fuzz/fuzz_*; do

@@ -1,10 +1,14 @@
 # Shared by ./run, ./test and .ci/run: install what is missing, then configure and build.
 
+# Parallel jobs of builds and test runs: every core, unless TAVI_JOBS says otherwise (on a shared
+# machine, for example).
+TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
+
 # Debian packages the build, the program and the tests need.
 TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  libgl-dev nlohmann-json3-dev
+  libgl-dev
   ffmpeg
   python3-mockupdb
 )
@@ -41,5 +45,5 @@ configure_and_build() {
   else
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$TAVI_JOBS"
 }
