@@ -76,13 +76,24 @@ void TFormEncoder::addFiles(const QStringList& FileList)
 
 void TFormEncoder::EncoderStarted()
 {
+    ++FPassesRunning;
     ui->BtnStopEnc->setEnabled(true);
-    ui->BtnPause->setText(LoadResString(rsPause));
     ui->BtnPause->setEnabled(true);
+    // A file that starts while the others are paused waits with them.
+    if (FPassesRunning > 1 && FPaused) {
+        FQueue->SetPause(true);
+        return;
+    }
+    FPaused = false;
+    ui->BtnPause->setText(LoadResString(rsPause));
 }
 
 void TFormEncoder::EncoderStoped()
 {
+    FPassesRunning = qMax(0, FPassesRunning - 1);
+    if (FPassesRunning > 0)
+        return;
+    FPaused = false;
     ui->BtnStopEnc->setEnabled(false);
     ui->BtnPause->setText(LoadResString(rsPause));
     ui->BtnPause->setEnabled(false);
@@ -90,20 +101,31 @@ void TFormEncoder::EncoderStoped()
 
 void TFormEncoder::BtnPauseClick()
 {
-    TffmpegEncoder* encoder = ffmpegEncoder();
-    if (!encoder)
+    if (!FQueue->Running())
         return;
-    encoder->SetPause(!encoder->Pause()); // ignored while no ffmpeg runs
-    ui->BtnPause->setText(LoadResString(encoder->Pause() ? rsContinue : rsPause));
+    FQueue->SetPause(!FQueue->Paused());
+    FPaused = FQueue->Paused();
+    ui->BtnPause->setText(LoadResString(FPaused ? rsContinue : rsPause));
+}
+
+// The selected row when a pass runs for it, else the topmost running row.
+int TFormEncoder::RowToCancel() const
+{
+    const int selected = ui->StringGrid1->currentIndex().row();
+    return FQueue->EncoderOf(selected) ? selected : FQueue->CurrIndex();
 }
 
 void TFormEncoder::BtnStopEncClick()
 {
     // The run goes on while the question is open: a Yes only cancels the file it was asked about.
-    const int row = FQueue->CurrIndex();
-    if (!Ask(rsDoCancelEncoding) || FQueue->CurrIndex() != row)
+    const int row = RowToCancel();
+    TffmpegEncoder* asked = FQueue->EncoderOf(row);
+    if (!asked)
         return;
-    if (TffmpegEncoder* encoder = ffmpegEncoder())
+    const QString source = FQueue->Source(row);
+    if (!Ask(rsDoCancelEncoding))
+        return;
+    if (TffmpegEncoder* encoder = FQueue->EncoderOf(row); encoder == asked && FQueue->Source(row) == source)
         encoder->DoCancel();
 }
 

@@ -63,6 +63,7 @@ private:
     void EncoderStoped();
     void BtnPauseClick();
     void BtnStopEncClick();
+    int RowToCancel() const;
     void RunFinished();
     // A log window beside this one, as a child window of the same frame when there is one.
     TFormEncoderLog* ShowLogWindow(const QString& caption);
@@ -72,4 +73,6 @@ private:
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;
     TQueueRowCommands* FRowCommands = nullptr;
+    int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
+    bool FPaused = false;
 };

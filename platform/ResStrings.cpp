@@ -152,6 +152,12 @@ const std::map<int, Entry>& table()
         {65326, QT_TRANSLATE_NOOP3("ResStrings", "Copy &source path", "65326")},
         {65327, QT_TRANSLATE_NOOP3("ResStrings", "Show ffmpeg &log", "65327")},
         {65328, QT_TRANSLATE_NOOP3("ResStrings", "ffmpeg output: %s", "65328")},
+        {65329,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Converts N files at once (0: a quarter of the processor cores); 1 by default.",
+                            "65329")},
+        {65330,
+         QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a number of files at once (0 or more).", "65330")},
     };
     return entries;
 }

@@ -115,6 +115,9 @@ enum ResStringId : quint16
     rsQueueCopySource = 65326,
     rsQueueShowLog = 65327,
     rsQueueLogCaption = 65328,
+    // The command-line front end's files at once.
+    rsCliJobsOption = 65329,
+    rsCliJobsInvalid = 65330,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

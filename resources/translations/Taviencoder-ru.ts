@@ -502,6 +502,16 @@
         <comment>65328</comment>
         <translation>Вывод ffmpeg: %s</translation>
     </message>
+    <message>
+        <source>Converts N files at once (0: a quarter of the processor cores); 1 by default.</source>
+        <comment>65329</comment>
+        <translation>Преобразовывать N файлов одновременно (0: четверть ядер процессора); по умолчанию 1.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a number of files at once (0 or more).</source>
+        <comment>65330</comment>
+        <translation>"%s" не является числом одновременно преобразуемых файлов (0 или больше).</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -9,6 +9,7 @@
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -551,6 +552,65 @@ private slots:
         QCOMPARE(queue->rowCount(), 1);
         QCOMPARE(queue->Number(0), 1);
         QCOMPARE(queue->Status(0), Done);
+    }
+
+    void twoJobsRunSideBySideAndEachEndsOnItsOwn()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        queue->SetJobs(2);
+        QStringList finished;
+        connect(queue.get(), &TEncodeQueue::RowFinished, this,
+                [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
+        QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), broken,
+                         source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(queue->RunningRows(), (QList<int>{0, 1}));
+
+        // The failed file frees its job for the next ones while the long one goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->State(3) == TEncodeQueue::qsDone, 30000);
+        QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(queue->RunningRows(), QList<int>{0});
+        QVERIFY(queue->Log(1).contains(QStringLiteral("Invalid data found")));
+        QCOMPARE(runs.count(), 0);
+
+        queue->EncoderOf(0)->DoCancel();
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsEncodeCanceled));
+        QCOMPARE(runs.count(), 1);
+        QCOMPARE(queue->CurrIndex(), 4);
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
+    }
+
+    void abortEndsEveryJobAndTwinOutputsNeverRunTogether()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QVERIFY(QDir().mkpath(work(QStringLiteral("sub"))));
+        auto queue = newQueue();
+        queue->SetJobs(3);
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")),
+                         source(FLong, QStringLiteral("sub/long.mkv")),
+                         source(FLong, QStringLiteral("other.mkv"))});
+        QCOMPARE(queue->RunningRows(), (QList<int>{0, 2})); // row 1 would write row 0's output
+        QTRY_VERIFY_WITH_TIMEOUT(ChildProcessIds().size() == 2, 30000);
+        queue->SetPause(true);
+        QVERIFY(queue->Paused());
+
+        queue->Abort();
+        QVERIFY(ChildProcessIds().isEmpty());
+        QVERIFY(!queue->Running());
+        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::aborted);
+        QCOMPARE(queue->CurrIndex(), 0);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(queue->State(row), TEncodeQueue::qsWaiting);
+        QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
 
     void destroyingTheQueueDuringAPassLeavesNothingRunning()
