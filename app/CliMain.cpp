@@ -15,6 +15,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeRunSetup.h"
+#include "engine/TSetAsideJournal.h"
 #include "platform/FileNameText.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
@@ -325,6 +326,10 @@ int main(int argc, char* argv[])
     const QString ffmpegPath = FfmpegProgramPath(ProgramDir());
     if (dryRun)
         return DryRun(store, files, ffmpegPath);
+
+    // Before anything is encoded: a pass of an earlier run that never settled may have left an
+    // earlier output hidden.
+    TSetAsideJournal::TellRestored(TSetAsideJournal::RestoreUnsettled(store));
 
     TEncodeQueue queue(&store, ffmpegPath);
     Run run(queue);

@@ -10,6 +10,7 @@
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
+#include "engine/TSetAsideJournal.h"
 #include "platform/IUserPrompts.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -99,6 +100,11 @@ void TFormMain::FormCreate(const QStringList& arguments)
     FFormEncoder = nullptr;
     TFormOptions::Register(*this);
     FDbF1->Load();
+    // Put back before anything is encoded, told once the frame is up.
+    const QStringList restored = TSetAsideJournal::RestoreUnsettled(*FDbF1);
+    if (!restored.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, restored] { TSetAsideJournal::TellRestored(restored, this); }, Qt::QueuedConnection);
 }
 
 void TFormMain::AddChildWindow(TChildForm* form)

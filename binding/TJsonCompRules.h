@@ -12,7 +12,7 @@ class TJsonComp;
 enum class TJsonCompKind
 {
     FloatSpinEdit, // TFloatSpinEdit (controls/)
-    RefEdit,       // TRefEdit (controls/)
+    RefEdit,       // TRefEdit (recordui/)
     DateTimeEdit,  // TDateTimeEdit (controls/)
     CustomEdit,    // QLineEdit
     CheckBox,      // QCheckBox

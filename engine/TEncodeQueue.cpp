@@ -11,8 +11,10 @@
 
 TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
     : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
-      FRows(1) // the empty row that the first file fills
+      FRows(1), // the empty row that the first file fills
+      FJournal(store)
 {
+    FSetAside.SetJournal(&FJournal);
     MakeEncoder();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/TEncodeRunSetup.h"
 #include "engine/TExtenalAppExecute.h"
 #include "engine/TOutputSetAside.h"
+#include "engine/TSetAsideJournal.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -156,7 +157,8 @@ private:
 
     // The run in progress.
     TEncodeRunSetup FSetup;
-    QString FOutput;  // of the current row
-    double FGain = 0; // the measured maximum that the encoding pass raises the audio by
+    QString FOutput;           // of the current row
+    double FGain = 0;          // the measured maximum that the encoding pass raises the audio by
+    TSetAsideJournal FJournal; // in the settings store
     TOutputSetAside FSetAside;
 };

@@ -1,20 +1,24 @@
 #include "engine/TOutputSetAside.h"
 
+#include "engine/TSetAsideJournal.h"
+#include "platform/FileMoves.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
+#include <QRandomGenerator>
 
 namespace {
 
-// Replaces `to` by `from` in one step (the placeholder made by QTemporaryFile is overwritten).
-bool renameOver(const QString& from, const QString& to)
+constexpr int NameAttempts = 16;
+
+// A hidden name in `folder`: short, so that it fits wherever the output's own name fits.
+QString asideName(const QString& folder)
 {
-    std::error_code error;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
-    return !error;
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QStringLiteral("/.tavi-");
+    for (int i = 0; i < 8; ++i)
+        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    return name;
 }
 
 } // namespace
@@ -27,40 +31,38 @@ TOutputSetAside::~TOutputSetAside()
 bool TOutputSetAside::SetAside(const QString& output)
 {
     Restore(); // a guard left over from an earlier pass is never carried into this one
-    FOutput = output;
     const QFileInfo info(output);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
+        FOutput = output;
+        if (FJournal)
+            FJournal->Record(output, QString());
         return true;
-    // A hidden name beside the file keeps the move on one file system and out of the user's sight;
-    // QTemporaryFile reserves it so that no other file can be in the way.
-    QTemporaryFile placeholder(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                               QStringLiteral(".XXXXXX"));
-    placeholder.setAutoRemove(false);
-    QString aside;
-    if (placeholder.open()) {
-        aside = placeholder.fileName();
-        placeholder.close();
-        if (!renameOver(output, aside)) {
-            QFile::remove(aside);
-            aside.clear();
+    }
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString aside = asideName(info.absolutePath());
+        // Written down first: a program that ends right after the move still finds the file.
+        if (FJournal)
+            FJournal->Record(output, aside);
+        if (RenameNoReplace(output, aside)) {
+            FOutput = output;
+            FAside = aside;
+            return true;
         }
+        if (FJournal)
+            FJournal->Settled(output);
+        if (!QFileInfo::exists(aside))
+            break; // not a name taken by another file: the move itself failed
     }
-    if (aside.isEmpty()) {
-        // Guarding nothing is better than removing, after a pass that never wrote, the file that
-        // could not be moved.
-        FOutput.clear();
-        return false;
-    }
-    FAside = aside;
-    return true;
+    // Guarding nothing is better than removing, after a pass that never wrote, the file that could
+    // not be moved.
+    return false;
 }
 
 void TOutputSetAside::Commit()
 {
     if (!FAside.isEmpty())
         QFile::remove(FAside);
-    FOutput.clear();
-    FAside.clear();
+    Settled();
 }
 
 void TOutputSetAside::Restore()
@@ -70,7 +72,14 @@ void TOutputSetAside::Restore()
     if (FAside.isEmpty())
         QFile::remove(FOutput);
     else
-        renameOver(FAside, FOutput); // replaces the partial file in the same step
+        RenameReplacing(FAside, FOutput); // replaces the partial file in the same step
+    Settled();
+}
+
+void TOutputSetAside::Settled()
+{
+    if (FJournal && !FOutput.isEmpty())
+        FJournal->Settled(FOutput);
     FOutput.clear();
     FAside.clear();
 }

@@ -62,6 +62,7 @@ InterruptNotifier::InterruptNotifier(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 #endif
 }
 
@@ -75,6 +76,7 @@ InterruptNotifier::~InterruptNotifier()
         return;
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
     delete FNotifier;
     ::close(selfPipe[0]);
     ::close(selfPipe[1]);

@@ -4,7 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns the console's interrupt (Ctrl+C) and a request to terminate into a signal on the thread
+// Turns the console's interrupt (Ctrl+C), a request to terminate and the loss of the terminal
+// (SIGINT, SIGTERM, SIGHUP; on Windows the console's close) into a signal on the thread
 // that created the notifier, where any work may be done; the signal handler itself only writes one
 // byte to a pipe. One notifier at a time; destroying it restores the default handling.
 class InterruptNotifier final : public QObject

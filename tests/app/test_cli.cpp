@@ -380,8 +380,17 @@ private slots:
             QCOMPARE(::unlink(lost.constData()), 0); // beyond the reach of QTemporaryDir
     }
 
+    void interruptEndsFfmpegAndTheRun_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
     void interruptEndsFfmpegAndTheRun()
     {
+        QFETCH(int, signal);
         writeSettings([](JsonValue& s) {
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
@@ -397,7 +406,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work(QStringLiteral("out"))).size() == 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 10000);
         const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
-        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), signal);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
@@ -408,6 +417,42 @@ private slots:
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         for (qint64 pid : ffmpeg) // ended with the run, not left behind as an orphan
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
+
+    void theNextStartRestoresWhatAKilledRunLeftHidden()
+    {
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlier = work(QStringLiteral("out/long.mp4"));
+        QVERIFY(WriteFile(earlier, "the earlier good output"));
+        QProcess process;
+        prepare(process);
+        process.start(Cli,
+                      {QStringLiteral("--settings"), FSettings, source(FLong, QStringLiteral("long.mkv"))});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(earlier).size() > 1000, 30000); // ffmpeg is writing
+        const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(10000));
+        for (qint64 pid : ffmpeg) // ffmpeg goes with it
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2); // the hidden one and the partial one
+
+        // Any later run puts the earlier output back first, and says so once.
+        const QString message = QStringLiteral("These earlier output files have been restored:\n") + earlier;
+        const QString other = source(FClip, QStringLiteral("other.mkv"));
+        writeSettings(); // a plain run: no longer slowed
+        CliResult result = run({QStringLiteral("--settings"), FSettings, other});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(ReadFile(earlier), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
+                 QStringList({QStringLiteral("long.mp4"), QStringLiteral("other.mp4")}));
+        result = run({QStringLiteral("--settings"), FSettings, other});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(!result.err.contains(QStringLiteral("restored")), qPrintable(result.err));
     }
 };
 

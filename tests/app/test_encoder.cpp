@@ -31,6 +31,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
 
@@ -588,6 +590,41 @@ private slots:
         QCOMPARE(FPrompts.texts().size(), 1);
         QVERIFY2(FPrompts.texts().first().contains(QStringLiteral("TNoSuchForm")),
                  qPrintable(FPrompts.texts().first()));
+    }
+
+    void aStartAfterAKilledRunRestoresTheEarlierOutputAndSaysSoOnce()
+    {
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlier = work(QStringLiteral("out/long.mp4"));
+        QVERIFY(WriteFile(earlier, "the earlier good output"));
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        FMain.reset();
+        // The command-line program, killed while it encodes, leaves the earlier output hidden.
+        QProcess cli;
+        cli.setStandardInputFile(QProcess::nullDevice());
+        cli.start(QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli"),
+                  {QStringLiteral("--settings"), work(QStringLiteral("settings.TaviencConfig")),
+                   source(FLong, QStringLiteral("long.mkv"))});
+        QVERIFY(cli.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(earlier).size() > 1000, 30000);
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        QVERIFY(cli.waitForFinished(10000));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2);
+
+        const auto restoredMessages = [this, earlier] {
+            return FPrompts.texts()
+                .filter(QStringLiteral("earlier output files have been restored:\n") + earlier)
+                .size();
+        };
+        openMain();
+        QTRY_COMPARE(restoredMessages(), 1);
+        QCOMPARE(ReadFile(earlier), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
+        openMain();
+        QTest::qWait(100);
+        QCOMPARE(restoredMessages(), 1);
     }
 };
 

@@ -307,27 +307,68 @@ private slots:
     void anEarlierOutputSurvivesAFailedReEncode_data()
     {
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("success replaces it") << true;
-        QTest::newRow("failure restores it") << false;
+        QTest::addColumn<QString>("name");
+        const QString longest(251, u'n'); // with ".mp4", as long as a file name can be
+        QTest::newRow("success replaces it") << true << "movie";
+        QTest::newRow("failure restores it") << false << "movie";
+        QTest::newRow("failure restores it, longest name") << false << longest;
     }
 
     void anEarlierOutputSurvivesAFailedReEncode()
     {
         QFETCH(bool, succeeds);
+        QFETCH(QString, name);
         QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlierPath = output(name + QStringLiteral(".mp4"));
         const QByteArray earlier("the earlier good output");
-        QVERIFY(WriteFile(output(QStringLiteral("movie.mp4")), earlier));
+        QVERIFY(WriteFile(earlierPath, earlier));
         auto queue = newQueue();
         // ffmpeg writes the whole short clip, but shows no progress time of a second: a failed pass.
-        queue->addFiles({source(succeeds ? FClip : FShort, QStringLiteral("movie.mkv"))});
+        queue->addFiles({source(succeeds ? FClip : FShort, name + QStringLiteral(".mkv"))});
         WAIT_IDLE(queue);
         QCOMPARE(queue->State(0), succeeds ? TEncodeQueue::qsDone : TEncodeQueue::qsError);
-        const QByteArray now = ReadFile(output(QStringLiteral("movie.mp4")));
+        const QByteArray now = ReadFile(earlierPath);
         if (succeeds)
             QVERIFY(now.size() > 1000);
         else
             QCOMPARE(now, earlier);
-        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("movie.mp4")});
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{name + QStringLiteral(".mp4")});
+    }
+
+    void eachSetAsideIsWrittenDownUntilThePassSettles()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlierPath = output(QStringLiteral("long.mp4"));
+        QVERIFY(WriteFile(earlierPath, "the earlier good output"));
+        // What a program started now would find in the settings file.
+        const auto journal = [this] {
+            TDbFile reader;
+            ConfigureSettingsStore(reader);
+            reader.SetFileName(FStore->FileName());
+            reader.Load();
+            return reader.CollectionByName(QStringLiteral("Options"))
+                ->GetRecord(QStringLiteral("SetAside"))
+                .member(QStringLiteral("Items"));
+        };
+        auto queue = newQueue();
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+        const JsonValue items = journal();
+        QCOMPARE(items.size(), 1);
+        const JsonValue item = items.items().front();
+        QCOMPARE(item.member(QStringLiteral("Output")).asString(), earlierPath);
+        const QString aside = item.member(QStringLiteral("Aside")).asString();
+        QCOMPARE(QFileInfo(aside).path(), work(QStringLiteral("out")));
+        QCOMPARE(QFileInfo(aside).fileName().size(), 14); // short, whatever the output's name
+        QCOMPARE(ReadFile(aside), QByteArray("the earlier good output"));
+        QCOMPARE(item.member(QStringLiteral("Pid")).asInt(), QCoreApplication::applicationPid());
+
+        queue->Abort();
+        QCOMPARE(journal().size(), 0);
+        QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
     }
 
     void aFailedFirstEncodeLeavesNoPartialFile()

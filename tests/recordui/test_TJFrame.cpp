@@ -13,6 +13,7 @@
 #include "binding/TTreeViewOData.h"
 #include "recordui/TJFrame.h"
 #include "recordui/TRecTree.h"
+#include "recordui/TRefEdit.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -448,6 +449,15 @@ void TestTJFrame::formShowFindsAndReusesTheFrameWindow()
     store->SetShowOnlyOneForm(true);
     things->FormShow(QStringLiteral("r1"));
     QCOMPARE(framesShowing().size(), 2);
+    store->SetShowOnlyOneForm(false);
+
+    // A reference editor's "O" shows the referenced record the same way.
+    TRefEdit edit;
+    edit.AddCollData(data);
+    edit.SetRecordID({QStringLiteral("r1"), QStringLiteral("Things")});
+    edit.BtnOpen()->click();
+    QCOMPARE(framesShowing(),
+             (QStringList{QStringLiteral("r3"), QStringLiteral("r2"), QStringLiteral("r1")}));
     QVERIFY(m_prompts->asked.isEmpty());
 }
 

@@ -1,0 +1,131 @@
+#include "engine/TSetAsideJournal.h"
+
+#include "platform/FileMoves.h"
+#include "platform/IUserPrompts.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+#include "recordstore/TDbCollectionItem.h"
+#include "recordstore/TDbFile.h"
+#include "json/JsonValue.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+const QString RecordId = QStringLiteral("SetAside");
+const QString ItemsKey = QStringLiteral("Items");
+const QString OutputKey = QStringLiteral("Output");
+const QString AsideKey = QStringLiteral("Aside");
+const QString PidKey = QStringLiteral("Pid");
+const QString BootKey = QStringLiteral("Boot");
+
+TDbCollectionItem* journalCollection(TDbFile* store)
+{
+    if (!store || store->ReadOnly() || store->SaveDisabled())
+        return nullptr;
+    try {
+        return store->CollectionByName(QStringLiteral("Options"));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+QList<JsonValue> readItems(TDbCollectionItem& collection)
+{
+    QList<JsonValue> items;
+    try {
+        const JsonValue record = collection.GetRecord(RecordId);
+        const JsonValue list = record.isObject() ? record.member(ItemsKey) : JsonValue();
+        if (list.isArray()) {
+            for (const JsonValue& item : list.items()) {
+                if (item.isObject())
+                    items.append(item);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return items;
+}
+
+// A failure to write is swallowed: the pass goes on guarded in this process only.
+void writeItems(TDbCollectionItem& collection, const QList<JsonValue>& items)
+{
+    JsonValue list = JsonValue::makeArray();
+    for (const JsonValue& item : items)
+        list.append(item);
+    JsonValue record = JsonValue::makeObject();
+    record.setMember(ItemsKey, list);
+    collection.NewOrUpdateRecord(RecordId, record);
+}
+
+} // namespace
+
+void TSetAsideJournal::Record(const QString& output, const QString& aside)
+{
+    TDbCollectionItem* collection = journalCollection(FStore);
+    if (!collection)
+        return;
+    QList<JsonValue> items = readItems(*collection);
+    JsonValue item = JsonValue::makeObject();
+    item.setMember(OutputKey, JsonValue::makeString(output));
+    item.setMember(AsideKey, JsonValue::makeString(aside));
+    item.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
+    item.setMember(BootKey, JsonValue::makeString(CurrentBootId()));
+    items.append(item);
+    writeItems(*collection, items);
+}
+
+void TSetAsideJournal::Settled(const QString& output)
+{
+    TDbCollectionItem* collection = journalCollection(FStore);
+    if (!collection)
+        return;
+    QList<JsonValue> items = readItems(*collection);
+    const qint64 pid = CurrentProcessId();
+    const auto before = items.size();
+    items.removeIf([&](const JsonValue& item) {
+        return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid;
+    });
+    if (items.size() != before)
+        writeItems(*collection, items);
+}
+
+QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
+{
+    QStringList restored;
+    TDbCollectionItem* collection = journalCollection(&store);
+    if (!collection)
+        return restored;
+    QList<JsonValue> items = readItems(*collection);
+    const auto before = items.size();
+    items.removeIf([&](const JsonValue& item) {
+        if (ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
+            return false; // its pass may still be going on
+        const QString output = item.member(OutputKey).asString();
+        const QString aside = item.member(AsideKey).asString();
+        if (output.isEmpty())
+            return true;
+        if (aside.isEmpty()) {
+            QFile::remove(output); // written by the pass that never settled: not a whole file
+        } else if (QFileInfo::exists(aside) && RenameReplacing(aside, output)) {
+            restored.append(output); // over the partial file, in one step
+        }
+        // An aside that is gone was never moved or was settled already: the output stays.
+        return true;
+    });
+    if (items.size() != before)
+        writeItems(*collection, items);
+    return restored;
+}
+
+void TSetAsideJournal::TellRestored(const QStringList& outputs, QObject* owner)
+{
+    if (outputs.isEmpty())
+        return;
+    IUserPrompts::Current().ShowMessage(
+        owner, IUserPrompts::TKind::Information, LoadResString(rsWarning),
+        FormatText(LoadResString(rsEarlierOutputsRestored), {outputs.join(u'\n')}));
+}
