@@ -401,20 +401,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 10000);
     }
 
+    // The question is left open while its file ends and the next one gets well under way; the Yes
+    // given then leaves the next file alone.
     void aYesGivenAfterTheFileEndedCancelsNothing()
     {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
         TFormEncoder* form =
             open({source(FClip, QStringLiteral("first.mkv")), source(FClip, QStringLiteral("second.mkv"))});
         TEncodeQueue* queue = form->Queue();
-        // The question stays open until the first file is over and the second one runs.
         FPrompts.answers = {TButton::Yes};
         FPrompts.onPrompt = [queue](const RecordingPrompts::TPrompt& prompt) {
-            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Ask)
-                QVERIFY(QTest::qWaitFor([queue] { return queue->CurrIndex() == 1; }, 30000));
+            if (prompt.what != RecordingPrompts::TPrompt::TWhat::Ask)
+                return;
+            QVERIFY(QTest::qWaitFor(
+                [queue] {
+                    return queue->CurrIndex() == 1 && queue->Status(1).startsWith(MarkerEncoding) &&
+                           queue->Status(1).contains(QStringLiteral("remaining"));
+                },
+                30000));
         };
         QPushButton* cancel = button(form, "BtnStopEnc");
         QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 30000);
         QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(questions().size(), 1);
         WAIT_IDLE(form);
         QCOMPARE(queue->Status(0), Done);
         QCOMPARE(queue->Status(1), Done);
