@@ -11,9 +11,7 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -302,7 +300,7 @@ bool Parser::add(JsonValue value, JsonValue& root)
     JsonValue::Members& members = *into.members;
     QString& name = m_keys.back();
     if (members.empty() || members.rbegin()->first < name)
-        members.emplace_hint(members.end(), std::move(name), std::move(value));
+        members.append(std::move(name), std::move(value));
     else
         members[std::move(name)] = std::move(value);
     return true;
