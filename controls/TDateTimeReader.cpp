@@ -81,13 +81,7 @@ private:
     QString FMessage;
     std::optional<ResStringId> FMessageId;
 
-    int FYear = 0;
-    int FMonth = 1;
-    int FDay = 1;
-    int FHour = 0;
-    int FMinute = 0;
-    int FSecond = 0;
-    int FMillisecond = 0;
+    TDateTimeParts FParts; // what the format has no field for keeps its starting value
     int FDays = 0;
 
     bool Fail(ResStringId id, const QStringList& args)
@@ -174,23 +168,23 @@ bool TAttempt::ReadField(QChar letter, qsizetype run)
     case u'd':
         if (run > 2)
             return Unsupported(rsDay);
-        return ReadDigits(one ? 1 : 2, 2, rsDay, FOptions.today.day(), &FDay);
+        return ReadDigits(one ? 1 : 2, 2, rsDay, FOptions.today.day(), &FParts.day);
     case u'h':
         if (run > 2)
             return Unsupported(rsHour);
-        return ReadDigits(one ? 1 : 2, 2, rsHour, 0, &FHour);
+        return ReadDigits(one ? 1 : 2, 2, rsHour, 0, &FParts.hour);
     case u'n':
         if (run > 2)
             return Unsupported(rsMinute);
-        return ReadDigits(one ? 1 : 2, 2, rsMinute, 0, &FMinute);
+        return ReadDigits(one ? 1 : 2, 2, rsMinute, 0, &FParts.minute);
     case u's':
         if (run > 2)
             return Unsupported(rsSecond);
-        return ReadDigits(one ? 1 : 2, 2, rsSecond, 0, &FSecond);
+        return ReadDigits(one ? 1 : 2, 2, rsSecond, 0, &FParts.second);
     case u'z':
         if (run != 1 && run != 3)
             return Unsupported(rsMicrosecond);
-        return ReadDigits(one ? 1 : 3, 3, rsMicrosecond, 0, &FMillisecond);
+        return ReadDigits(one ? 1 : 3, 3, rsMicrosecond, 0, &FParts.millisecond);
     case u'q':
         if (run > 1)
             return Unsupported(rsDay);
@@ -267,14 +261,14 @@ bool TAttempt::ReadYear(qsizetype run)
         const int earliest = FOptions.today.year() - 50;
         year = earliest + ((year - earliest) % 100 + 100) % 100;
     }
-    FYear = year;
+    FParts.year = year;
     return true;
 }
 
 bool TAttempt::ReadMonth(qsizetype run)
 {
     if (run <= 2)
-        return ReadDigits(static_cast<int>(run), 2, rsMonth, FOptions.today.month(), &FMonth);
+        return ReadDigits(static_cast<int>(run), 2, rsMonth, FOptions.today.month(), &FParts.month);
     if (run > 4)
         return true;
     const QStringList& names = run == 3 ? FOptions.shortMonthNames : FOptions.longMonthNames;
@@ -286,7 +280,7 @@ bool TAttempt::ReadMonth(qsizetype run)
         return false;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names[i].compare(letters, Qt::CaseInsensitive) == 0) {
-            FMonth = static_cast<int>(i % 12) + 1;
+            FParts.month = static_cast<int>(i % 12) + 1;
             return true;
         }
     }
@@ -296,7 +290,8 @@ bool TAttempt::ReadMonth(qsizetype run)
 bool TAttempt::Compose(bool negative, double* value)
 {
     const TFormatType kind = FormatTypeOf(FOptions.format);
-    const std::optional<double> time = EncodeTime(FHour, FMinute, FSecond, FMillisecond);
+    const std::optional<double> time =
+        EncodeTime(FParts.hour, FParts.minute, FParts.second, FParts.millisecond);
     if (kind != TFormatType::fmt_Date && !time)
         return Fail(rsInvalidTime, {});
     const double sign = negative ? -1 : 1;
@@ -309,7 +304,7 @@ bool TAttempt::Compose(bool negative, double* value)
         return true;
     }
     // A date reads a sign but does not apply it.
-    const std::optional<double> date = EncodeDate(FYear, FMonth, FDay);
+    const std::optional<double> date = EncodeDate(FParts.year, FParts.month, FParts.day);
     if (!date)
         return Fail(rsInvalidDate, {});
     *value = kind == TFormatType::fmt_Date ? *date : ComposeDateTime(*date, *time);
