@@ -10,6 +10,23 @@
 #include <exception>
 #include <vector>
 
+namespace {
+
+// Where the current row (column) is after the one at From has moved to To: with the moved one,
+// or shifted by one as the others between make room.
+int Follow(int current, int From, int To)
+{
+    if (current == From)
+        return To;
+    if (From < current && current <= To)
+        return current - 1;
+    if (To <= current && current < From)
+        return current + 1;
+    return current;
+}
+
+} // namespace
+
 void TRefStringGrid::LoadFromJson(const JsonValue& Json)
 {
     const bool wasUpdating = FUpdating;
@@ -78,16 +95,8 @@ void TRefStringGrid::MoveRowQuiet(int From, int To)
         if (QTableWidgetItem* cell = cells[static_cast<size_t>(c)])
             setItem(To, c, cell);
     }
-    // The current cell stays with its row, as the other rows shift.
-    int row = current;
-    if (current == From)
-        row = To;
-    else if (From < current && current <= To)
-        row = current - 1;
-    else if (To <= current && current < From)
-        row = current + 1;
-    if (row >= 0 && currentCol >= 0)
-        setCurrentCell(row, currentCol);
+    if (current >= 0 && currentCol >= 0)
+        setCurrentCell(Follow(current, From, To), currentCol);
     FDisDoOnChange = false;
 }
 
@@ -109,15 +118,8 @@ void TRefStringGrid::MoveColumnQuiet(int From, int To)
         if (QTableWidgetItem* cell = cells[static_cast<size_t>(r)])
             setItem(r, To, cell);
     }
-    int column = current;
-    if (current == From)
-        column = To;
-    else if (From < current && current <= To)
-        column = current - 1;
-    else if (To <= current && current < From)
-        column = current + 1;
-    if (column >= 0 && currentRowIndex >= 0)
-        setCurrentCell(currentRowIndex, column);
+    if (current >= 0 && currentRowIndex >= 0)
+        setCurrentCell(currentRowIndex, Follow(current, From, To));
     FDisDoOnChange = false;
 }
 
