@@ -3,6 +3,7 @@
 #include "app/TEncoderGridDelegate.h"
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
+#include "app/TQueueRowCommands.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/IUserPrompts.h"
@@ -32,6 +33,7 @@ TFormEncoder::~TFormEncoder()
 {
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
+    delete FRowCommands;
     ui->StringGrid1->setModel(nullptr);
     FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();
@@ -55,6 +57,9 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
+    FRowCommands = new TQueueRowCommands(
+        ui->StringGrid1, FQueue.get(),
+        [this](const QString& caption, const QString& text) { ShowLogWindow(caption)->AddLines(text); });
     TFileDropTarget::Install(
         this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
 }
@@ -134,6 +139,11 @@ bool TFormEncoder::Ask(ResStringId textId)
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)
+{
+    return ShowLogWindow(caption);
+}
+
+TFormEncoderLog* TFormEncoder::ShowLogWindow(const QString& caption)
 {
     auto* log = new TFormEncoderLog(caption);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());

@@ -44,6 +44,9 @@ void TEncodeQueue::Abort()
 {
     FEncoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
     FSetAside.Restore();
+    // The row the abort ended has no result yet: the next run takes it first.
+    if (Running() && FCurrIndex < int(FRows.size()))
+        FRows[FCurrIndex].State = qsWaiting;
     if (FState != RunState::idle)
         FState = RunState::aborted;
 }
@@ -89,21 +92,19 @@ void TEncodeQueue::EncodeFiles()
 // run when no row is left.
 void TEncodeQueue::ProcessRows()
 {
-    while (FCurrIndex < int(FRows.size())) {
-        const int row = FCurrIndex;
+    for (int row = NextWaitingRow(); row >= 0; row = NextWaitingRow()) {
+        FCurrIndex = row;
         emit CurrentRowChanged(row, QPrivateSignal());
         const QString source = FRows[row].Source;
         FOutput = FSetup.OutputFor(source);
         FGain = 0;
         if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
             FinishRow(row, qsError, MarkerError + LoadResString(rsSourceNameNotText));
-            NextFile();
             continue;
         }
         // ffmpeg opens its output before it reads its input: the source would be destroyed.
         if (OutputWouldReplaceSource(source, FOutput)) {
             FinishRow(row, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
-            NextFile();
             continue;
         }
         if (!FSetup.NormalizeAudio) {
@@ -115,8 +116,8 @@ void TEncodeQueue::ProcessRows()
         if (FEncoder->DoEncode(FSetup.MeasuringArgs(source), true))
             return;
         FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
-        NextFile();
     }
+    FCurrIndex = int(FRows.size());
     FState = RunState::idle;
     emit RunFinished(QPrivateSignal());
 }
@@ -132,7 +133,6 @@ void TEncodeQueue::StartEncodingPass()
         return;
     FSetAside.Restore();
     FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
-    NextFile();
     ProcessRows();
 }
 
@@ -144,8 +144,8 @@ void TEncodeQueue::PassEnded(TExtenalAppExecuteResult result, const QString& err
         return;
     if (FState == RunState::measuring) {
         if (result != E_ok) {
+            FRows[row].Log = FEncoder->PassOutput();
             FinishRow(row, qsError, MarkerError + errorMsg); // no encoding pass for this file
-            NextFile();
             ProcessRows();
             return;
         }
@@ -161,15 +161,97 @@ void TEncodeQueue::PassEnded(TExtenalAppExecuteResult result, const QString& err
         FinishRow(row, qsDone, MarkerDone + LoadResString(rsDone));
     } else {
         FSetAside.Restore();
+        FRows[row].Log = FEncoder->PassOutput();
         FinishRow(row, qsError, MarkerError + errorMsg);
     }
-    NextFile();
     ProcessRows();
 }
 
-void TEncodeQueue::NextFile()
+bool TEncodeQueue::ValidRow(int row) const
 {
-    ++FCurrIndex;
+    return row >= 0 && row < int(FRows.size()) && !FRows[row].Source.isEmpty();
+}
+
+bool TEncodeQueue::IsRunningRow(int row) const
+{
+    return Running() && row == FCurrIndex;
+}
+
+int TEncodeQueue::NextWaitingRow() const
+{
+    for (int row = 0; row < int(FRows.size()); ++row) {
+        if (FRows[row].State == qsWaiting && !FRows[row].Source.isEmpty())
+            return row;
+    }
+    return -1;
+}
+
+bool TEncodeQueue::CanRemove(int row) const
+{
+    return ValidRow(row) && !IsRunningRow(row);
+}
+
+bool TEncodeQueue::RemoveRow(int row)
+{
+    if (!CanRemove(row))
+        return false;
+    if (FRows.size() == 1) {
+        FRows[0] = Row(); // back to the empty row the next file fills
+        emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
+    } else {
+        beginRemoveRows({}, row, row);
+        FRows.erase(FRows.begin() + row);
+        endRemoveRows();
+    }
+    if (row < FCurrIndex)
+        --FCurrIndex;
+    return true;
+}
+
+int TEncodeQueue::ClearFinished()
+{
+    int removed = 0;
+    for (int row = int(FRows.size()) - 1; row >= 0; --row) {
+        if (FRows[row].State == qsDone && RemoveRow(row))
+            ++removed;
+    }
+    return removed;
+}
+
+bool TEncodeQueue::CanRetry(int row) const
+{
+    return ValidRow(row) && FRows[row].State == qsError && !IsRunningRow(row);
+}
+
+bool TEncodeQueue::Retry(int row)
+{
+    if (!CanRetry(row))
+        return false;
+    Row& r = FRows[row];
+    r.State = qsWaiting;
+    r.Log.clear();
+    SetStatus(row, QString());
+    if (!Running())
+        EncodeFiles();
+    return true;
+}
+
+bool TEncodeQueue::CanMove(int row, int delta) const
+{
+    const int to = row + delta;
+    return (delta == -1 || delta == 1) && ValidRow(row) && ValidRow(to) && FRows[row].State == qsWaiting &&
+           !IsRunningRow(to);
+}
+
+bool TEncodeQueue::MoveRow(int row, int delta)
+{
+    if (!CanMove(row, delta))
+        return false;
+    const int to = row + delta;
+    beginMoveRows({}, row, row, {}, delta > 0 ? to + 1 : to);
+    std::swap(FRows[row], FRows[to]);
+    endMoveRows();
+    return true;
 }
 
 void TEncodeQueue::EncoderMsg(const QString& Msg)
@@ -211,6 +293,17 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case ColNumber:
             return row.Number > 0 ? QString::number(row.Number) : QString();
+        case ColSource:
+            return row.Source;
+        case ColOutput:
+            return row.Output;
+        case ColStatus:
+            return StatusWithoutMarker(row.Status);
+        }
+        return {};
+    case Qt::ToolTipRole:
+        // The whole text of a cell too narrow for it.
+        switch (index.column()) {
         case ColSource:
             return row.Source;
         case ColOutput:

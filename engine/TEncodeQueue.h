@@ -20,12 +20,13 @@ class TffmpegEncoder;
 // it was added with, its source path, its output path (written on success) and its status text.
 // The rows are converted one after another, from top to bottom, each once: a measuring pass first
 // when audio normalisation is on, then the encoding pass. A failed or cancelled file never stops the
-// queue.
+// queue. The run always takes the topmost waiting row next, so rows moved, removed or retried while
+// it goes on are taken as they stand when the current file ends.
 //
 // A run is a state machine on the owner's (user-interface) thread: each pass is started on the
 // queue's TffmpegEncoder and the run advances when the encoder reports the end of the pass, so the
 // caller never waits. Files added while a run goes on join it; files added later start a new run at
-// the first new row (CurrIndex never goes back).
+// the first new row.
 //
 // Status texts begin with a marker (StatusMarkers.h): the encoder's progress texts with "&Enc",
 // a finished file with "&Don" and the text "Done", a failed one with "&Err" and the error text.
@@ -81,7 +82,7 @@ public:
         aborted
     };
 
-    // Index of the current row; the rows above it have been processed.
+    // Index of the row a pass runs for during a run; the row count once every row is processed.
     int CurrIndex() const { return FCurrIndex; }
     RunState QueueState() const { return FState; }
     // A run is in progress: a pass of the current row runs; false when idle and after Abort().
@@ -104,6 +105,22 @@ public:
     QString Output(int row) const { return FRows.at(row).Output; }
     QString Status(int row) const { return FRows.at(row).Status; }
     RowState State(int row) const { return FRows.at(row).State; }
+    // Everything ffmpeg printed in the last pass of a failed or cancelled row; empty for others.
+    QString Log(int row) const { return FRows.at(row).Log; }
+
+    // Managing the rows. The row a pass runs for is never removed, moved or retried; the queue's
+    // empty first row neither. Each call refuses (false, nothing changes) what it may not do.
+    bool CanRemove(int row) const;
+    bool RemoveRow(int row);
+    // Removes every row that is done; returns how many went.
+    int ClearFinished();
+    // A failed or cancelled row becomes waiting again, without its status; the run in progress takes
+    // it in its turn, and a new run starts when none goes on.
+    bool CanRetry(int row) const;
+    bool Retry(int row);
+    // Moves a waiting row one place up (delta -1) or down (+1), past any row but the running one.
+    bool CanMove(int row, int delta) const;
+    bool MoveRow(int row, int delta);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -136,12 +153,15 @@ private:
         QString Status;
         RowState State = qsWaiting;
         bool NameLost = false; // marked by the caller
+        QString Log;
     };
+    bool ValidRow(int row) const;
+    bool IsRunningRow(int row) const;
+    int NextWaitingRow() const;
     void MakeEncoder();
     void EncodeFiles();
     void ProcessRows();
     void StartEncodingPass();
-    void NextFile();
     void FinishRow(int row, RowState state, const QString& status);
     void SetStatus(int row, const QString& status);
     void EncoderMsg(const QString& Msg);

@@ -11,9 +11,7 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -302,7 +300,7 @@ bool Parser::add(JsonValue value, JsonValue& root)
     JsonValue::Members& members = *into.members;
     QString& name = m_keys.back();
     if (members.empty() || members.rbegin()->first < name)
-        members.emplace_hint(members.end(), std::move(name), std::move(value));
+        members.append(std::move(name), std::move(value));
     else
         members[std::move(name)] = std::move(value);
     return true;
@@ -400,10 +398,13 @@ bool Parser::number(JsonValue& value)
     double real = 0;
     const std::from_chars_result read = std::from_chars(start, m_p, real);
     if (read.ec == std::errc::result_out_of_range) {
-        // Too large for a double is infinite (written back as null), too small is zero.
-        real = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-        if (*start == '-')
-            real = -real;
+        // Too small for a double is zero. Too large is refused: an infinite value would be written
+        // back as null, another value than the one read.
+        if (!negativeExponent) {
+            m_p = start;
+            return fail("number too large");
+        }
+        real = *start == '-' ? -0.0 : 0.0;
     } else if (read.ec != std::errc() || read.ptr != m_p) {
         m_p = start;
         return fail("not a number");

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "json/JsonMembers.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,7 @@ class JsonValue final
 public:
     // Object members in the plain ordinal (UTF-16 code unit) order of their names; the text form
     // writes them in this order. Member order carries no meaning.
-    using Members = std::map<QString, JsonValue>;
+    using Members = JsonMembers<JsonValue>;
     using Items = std::vector<JsonValue>;
 
     // Texts nested deeper than this are refused by the parser, so that nothing recurses without limit.

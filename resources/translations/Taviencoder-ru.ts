@@ -457,6 +457,51 @@
         <comment>65302</comment>
         <translation>"%s" не является адресом MongoDB: HOST[:PORT][/DATABASE].</translation>
     </message>
+    <message>
+        <source>&amp;Remove from queue</source>
+        <comment>65320</comment>
+        <translation>&amp;Убрать из очереди</translation>
+    </message>
+    <message>
+        <source>&amp;Clear finished</source>
+        <comment>65321</comment>
+        <translation>Убрать &amp;готовые</translation>
+    </message>
+    <message>
+        <source>Re&amp;try</source>
+        <comment>65322</comment>
+        <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <comment>65323</comment>
+        <translation>&amp;Выше</translation>
+    </message>
+    <message>
+        <source>Move &amp;down</source>
+        <comment>65324</comment>
+        <translation>&amp;Ниже</translation>
+    </message>
+    <message>
+        <source>Open output &amp;folder</source>
+        <comment>65325</comment>
+        <translation>Открыть папку &amp;результата</translation>
+    </message>
+    <message>
+        <source>Copy &amp;source path</source>
+        <comment>65326</comment>
+        <translation>&amp;Копировать путь исходного файла</translation>
+    </message>
+    <message>
+        <source>Show ffmpeg &amp;log</source>
+        <comment>65327</comment>
+        <translation>Показать &amp;журнал ffmpeg</translation>
+    </message>
+    <message>
+        <source>ffmpeg output: %s</source>
+        <comment>65328</comment>
+        <translation>Вывод ffmpeg: %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

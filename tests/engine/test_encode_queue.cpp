@@ -488,6 +488,120 @@ private slots:
         QCOMPARE(started.count(), 3);
     }
 
+    // Row commands while row 0 is being encoded and rows 1 and 2 wait.
+    void rowCommandsNeverTouchTheRunningRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("order"); // of the rows' files afterwards
+
+        QTest::newRow("remove running") << "remove" << 0 << false << "long a b";
+        QTest::newRow("move running down") << "down" << 0 << false << "long a b";
+        QTest::newRow("move past running") << "up" << 1 << false << "long a b";
+        QTest::newRow("retry running") << "retry" << 0 << false << "long a b";
+        QTest::newRow("retry waiting") << "retry" << 1 << false << "long a b";
+        QTest::newRow("move last down") << "down" << 2 << false << "long a b";
+        QTest::newRow("remove waiting") << "remove" << 1 << true << "long b";
+        QTest::newRow("move waiting up") << "up" << 2 << true << "long b a";
+        QTest::newRow("move waiting down") << "down" << 1 << true << "long b a";
+    }
+
+    void rowCommandsNeverTouchTheRunningRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, row);
+        QFETCH(bool, done);
+        QFETCH(QString, order);
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        auto queue = newQueue();
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
+                         source(FClip, QStringLiteral("b.mkv"))});
+        QVERIFY(queue->Running());
+        QCOMPARE(queue->CurrIndex(), 0);
+
+        bool result = false;
+        if (command == QLatin1String("remove"))
+            result = queue->RemoveRow(row);
+        else if (command == QLatin1String("retry"))
+            result = queue->Retry(row);
+        else
+            result = queue->MoveRow(row, command == QLatin1String("up") ? -1 : 1);
+        QCOMPARE(result, done);
+
+        QStringList names;
+        for (int r = 0; r < queue->rowCount(); ++r)
+            names << QFileInfo(queue->Source(r)).baseName();
+        QCOMPARE(names.join(u' '), order);
+        QCOMPARE(queue->CurrIndex(), 0); // still the running row
+        QCOMPARE(queue->State(0), TEncodeQueue::qsEncoding);
+        queue->Abort();
+    }
+
+    void theRunTakesRowsAsTheyStandAndRetriedOnes()
+    {
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        QStringList finished;
+        connect(queue.get(), &TEncodeQueue::RowFinished, this,
+                [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
+        queue->addFiles({broken, source(FClip, QStringLiteral("a.mkv")),
+                         source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
+        QVERIFY(queue->MoveRow(3, -1)); // c before b, while the run goes on
+        WAIT_IDLE(queue);
+        QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("c"),
+                                        QStringLiteral("b")}));
+
+        // The failed row keeps ffmpeg's whole output, whose cause is above its last line; its
+        // status reads whole as a tooltip.
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QVERIFY2(queue->Log(0).contains(QStringLiteral("Invalid data found")), qPrintable(queue->Log(0)));
+        QVERIFY(queue->Log(0).contains(QStringLiteral("ffmpeg version")));
+        QCOMPARE(queue->data(queue->index(0, TEncodeQueue::ColStatus), Qt::ToolTipRole).toString(),
+                 TEncodeQueue::StatusWithoutMarker(queue->Status(0)));
+        QVERIFY(queue->Log(1).isEmpty());
+        QVERIFY(!queue->CanRetry(1)); // done rows are not retried
+
+        // Retried when idle: a new run takes it, and only it.
+        CopyClip(FClip, broken);
+        finished.clear();
+        QVERIFY(queue->Retry(0));
+        QVERIFY(queue->Running());
+        WAIT_IDLE(queue);
+        QCOMPARE(finished, QStringList{QStringLiteral("broken")});
+        QCOMPARE(queue->Status(0), Done);
+        QVERIFY(queue->Log(0).isEmpty());
+        QVERIFY(QFile::exists(output(QStringLiteral("broken.mp4"))));
+    }
+
+    void clearingAndRemovingLeaveTheEmptyFirstRow()
+    {
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        QVERIFY(!queue->RemoveRow(0)); // the empty first row stays
+        queue->addFiles(
+            {source(FClip, QStringLiteral("a.mkv")), broken, source(FClip, QStringLiteral("b.mkv"))});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->ClearFinished(), 2);
+        QCOMPARE(queue->rowCount(), 1);
+        QCOMPARE(queue->Source(0), broken);
+        QCOMPARE(queue->Number(0), 2); // numbered as it was added
+        QVERIFY(queue->RemoveRow(0));
+        QCOMPARE(queue->rowCount(), 1);
+        QVERIFY(queue->Source(0).isEmpty());
+        QVERIFY(queue->Status(0).isEmpty());
+
+        queue->addFiles({source(FClip, QStringLiteral("c.mkv"))}); // fills it again
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->rowCount(), 1);
+        QCOMPARE(queue->Number(0), 1);
+        QCOMPARE(queue->Status(0), Done);
+    }
+
     void destroyingTheQueueDuringAPassLeavesNothingRunning()
     {
         useSettings([](JsonValue& s) {
