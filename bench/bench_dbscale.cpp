@@ -5,10 +5,7 @@
 //
 // bench_dbscale [--peak FILE]   (--peak: load FILE once and print the growth of the peak RSS)
 
-#include "recordstore/TDbCollectionItem.h"
-#include "recordstore/TDbCollections.h"
-#include "recordstore/TDbFile.h"
-#include "json/JsonValue.h"
+#include "SettingsDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,55 +18,6 @@
 #include <vector>
 
 namespace {
-
-JsonValue settingsRecord(int i)
-{
-    JsonValue record = JsonValue::makeObject();
-    auto text = [&](const char* name, const QString& value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeString(value));
-    };
-    auto integer = [&](const char* name, qint64 value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeInt(value));
-    };
-    auto boolean = [&](const char* name, bool value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeBool(value));
-    };
-    text("AspectRatio", QStringLiteral("16:9"));
-    integer("BitRate", 5000 + i);
-    text("Duration", QString());
-    boolean("EDebug", i % 2 == 0);
-    text("Filters", QStringLiteral("yadif=1"));
-    text("FrameRate", QStringLiteral("25P"));
-    boolean("KeepExt", false);
-    boolean("NormalizeAudio", true);
-    text("OutputDir", QStringLiteral("C:\\video\\output\\%1\\").arg(i));
-    text("Resolution", QStringLiteral("HD1080 1920x1080"));
-    integer("Rotate", i % 4);
-    text("Start", QStringLiteral("00:00:10"));
-    integer("VFormat", 0);
-    text("WinVideoDir", QStringLiteral("C:\\video\\"));
-    return record;
-}
-
-JsonValue document(int records)
-{
-    JsonValue document = JsonValue::makeObject();
-    document.setMember(QStringLiteral("DBVersion"), JsonValue::makeString(QStringLiteral("0.0.0.0")));
-    JsonValue collection = JsonValue::makeObject();
-    for (int i = 0; i < records; ++i)
-        collection.setMember(QStringLiteral("Options%1").arg(i), settingsRecord(i));
-    document.setMember(QStringLiteral("Options"), collection);
-    return document;
-}
-
-std::unique_ptr<TDbFile> store(const QString& fileName)
-{
-    auto db = std::make_unique<TDbFile>();
-    db->SetDBVersion(QStringLiteral("0.0.0.0"));
-    db->Collections()->Add()->SetName(QStringLiteral("Options"));
-    db->SetFileName(fileName);
-    return db;
-}
 
 double median(std::vector<double> values)
 {
@@ -92,7 +40,7 @@ qint64 statusBytes(const char* key)
 
 int peakOfOneLoad(const QString& fileName)
 {
-    auto db = store(fileName);
+    auto db = settingsStore(fileName);
     {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
@@ -107,7 +55,7 @@ int peakOfOneLoad(const QString& fileName)
 
 double loadSeconds(const QString& fileName, int runs)
 {
-    auto db = store(fileName);
+    auto db = settingsStore(fileName);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -162,7 +110,7 @@ int main(int argc, char** argv)
                 "÷ python", "peak MiB", "÷ file");
     for (const int records : {10, 1000, 100000}) {
         const QString fileName = dir.filePath(QStringLiteral("db%1.TaviencConfig").arg(records));
-        const QByteArray text = document(records).toDbText();
+        const QByteArray text = settingsDocument(records).toDbText();
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             qFatal("cannot write the database");
@@ -179,9 +127,9 @@ int main(int argc, char** argv)
 
     // Saving: each record change writes the whole document.
     const QString fileName = dir.filePath(QStringLiteral("save.TaviencConfig"));
-    auto db = store(fileName);
+    auto db = settingsStore(fileName);
     db->Load();
-    const JsonValue big = document(10000);
+    const JsonValue big = settingsDocument(10000);
     db->Document().setMember(QStringLiteral("Options"), big.member(QStringLiteral("Options")));
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
