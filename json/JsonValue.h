@@ -102,7 +102,8 @@ public:
     bool isSameNode(const JsonValue& other) const { return m_node == other.m_node; }
 
     // Parses JSON text (UTF-8 bytes, or a QString). Gives none for text that is not JSON, is nested
-    // deeper than MaxDepth or has anything after the value; `error` then says why.
+    // deeper than MaxDepth, holds a number too large for a double or has anything after the value;
+    // `error` then says why. A number too small for a double reads as zero.
     static JsonValue parse(const QByteArray& utf8, QString* error = nullptr);
     static JsonValue parse(const QString& text, QString* error = nullptr);
 

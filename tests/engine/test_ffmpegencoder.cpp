@@ -330,7 +330,9 @@ void TestFfmpegEncoder::pauseStopsFfmpegAndCancelEndsIt()
 
     encoder.SetPause(false);
     QTRY_VERIFY(messages.size() > seen);
-    QVERIFY(CpuTicks(pid) > ticks);
+    // The first message after the pause may come from output written before it, still unread:
+    // ffmpeg's own work shows in its processor time, which a busy machine may not advance at once.
+    QTRY_VERIFY(CpuTicks(pid) > ticks);
 
     encoder.DoCancel();
     QVERIFY(stopped.wait(10000));
