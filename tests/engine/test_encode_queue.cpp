@@ -4,6 +4,7 @@
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/FileMoves.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "tests/ProcessTestKit.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -334,6 +336,53 @@ private slots:
         else
             QCOMPARE(now, earlier);
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{name + QStringLiteral(".mp4")});
+    }
+
+    void onlyEntriesOfEndedProcessesOfThisMachineAreRestored_data()
+    {
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("an ended process here") << "ended" << true;
+        QTest::newRow("a process that still runs") << "running" << false;
+        QTest::newRow("another machine") << "elsewhere" << false;
+    }
+
+    void onlyEntriesOfEndedProcessesOfThisMachineAreRestored()
+    {
+        QFETCH(QString, whose);
+        QFETCH(bool, restored);
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString partial = output(QStringLiteral("movie.mp4"));
+        const QString aside = output(QStringLiteral(".tavi-abcdefgh"));
+        QVERIFY(WriteFile(partial, "partial"));
+        QVERIFY(WriteFile(aside, "the earlier good output"));
+        QProcess ended; // a real process id that no longer runs
+        ended.start(QStringLiteral("/bin/true"), {});
+        QVERIFY(ended.waitForFinished());
+        const qint64 pid =
+            whose == QStringLiteral("ended") ? ended.processId() : QCoreApplication::applicationPid();
+        JsonValue item = JsonValue::makeObject();
+        item.setMember(QStringLiteral("Output"), JsonValue::makeString(partial));
+        item.setMember(QStringLiteral("Aside"), JsonValue::makeString(aside));
+        item.setMember(QStringLiteral("Pid"), JsonValue::makeInt(pid));
+        item.setMember(QStringLiteral("Boot"), JsonValue::makeString(CurrentBootId()));
+        item.setMember(QStringLiteral("Machine"),
+                       JsonValue::makeString(whose == QStringLiteral("elsewhere")
+                                                 ? QStringLiteral("elsewhere")
+                                                 : QString::fromLatin1(QSysInfo::machineUniqueId())));
+        JsonValue items = JsonValue::makeArray();
+        items.append(item);
+        JsonValue record = JsonValue::makeObject();
+        record.setMember(QStringLiteral("Items"), items);
+        TDbCollectionItem* options = FStore->CollectionByName(QStringLiteral("Options"));
+        QVERIFY(options->NewOrUpdateRecord(QStringLiteral("SetAside"), record));
+
+        const QStringList back = TSetAsideJournal::RestoreUnsettled(*FStore);
+        QCOMPARE(back, restored ? QStringList{partial} : QStringList());
+        QCOMPARE(ReadFile(partial), QByteArray(restored ? "the earlier good output" : "partial"));
+        QCOMPARE(QFileInfo::exists(aside), !restored);
+        QCOMPARE(options->GetRecord(QStringLiteral("SetAside")).member(QStringLiteral("Items")).size(),
+                 restored ? 0 : 1);
     }
 
     void eachSetAsideIsWrittenDownUntilThePassSettles()

@@ -245,7 +245,7 @@ void TestExtenalAppExecute::errorText_data()
         << QStringLiteral("fatal: bad input");
     QTest::newRow("last block of one line keeps the hooks' text")
         << QStringLiteral(
-               "echo 'line one'; sleep 0.2; echo 'line two'; sleep 0.2; echo 'fatal: bad input'; exit 1")
+               "echo 'line one'; sleep 0.3; echo 'line two'; sleep 0.3; echo 'fatal: bad input'; exit 1")
         << QStringLiteral("text of the hooks");
     QTest::newRow("windows line ends")
         << QStringLiteral("printf 'a\\r\\nfatal\\r\\n'") << QStringLiteral("fatal");

@@ -351,11 +351,14 @@ void TestFfmpegEncoder::output_data()
     QTest::addColumn<double>("maxVolume");
     QTest::addColumn<double>("meanVolume");
 
-    // Each printf is one read: the pause between them lets the runner read it alone.
+    // Each printf is one read: the pause between them lets the runner read it alone. The last one
+    // decides the error text (a block of one line gives none), so it waits longer, for loaded machines.
     const auto lines = [](const QStringList& writes) {
         QString script;
-        for (const QString& write : writes)
-            script += QStringLiteral("printf '%1'; sleep 0.05\n").arg(write);
+        for (qsizetype i = 0; i < writes.size(); ++i)
+            script += QStringLiteral("printf '%1'; sleep %2\n")
+                          .arg(writes.at(i),
+                               i + 2 == writes.size() ? QStringLiteral("0.3") : QStringLiteral("0.05"));
         return script;
     };
     const QString duration = QStringLiteral("  Duration: 00:00:20.00, start: 0.0, bitrate: 1 kb/s\\n");
