@@ -9,7 +9,8 @@
 // written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
-// so that several encoding machines share one set of settings.
+// so that several encoding machines share one set of settings. --jobs N converts N files at once
+// (0: a quarter of the machine's cores, at least one); the default is one after another.
 
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsStore.h"
@@ -168,9 +169,10 @@ public:
 private:
     void StatusChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
     {
-        const int row = FQueue.CurrIndex();
-        if (!FShowStatus || topLeft.row() > row || bottomRight.row() < row ||
-            bottomRight.column() < TEncodeQueue::ColStatus)
+        // With several files at once, the line shows whichever running file spoke last.
+        const int row = topLeft.row();
+        if (!FShowStatus || bottomRight.row() != row || bottomRight.column() < TEncodeQueue::ColStatus ||
+            !FQueue.EncoderOf(row))
             return;
         ShowStatus(TEncodeQueue::StatusWithoutMarker(FQueue.Status(row)));
     }
@@ -214,10 +216,10 @@ private:
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const int row = FQueue.CurrIndex();
+        const QList<int> rows = FQueue.RunningRows();
         FQueue.Abort();
         ClearStatus();
-        if (row < FQueue.rowCount()) {
+        for (const int row : rows) {
             out() << failedLine(FQueue.Number(row), FQueue.Source(row), LoadResString(rsEncodeCanceled))
                   << Qt::endl;
         }
@@ -255,7 +257,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), LoadResString(rsCliDryRunOption));
     parser.addOption(settingsOption);
     parser.addOption(mongoOption);
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), LoadResString(rsCliJobsOption),
+                                        QStringLiteral("N"), QStringLiteral("1"));
     parser.addOption(dryRunOption);
+    parser.addOption(jobsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeQueue::addFiles): as text it may
@@ -275,6 +280,14 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     const bool dryRun = parser.isSet(dryRunOption);
+    bool jobsOk = false;
+    int jobs = parser.value(jobsOption).toInt(&jobsOk);
+    if (!jobsOk || jobs < 0) {
+        err() << FormatText(LoadResString(rsCliJobsInvalid), {parser.value(jobsOption)}) << Qt::endl;
+        return ExitUsage;
+    }
+    if (jobs == 0)
+        jobs = TEncodeQueue::AutoJobs();
     // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
     QStringList files;
     for (QString file : parser.positionalArguments()) {
@@ -332,6 +345,7 @@ int main(int argc, char* argv[])
     TSetAsideJournal::TellRestored(TSetAsideJournal::RestoreUnsettled(store));
 
     TEncodeQueue queue(&store, ffmpegPath);
+    queue.SetJobs(jobs);
     Run run(queue);
     queue.addFiles(files);
     if (!queue.Running()) // every file failed before any pass

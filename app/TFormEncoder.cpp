@@ -3,6 +3,7 @@
 #include "app/TEncoderGridDelegate.h"
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
+#include "app/TQueueRowCommands.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/IUserPrompts.h"
@@ -32,6 +33,7 @@ TFormEncoder::~TFormEncoder()
 {
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
+    delete FRowCommands;
     ui->StringGrid1->setModel(nullptr);
     FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();
@@ -55,6 +57,9 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
+    FRowCommands = new TQueueRowCommands(
+        ui->StringGrid1, FQueue.get(),
+        [this](const QString& caption, const QString& text) { ShowLogWindow(caption)->AddLines(text); });
     TFileDropTarget::Install(
         this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
 }
@@ -71,13 +76,24 @@ void TFormEncoder::addFiles(const QStringList& FileList)
 
 void TFormEncoder::EncoderStarted()
 {
+    ++FPassesRunning;
     ui->BtnStopEnc->setEnabled(true);
-    ui->BtnPause->setText(LoadResString(rsPause));
     ui->BtnPause->setEnabled(true);
+    // A file that starts while the others are paused waits with them.
+    if (FPassesRunning > 1 && FPaused) {
+        FQueue->SetPause(true);
+        return;
+    }
+    FPaused = false;
+    ui->BtnPause->setText(LoadResString(rsPause));
 }
 
 void TFormEncoder::EncoderStoped()
 {
+    FPassesRunning = qMax(0, FPassesRunning - 1);
+    if (FPassesRunning > 0)
+        return;
+    FPaused = false;
     ui->BtnStopEnc->setEnabled(false);
     ui->BtnPause->setText(LoadResString(rsPause));
     ui->BtnPause->setEnabled(false);
@@ -85,20 +101,31 @@ void TFormEncoder::EncoderStoped()
 
 void TFormEncoder::BtnPauseClick()
 {
-    TffmpegEncoder* encoder = ffmpegEncoder();
-    if (!encoder)
+    if (!FQueue->Running())
         return;
-    encoder->SetPause(!encoder->Pause()); // ignored while no ffmpeg runs
-    ui->BtnPause->setText(LoadResString(encoder->Pause() ? rsContinue : rsPause));
+    FQueue->SetPause(!FQueue->Paused());
+    FPaused = FQueue->Paused();
+    ui->BtnPause->setText(LoadResString(FPaused ? rsContinue : rsPause));
+}
+
+// The selected row when a pass runs for it, else the topmost running row.
+int TFormEncoder::RowToCancel() const
+{
+    const int selected = ui->StringGrid1->currentIndex().row();
+    return FQueue->EncoderOf(selected) ? selected : FQueue->CurrIndex();
 }
 
 void TFormEncoder::BtnStopEncClick()
 {
     // The run goes on while the question is open: a Yes only cancels the file it was asked about.
-    const int row = FQueue->CurrIndex();
-    if (!Ask(rsDoCancelEncoding) || FQueue->CurrIndex() != row)
+    const int row = RowToCancel();
+    TffmpegEncoder* asked = FQueue->EncoderOf(row);
+    if (!asked)
         return;
-    if (TffmpegEncoder* encoder = ffmpegEncoder())
+    const QString source = FQueue->Source(row);
+    if (!Ask(rsDoCancelEncoding))
+        return;
+    if (TffmpegEncoder* encoder = FQueue->EncoderOf(row); encoder == asked && FQueue->Source(row) == source)
         encoder->DoCancel();
 }
 
@@ -134,6 +161,11 @@ bool TFormEncoder::Ask(ResStringId textId)
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)
+{
+    return ShowLogWindow(caption);
+}
+
+TFormEncoderLog* TFormEncoder::ShowLogWindow(const QString& caption)
 {
     auto* log = new TFormEncoderLog(caption);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());

@@ -8,6 +8,8 @@
 
 class TDbFile;
 class TEncodeQueue;
+class TFormEncoderLog;
+class TQueueRowCommands;
 class TffmpegEncoder;
 
 namespace Ui {
@@ -17,7 +19,8 @@ class TFormEncoder;
 // The encode queue window: a view of the queue (TEncodeQueue) with Pause/Continue and Cancel for
 // the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
 // at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
-// It opens the encoder's log windows beside itself, as child windows of the same frame.
+// It opens the encoder's log windows beside itself, as child windows of the same frame, and so the
+// log of a failed row that its context menu shows.
 class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
     void addFiles(const QStringList& FileList);
 
     TEncodeQueue* Queue() const { return FQueue.get(); }
+    // The grid's context menu and row commands.
+    TQueueRowCommands* RowCommands() const { return FRowCommands; }
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
@@ -58,10 +63,16 @@ private:
     void EncoderStoped();
     void BtnPauseClick();
     void BtnStopEncClick();
+    int RowToCancel() const;
     void RunFinished();
+    // A log window beside this one, as a child window of the same frame when there is one.
+    TFormEncoderLog* ShowLogWindow(const QString& caption);
     // Asks `textId` under "Warning" with Yes and No; true for Yes.
     bool Ask(ResStringId textId);
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;
+    TQueueRowCommands* FRowCommands = nullptr;
+    int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
+    bool FPaused = false;
 };

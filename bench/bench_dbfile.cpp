@@ -1,10 +1,7 @@
 // Loading and saving the settings database, against nlohmann::json parsing and dumping the same
 // document. The database holds N settings-like records of 14 members in one collection.
 
-#include "recordstore/TDbCollectionItem.h"
-#include "recordstore/TDbCollections.h"
-#include "recordstore/TDbFile.h"
-#include "json/JsonValue.h"
+#include "SettingsDatabase.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -16,35 +13,6 @@
 #include <map>
 
 namespace {
-
-JsonValue settingsRecord(int i)
-{
-    JsonValue record = JsonValue::makeObject();
-    auto text = [&](const char* name, const QString& value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeString(value));
-    };
-    auto integer = [&](const char* name, qint64 value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeInt(value));
-    };
-    auto boolean = [&](const char* name, bool value) {
-        record.setMember(QString::fromLatin1(name), JsonValue::makeBool(value));
-    };
-    text("AspectRatio", QStringLiteral("16:9"));
-    integer("BitRate", 5000 + i);
-    text("Duration", QString());
-    boolean("EDebug", i % 2 == 0);
-    text("Filters", QStringLiteral("yadif=1"));
-    text("FrameRate", QStringLiteral("25P"));
-    boolean("KeepExt", false);
-    boolean("NormalizeAudio", true);
-    text("OutputDir", QStringLiteral("C:\\video\\output\\%1\\").arg(i));
-    text("Resolution", QStringLiteral("HD1080 1920x1080"));
-    integer("Rotate", i % 4);
-    text("Start", QStringLiteral("00:00:10"));
-    integer("VFormat", 0);
-    text("WinVideoDir", QStringLiteral("C:\\video\\"));
-    return record;
-}
 
 // One database per size, written once to its file.
 struct Database
@@ -65,27 +33,12 @@ const Database& database(int records)
     auto it = all.find(records);
     if (it != all.end())
         return it->second;
-    JsonValue document = JsonValue::makeObject();
-    document.setMember(QStringLiteral("DBVersion"), JsonValue::makeString(QStringLiteral("0.0.0.0")));
-    JsonValue collection = JsonValue::makeObject();
-    for (int i = 0; i < records; ++i)
-        collection.setMember(QStringLiteral("Options%1").arg(i), settingsRecord(i));
-    document.setMember(QStringLiteral("Options"), collection);
-
-    Database db{folder().filePath(QStringLiteral("db%1.TaviencConfig").arg(records)), document.toDbText()};
+    Database db{folder().filePath(QStringLiteral("db%1.TaviencConfig").arg(records)),
+                settingsDocument(records).toDbText()};
     QFile file(db.fileName);
     file.open(QIODevice::WriteOnly);
     file.write(db.text);
     return all.emplace(records, db).first->second;
-}
-
-std::unique_ptr<TDbFile> store(const QString& fileName)
-{
-    auto db = std::make_unique<TDbFile>();
-    db->SetDBVersion(QStringLiteral("0.0.0.0"));
-    db->Collections()->Add()->SetName(QStringLiteral("Options"));
-    db->SetFileName(fileName);
-    return db;
 }
 
 QByteArray readFile(const QString& fileName)
@@ -112,7 +65,7 @@ void setBytes(benchmark::State& state, qsizetype bytes)
 void BM_StoreLoad(benchmark::State& state)
 {
     const Database& db = database(int(state.range(0)));
-    auto dbFile = store(db.fileName);
+    auto dbFile = settingsStore(db.fileName);
     for (auto _ : state) {
         dbFile->Load();
         if (!dbFile->DbIsOpen())
@@ -136,7 +89,7 @@ void BM_NlohmannLoad(benchmark::State& state)
 void BM_StoreSave(benchmark::State& state)
 {
     const Database& db = database(int(state.range(0)));
-    auto dbFile = store(db.fileName);
+    auto dbFile = settingsStore(db.fileName);
     dbFile->Load();
     dbFile->SetFileName(db.fileName + QStringLiteral(".saved"));
     for (auto _ : state)

@@ -8,31 +8,16 @@
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QThread>
+
+#include <algorithm>
 
 TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
     : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
       FRows(1), // the empty row that the first file fills
       FJournal(store)
 {
-    FSetAside.SetJournal(&FJournal);
-    MakeEncoder();
-}
-
-void TEncodeQueue::MakeEncoder()
-{
-    FEncoder = std::make_unique<TffmpegEncoder>(FFfmpegPath);
-    FEncoder->SetDebugLogSink(FDebugSink);
-    connect(FEncoder.get(), &TExtenalAppExecute::OnMsgEvent, this, &TEncodeQueue::EncoderMsg);
-    connect(FEncoder.get(), &TExtenalAppExecute::OnStartEvent, this,
-            [this] { emit PassStarted(QPrivateSignal()); });
-    connect(FEncoder.get(), &TExtenalAppExecute::OnStopEvent, this, &TEncodeQueue::PassEnded);
-}
-
-void TEncodeQueue::SetDebugLogSink(IDebugLogSink* sink)
-{
-    FDebugSink = sink;
-    if (FEncoder)
-        FEncoder->SetDebugLogSink(sink);
+    FreeJob();
 }
 
 TEncodeQueue::~TEncodeQueue()
@@ -40,12 +25,142 @@ TEncodeQueue::~TEncodeQueue()
     Abort();
 }
 
+void TEncodeQueue::MakeEncoder(Job& job)
+{
+    job.Encoder = std::make_unique<TffmpegEncoder>(FFfmpegPath);
+    TffmpegEncoder* encoder = job.Encoder.get();
+    encoder->SetDebugLogSink(FDebugSink);
+    encoder->SetDebug(FSetup.Debug);
+    connect(encoder, &TExtenalAppExecute::OnMsgEvent, this, [this, &job](const QString& msg) {
+        if (job.Row >= 0 && job.Row < int(FRows.size()))
+            SetStatus(job.Row, msg);
+    });
+    connect(encoder, &TExtenalAppExecute::OnStartEvent, this, [this] { emit PassStarted(QPrivateSignal()); });
+    connect(encoder, &TExtenalAppExecute::OnStopEvent, this,
+            [this, &job](TExtenalAppExecuteResult result, const QString& errorMsg) {
+                PassEnded(job, result, errorMsg);
+            });
+}
+
+// A job with no row among the first Jobs(), made (or given a new runner) when needed; nullptr when
+// all of them are busy.
+TEncodeQueue::Job* TEncodeQueue::FreeJob()
+{
+    for (int i = 0; i < FJobCount; ++i) {
+        if (i == int(FJobs.size())) {
+            FJobs.push_back(std::make_unique<Job>());
+            FJobs.back()->SetAside.SetJournal(&FJournal);
+        }
+        Job& job = *FJobs[i];
+        if (job.Row >= 0)
+            continue;
+        if (!job.Encoder) // ended by Abort()
+            MakeEncoder(job);
+        return &job;
+    }
+    return nullptr;
+}
+
+void TEncodeQueue::SetJobs(int jobs)
+{
+    FJobCount = qMax(1, jobs);
+    if (Running())
+        ProcessRows();
+}
+
+int TEncodeQueue::AutoJobs()
+{
+    return qMax(1, QThread::idealThreadCount() / 4);
+}
+
+void TEncodeQueue::SetDebugLogSink(IDebugLogSink* sink)
+{
+    FDebugSink = sink;
+    for (const auto& job : FJobs) {
+        if (job->Encoder)
+            job->Encoder->SetDebugLogSink(sink);
+    }
+}
+
+bool TEncodeQueue::Running() const
+{
+    return std::any_of(FJobs.begin(), FJobs.end(), [](const auto& job) { return job->Row >= 0; });
+}
+
+QList<int> TEncodeQueue::RunningRows() const
+{
+    QList<int> rows;
+    for (const auto& job : FJobs) {
+        if (job->Row >= 0)
+            rows << job->Row;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TEncodeQueue::CurrIndex() const
+{
+    const QList<int> rows = RunningRows();
+    return rows.isEmpty() ? FCurrIndex : rows.first();
+}
+
+TEncodeQueue::RunState TEncodeQueue::QueueState() const
+{
+    bool any = false;
+    for (const auto& job : FJobs) {
+        if (job->Row >= 0 && !job->Measuring)
+            return RunState::encoding;
+        any = any || job->Row >= 0;
+    }
+    return any ? RunState::measuring : FState;
+}
+
+TffmpegEncoder* TEncodeQueue::Encoder() const
+{
+    return FJobs.empty() ? nullptr : FJobs.front()->Encoder.get();
+}
+
+TffmpegEncoder* TEncodeQueue::EncoderOf(int row) const
+{
+    for (const auto& job : FJobs) {
+        if (row >= 0 && job->Row == row)
+            return job->Encoder.get();
+    }
+    return nullptr;
+}
+
+void TEncodeQueue::SetPause(bool on)
+{
+    for (const auto& job : FJobs) {
+        if (job->Encoder)
+            job->Encoder->SetPause(on); // ignored by a runner with no ffmpeg
+    }
+}
+
+bool TEncodeQueue::Paused() const
+{
+    return std::any_of(FJobs.begin(), FJobs.end(),
+                       [](const auto& job) { return job->Encoder && job->Encoder->Pause(); });
+}
+
 void TEncodeQueue::Abort()
 {
-    FEncoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
-    FSetAside.Restore();
-    if (FState != RunState::idle)
+    const bool running = Running();
+    const QList<int> rows = RunningRows();
+    for (const auto& job : FJobs) {
+        job->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
+        job->SetAside.Restore();
+        // The row the abort ended has no result yet: the next run takes it first.
+        if (job->Row >= 0 && job->Row < int(FRows.size()))
+            FRows[job->Row].State = qsWaiting;
+        job->Row = -1;
+    }
+    if (running) {
+        FCurrIndex = rows.first();
         FState = RunState::aborted;
+    } else if (FState != RunState::idle) {
+        FState = RunState::aborted;
+    }
 }
 
 void TEncodeQueue::addFiles(const QStringList& FileList)
@@ -77,105 +192,212 @@ void TEncodeQueue::EncodeFiles()
     if (!FStore)
         return;
     FSetup = TEncodeRunSetup::Read(*FStore);
-    if (!FEncoder) // ended by Abort()
-        MakeEncoder();
-    FEncoder->SetDebug(FSetup.Debug);
+    for (const auto& job : FJobs) {
+        if (job->Encoder)
+            job->Encoder->SetDebug(FSetup.Debug);
+    }
     // A folder that cannot be made is not reported here: the passes then fail.
     QDir().mkpath(FSetup.OutputDir);
+    FState = RunState::encoding;
     ProcessRows();
 }
 
-// Starts the first pass of the current row, passing over rows that fail before any pass; ends the
-// run when no row is left.
+// Gives every free job the topmost waiting row, passing over rows that fail before any pass; ends
+// the run when no row is left and no job runs.
 void TEncodeQueue::ProcessRows()
 {
-    while (FCurrIndex < int(FRows.size())) {
-        const int row = FCurrIndex;
-        emit CurrentRowChanged(row, QPrivateSignal());
-        const QString source = FRows[row].Source;
-        FOutput = FSetup.OutputFor(source);
-        FGain = 0;
-        if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
-            FinishRow(row, qsError, MarkerError + LoadResString(rsSourceNameNotText));
-            NextFile();
-            continue;
-        }
-        // ffmpeg opens its output before it reads its input: the source would be destroyed.
-        if (OutputWouldReplaceSource(source, FOutput)) {
-            FinishRow(row, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
-            NextFile();
-            continue;
-        }
-        if (!FSetup.NormalizeAudio) {
-            StartEncodingPass();
-            return;
-        }
-        FRows[row].State = qsMeasuring;
-        FState = RunState::measuring;
-        if (FEncoder->DoEncode(FSetup.MeasuringArgs(source), true))
-            return;
-        FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
-        NextFile();
+    if (FState != RunState::encoding)
+        return; // no run: an abort ended it
+    for (Job* job = FreeJob(); job; job = FreeJob()) {
+        const int row = NextWaitingRow();
+        if (row < 0)
+            break;
+        StartRow(*job, row);
     }
+    if (Running())
+        return;
+    FCurrIndex = int(FRows.size());
     FState = RunState::idle;
     emit RunFinished(QPrivateSignal());
 }
 
-void TEncodeQueue::StartEncodingPass()
+void TEncodeQueue::StartRow(Job& job, int row)
 {
-    const int row = FCurrIndex;
+    job.Row = row;
+    job.Measuring = false;
+    job.Gain = 0;
+    emit CurrentRowChanged(row, QPrivateSignal());
     const QString source = FRows[row].Source;
-    FSetAside.SetAside(FOutput);
-    FRows[row].State = qsEncoding;
-    FState = RunState::encoding;
-    if (FEncoder->DoEncode(FSetup.EncodingArgs(source, FGain, FOutput), false, FSetup.CheckFor(FOutput)))
+    job.Output = FSetup.OutputFor(source);
+    if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
+        EndRow(job, qsError, MarkerError + LoadResString(rsSourceNameNotText));
         return;
-    FSetAside.Restore();
-    FinishRow(row, qsError, MarkerError + LoadResString(rsEncodeFailed));
-    NextFile();
-    ProcessRows();
+    }
+    // ffmpeg opens its output before it reads its input: the source would be destroyed.
+    if (OutputWouldReplaceSource(source, job.Output)) {
+        EndRow(job, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
+        return;
+    }
+    if (!FSetup.NormalizeAudio) {
+        StartEncodingPass(job);
+        return;
+    }
+    FRows[row].State = qsMeasuring;
+    job.Measuring = true;
+    if (job.Encoder->DoEncode(FSetup.MeasuringArgs(source), true))
+        return;
+    EndRow(job, qsError, MarkerError + LoadResString(rsEncodeFailed));
 }
 
-void TEncodeQueue::PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg)
+void TEncodeQueue::StartEncodingPass(Job& job)
+{
+    const int row = job.Row;
+    const QString source = FRows[row].Source;
+    job.SetAside.SetAside(job.Output);
+    FRows[row].State = qsEncoding;
+    job.Measuring = false;
+    if (job.Encoder->DoEncode(FSetup.EncodingArgs(source, job.Gain, job.Output), false,
+                              FSetup.CheckFor(job.Output)))
+        return;
+    job.SetAside.Restore();
+    EndRow(job, qsError, MarkerError + LoadResString(rsEncodeFailed));
+}
+
+void TEncodeQueue::PassEnded(Job& job, TExtenalAppExecuteResult result, const QString& errorMsg)
 {
     emit PassStopped(QPrivateSignal());
-    const int row = FCurrIndex;
-    if (!Running() || row >= int(FRows.size()))
+    const int row = job.Row;
+    if (row < 0 || row >= int(FRows.size()))
         return;
-    if (FState == RunState::measuring) {
+    if (job.Measuring) {
         if (result != E_ok) {
-            FinishRow(row, qsError, MarkerError + errorMsg); // no encoding pass for this file
-            NextFile();
+            FRows[row].Log = job.Encoder->PassOutput();
+            EndRow(job, qsError, MarkerError + errorMsg); // no encoding pass for this file
             ProcessRows();
             return;
         }
-        if (FEncoder->MaxVolume() != TffmpegEncoder::NotMeasured)
-            FGain = FEncoder->MaxVolume();
-        StartEncodingPass();
+        if (job.Encoder->MaxVolume() != TffmpegEncoder::NotMeasured)
+            job.Gain = job.Encoder->MaxVolume();
+        StartEncodingPass(job);
+        if (job.Row < 0)
+            ProcessRows();
         return;
     }
     if (result == E_ok) {
-        FSetAside.Commit();
-        FRows[row].Output = FOutput;
+        job.SetAside.Commit();
+        FRows[row].Output = job.Output;
         emit dataChanged(index(row, ColOutput), index(row, ColOutput));
-        FinishRow(row, qsDone, MarkerDone + LoadResString(rsDone));
+        EndRow(job, qsDone, MarkerDone + LoadResString(rsDone));
     } else {
-        FSetAside.Restore();
-        FinishRow(row, qsError, MarkerError + errorMsg);
+        job.SetAside.Restore();
+        FRows[row].Log = job.Encoder->PassOutput();
+        EndRow(job, qsError, MarkerError + errorMsg);
     }
-    NextFile();
     ProcessRows();
 }
 
-void TEncodeQueue::NextFile()
+void TEncodeQueue::EndRow(Job& job, RowState state, const QString& status)
 {
-    ++FCurrIndex;
+    const int row = job.Row;
+    job.Row = -1;
+    job.Measuring = false;
+    FinishRow(row, state, status);
 }
 
-void TEncodeQueue::EncoderMsg(const QString& Msg)
+bool TEncodeQueue::ValidRow(int row) const
 {
-    if (FCurrIndex < int(FRows.size()))
-        SetStatus(FCurrIndex, Msg);
+    return row >= 0 && row < int(FRows.size()) && !FRows[row].Source.isEmpty();
+}
+
+bool TEncodeQueue::IsRunningRow(int row) const
+{
+    return row >= 0 && EncoderOf(row) != nullptr;
+}
+
+// The topmost waiting row whose output no running row writes.
+int TEncodeQueue::NextWaitingRow() const
+{
+    for (int row = 0; row < int(FRows.size()); ++row) {
+        if (FRows[row].State != qsWaiting || FRows[row].Source.isEmpty())
+            continue;
+        const QString output = FSetup.OutputFor(FRows[row].Source);
+        if (std::none_of(FJobs.begin(), FJobs.end(),
+                         [&](const auto& job) { return job->Row >= 0 && job->Output == output; }))
+            return row;
+    }
+    return -1;
+}
+
+bool TEncodeQueue::CanRemove(int row) const
+{
+    return ValidRow(row) && !IsRunningRow(row);
+}
+
+bool TEncodeQueue::RemoveRow(int row)
+{
+    if (!CanRemove(row))
+        return false;
+    if (FRows.size() == 1) {
+        FRows[0] = Row(); // back to the empty row the next file fills
+        emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
+    } else {
+        beginRemoveRows({}, row, row);
+        FRows.erase(FRows.begin() + row);
+        endRemoveRows();
+    }
+    if (row < FCurrIndex)
+        --FCurrIndex;
+    for (const auto& job : FJobs) {
+        if (job->Row > row)
+            --job->Row;
+    }
+    return true;
+}
+
+int TEncodeQueue::ClearFinished()
+{
+    int removed = 0;
+    for (int row = int(FRows.size()) - 1; row >= 0; --row) {
+        if (FRows[row].State == qsDone && RemoveRow(row))
+            ++removed;
+    }
+    return removed;
+}
+
+bool TEncodeQueue::CanRetry(int row) const
+{
+    return ValidRow(row) && FRows[row].State == qsError && !IsRunningRow(row);
+}
+
+bool TEncodeQueue::Retry(int row)
+{
+    if (!CanRetry(row))
+        return false;
+    Row& r = FRows[row];
+    r.State = qsWaiting;
+    r.Log.clear();
+    SetStatus(row, QString());
+    if (!Running())
+        EncodeFiles();
+    return true;
+}
+
+bool TEncodeQueue::CanMove(int row, int delta) const
+{
+    const int to = row + delta;
+    return (delta == -1 || delta == 1) && ValidRow(row) && ValidRow(to) && FRows[row].State == qsWaiting &&
+           !IsRunningRow(to);
+}
+
+bool TEncodeQueue::MoveRow(int row, int delta)
+{
+    if (!CanMove(row, delta))
+        return false;
+    const int to = row + delta;
+    beginMoveRows({}, row, row, {}, delta > 0 ? to + 1 : to);
+    std::swap(FRows[row], FRows[to]);
+    endMoveRows();
+    return true;
 }
 
 void TEncodeQueue::FinishRow(int row, RowState state, const QString& status)
@@ -211,6 +433,17 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case ColNumber:
             return row.Number > 0 ? QString::number(row.Number) : QString();
+        case ColSource:
+            return row.Source;
+        case ColOutput:
+            return row.Output;
+        case ColStatus:
+            return StatusWithoutMarker(row.Status);
+        }
+        return {};
+    case Qt::ToolTipRole:
+        // The whole text of a cell too narrow for it.
+        switch (index.column()) {
         case ColSource:
             return row.Source;
         case ColOutput:

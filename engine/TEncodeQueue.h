@@ -20,12 +20,15 @@ class TffmpegEncoder;
 // it was added with, its source path, its output path (written on success) and its status text.
 // The rows are converted one after another, from top to bottom, each once: a measuring pass first
 // when audio normalisation is on, then the encoding pass. A failed or cancelled file never stops the
-// queue.
+// queue. The run always takes the topmost waiting row next, so rows moved, removed or retried while
+// it goes on are taken as they stand when the current file ends.
 //
-// A run is a state machine on the owner's (user-interface) thread: each pass is started on the
-// queue's TffmpegEncoder and the run advances when the encoder reports the end of the pass, so the
-// caller never waits. Files added while a run goes on join it; files added later start a new run at
-// the first new row (CurrIndex never goes back).
+// A run is a state machine on the owner's (user-interface) thread: each pass is started on a
+// TffmpegEncoder of the queue's and the run advances when the encoder reports the end of the pass, so
+// the caller never waits. Up to Jobs() rows are converted at once, each by a job of its own (runner,
+// passes, set-aside output); with one job (the default) the rows go strictly one after another. Two
+// rows that would write the same output never run at once. Files added while a run goes on join it; files
+// added later start a new run at the first new row.
 //
 // Status texts begin with a marker (StatusMarkers.h): the encoder's progress texts with "&Enc",
 // a finished file with "&Don" and the text "Done", a failed one with "&Err" and the error text.
@@ -81,13 +84,28 @@ public:
         aborted
     };
 
-    // Index of the current row; the rows above it have been processed.
-    int CurrIndex() const { return FCurrIndex; }
-    RunState QueueState() const { return FState; }
-    // A run is in progress: a pass of the current row runs; false when idle and after Abort().
-    bool Running() const { return FState == RunState::measuring || FState == RunState::encoding; }
-    // The runner of the passes; nullptr after Abort() until the next run makes a new one.
-    TffmpegEncoder* Encoder() const { return FEncoder.get(); }
+    // How many rows are converted at once (at least 1); a change takes effect as jobs come free.
+    void SetJobs(int jobs);
+    int Jobs() const { return FJobCount; }
+    // Files at once for a machine: one ffmpeg keeps about four cores busy.
+    static int AutoJobs();
+
+    // Index of the topmost row a pass runs for during a run; the row count once every row is
+    // processed.
+    int CurrIndex() const;
+    // Measuring while every running row is in its measuring pass, encoding while any is encoding.
+    RunState QueueState() const;
+    // A run is in progress: a pass of some row runs; false when idle and after Abort().
+    bool Running() const;
+    // The rows a pass runs for, top to bottom.
+    QList<int> RunningRows() const;
+    // The runner of the first job; nullptr after Abort() until the next run makes a new one.
+    TffmpegEncoder* Encoder() const;
+    // The runner of the pass of `row`, or nullptr when no pass runs for it.
+    TffmpegEncoder* EncoderOf(int row) const;
+    // Pauses or continues every running ffmpeg; Paused() while any is paused.
+    void SetPause(bool on);
+    bool Paused() const;
     // Where the log windows of every runner of this queue open (see TffmpegEncoder); nullptr for
     // none. The sink must outlive the queue or be detached first.
     void SetDebugLogSink(IDebugLogSink* sink);
@@ -104,6 +122,22 @@ public:
     QString Output(int row) const { return FRows.at(row).Output; }
     QString Status(int row) const { return FRows.at(row).Status; }
     RowState State(int row) const { return FRows.at(row).State; }
+    // Everything ffmpeg printed in the last pass of a failed or cancelled row; empty for others.
+    QString Log(int row) const { return FRows.at(row).Log; }
+
+    // Managing the rows. A row a pass runs for is never removed, moved or retried; the queue's
+    // empty first row neither. Each call refuses (false, nothing changes) what it may not do.
+    bool CanRemove(int row) const;
+    bool RemoveRow(int row);
+    // Removes every row that is done; returns how many went.
+    int ClearFinished();
+    // A failed or cancelled row becomes waiting again, without its status; the run in progress takes
+    // it in its turn, and a new run starts when none goes on.
+    bool CanRetry(int row) const;
+    bool Retry(int row);
+    // Moves a waiting row one place up (delta -1) or down (+1), past any row but a running one.
+    bool CanMove(int row, int delta) const;
+    bool MoveRow(int row, int delta);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -136,29 +170,42 @@ private:
         QString Status;
         RowState State = qsWaiting;
         bool NameLost = false; // marked by the caller
+        QString Log;
     };
-    void MakeEncoder();
+    bool ValidRow(int row) const;
+    struct Job
+    {
+        std::unique_ptr<TffmpegEncoder> Encoder;
+        int Row = -1; // the row its pass runs for; -1 while free
+        bool Measuring = false;
+        QString Output;
+        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        TOutputSetAside SetAside;
+    };
+    bool IsRunningRow(int row) const;
+    int NextWaitingRow() const;
+    Job* FreeJob();
+    void MakeEncoder(Job& job);
     void EncodeFiles();
     void ProcessRows();
-    void StartEncodingPass();
-    void NextFile();
+    void StartRow(Job& job, int row);
+    void StartEncodingPass(Job& job);
+    // Frees the job and gives its row its result.
+    void EndRow(Job& job, RowState state, const QString& status);
     void FinishRow(int row, RowState state, const QString& status);
     void SetStatus(int row, const QString& status);
-    void EncoderMsg(const QString& Msg);
-    void PassEnded(TExtenalAppExecuteResult result, const QString& errorMsg);
+    void PassEnded(Job& job, TExtenalAppExecuteResult result, const QString& errorMsg);
 
     QPointer<TDbFile> FStore;
     const QString FFfmpegPath;
     IDebugLogSink* FDebugSink = nullptr;
-    std::unique_ptr<TffmpegEncoder> FEncoder;
     std::vector<Row> FRows;
-    int FCurrIndex = 0;
-    RunState FState = RunState::idle;
+    int FCurrIndex = 0;               // while no job runs
+    RunState FState = RunState::idle; // idle, aborted, or encoding while a run goes on
+    std::vector<std::unique_ptr<Job>> FJobs;
+    int FJobCount = 1;
 
     // The run in progress.
     TEncodeRunSetup FSetup;
-    QString FOutput;           // of the current row
-    double FGain = 0;          // the measured maximum that the encoding pass raises the audio by
     TSetAsideJournal FJournal; // in the settings store
-    TOutputSetAside FSetAside;
 };

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <exception>
 
@@ -21,6 +22,13 @@ const QString OutputKey = QStringLiteral("Output");
 const QString AsideKey = QStringLiteral("Aside");
 const QString PidKey = QStringLiteral("Pid");
 const QString BootKey = QStringLiteral("Boot");
+const QString MachineKey = QStringLiteral("Machine");
+
+// The store may be shared by several machines (MongoDB): an entry is settled only where it was made.
+QString machineId()
+{
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
 
 TDbCollectionItem* journalCollection(TDbFile* store)
 {
@@ -74,6 +82,7 @@ void TSetAsideJournal::Record(const QString& output, const QString& aside)
     item.setMember(AsideKey, JsonValue::makeString(aside));
     item.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
     item.setMember(BootKey, JsonValue::makeString(CurrentBootId()));
+    item.setMember(MachineKey, JsonValue::makeString(machineId()));
     items.append(item);
     writeItems(*collection, items);
 }
@@ -87,7 +96,8 @@ void TSetAsideJournal::Settled(const QString& output)
     const qint64 pid = CurrentProcessId();
     const auto before = items.size();
     items.removeIf([&](const JsonValue& item) {
-        return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid;
+        return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid &&
+               item.member(MachineKey).asString() == machineId();
     });
     if (items.size() != before)
         writeItems(*collection, items);
@@ -102,8 +112,9 @@ QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
     QList<JsonValue> items = readItems(*collection);
     const auto before = items.size();
     items.removeIf([&](const JsonValue& item) {
-        if (ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
-            return false; // its pass may still be going on
+        if (item.member(MachineKey).asString() != machineId() ||
+            ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
+            return false; // another machine's, or its pass may still be going on
         const QString output = item.member(OutputKey).asString();
         const QString aside = item.member(AsideKey).asString();
         if (output.isEmpty())

@@ -12,7 +12,8 @@
 // either program puts those earlier outputs back (RestoreUnsettled).
 //
 // Kept as the record "SetAside" of the collection "Options": {"Items": [{"Output", "Aside", "Pid",
-// "Boot"}]}, "Aside" empty when there was no earlier output. Nothing is written to a store that is
+// "Boot", "Machine"}]}, "Aside" empty when there was no earlier output; only the machine that made an
+// entry settles it (a MongoDB store may be shared). Nothing is written to a store that is
 // read-only or refuses to save (it would only show its refusal each time).
 class TSetAsideJournal final
 {

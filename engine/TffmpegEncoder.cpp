@@ -10,6 +10,8 @@
 
 #include <QtNumeric>
 
+#include <utility>
+
 namespace {
 
 // The text after `key` at its first occurrence in `block`: `length` characters, or up to the end.
@@ -70,6 +72,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FVolumeDetect = VolumeDetect;
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
+    FPassOutputUi.clear();
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
     FElapsedText = LoadResString(rsElapsed);
     FRemainingText = LoadResString(rsRemaining);
@@ -91,6 +94,7 @@ void TffmpegEncoder::ProcessStarted()
     FStart.start();
     Duration = 0;
     FSourceSeconds = 0;
+    FPassOutput.clear();
     DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("0")}));
 }
 
@@ -98,6 +102,9 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
 {
     if (FDebug.load())
         AddToDebug(blockLines(block));
+    FPassOutput += block;
+    if (FPassOutput.size() > MaxPassOutput)
+        FPassOutput.remove(0, FPassOutput.size() - MaxPassOutput);
 
     if (Duration == 0 && block.contains(QStringLiteral("Duration: "))) {
         const QString text = textAfter(block, QStringLiteral("Duration: "), 11); // with hundredths
@@ -192,9 +199,11 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
     case E_Error:
         break;
     }
-    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume] {
+    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,
+                      output = std::exchange(FPassOutput, QString())] {
         FMaxVolumeUi = maxVolume;
         FMeanVolumeUi = meanVolume;
+        FPassOutputUi = output;
     });
 }
 

@@ -41,6 +41,11 @@ public:
     double MaxVolume() const { return FMaxVolumeUi; }
     double MeanVolume() const { return FMeanVolumeUi; }
 
+    // Everything ffmpeg printed during the last pass, up to the point where it was judged (the
+    // newest MaxPassOutput characters of it); set when the pass ends.
+    QString PassOutput() const { return FPassOutputUi; }
+    static constexpr qsizetype MaxPassOutput = 4 * 1024 * 1024;
+
     // Whether ffmpeg's output is shown in a log window; set between passes.
     void SetDebug(bool on) { FDebug.store(on); }
     bool Debug() const { return FDebug.load(); }
@@ -89,12 +94,14 @@ private:
     double lastEncPers = 0;
     double FMaxVolume = NotMeasured;
     double FMeanVolume = NotMeasured;
+    QString FPassOutput;
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 
     // Owner's thread only.
     double FMaxVolumeUi = NotMeasured;
     double FMeanVolumeUi = NotMeasured;
+    QString FPassOutputUi;
     IDebugLogSink* FDebugSink = nullptr;
     QPointer<QObject> FDebugForm;
 };

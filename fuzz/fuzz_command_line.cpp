@@ -2,23 +2,10 @@
 // Quoting what it splits gives a line that splits to the same arguments, and every piece of the
 // text placed in quotes by EscapeQuotedArgument comes back exactly.
 
+#include "FuzzKit.h"
 #include "platform/CommandLine.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char* what, const QString& line)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "%s\nline: %s\n", what, line.toUtf8().constData());
-    std::abort();
-}
-
-} // namespace
+using FuzzKit::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& arg : args)
         quoted.append(QuoteArgument(arg));
     const QString rebuilt = quoted.join(u' ');
-    check(SplitCommandLine(rebuilt) == args, "quoted arguments split differently", rebuilt);
+    Check(SplitCommandLine(rebuilt) == args, "quoted arguments split differently", rebuilt);
 
     // The text's own lines as single values, each quoted the way the program quotes paths.
     for (const QString& value : text.split(u'\n')) {
         const QString line = QStringLiteral("\"ffmpeg\" -i \"") + EscapeQuotedArgument(value) + u'"';
         const QStringList back = SplitCommandLine(line);
-        check(back.size() == 3 && back.at(2) == value, "an escaped value does not come back", line);
+        Check(back.size() == 3 && back.at(2) == value, "an escaped value does not come back", line);
     }
     return 0;
 }

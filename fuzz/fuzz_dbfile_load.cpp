@@ -1,17 +1,13 @@
 // Loading any bytes as the store's database file. The store either opens it or refuses it with a
 // message; a store that opened it and saves gives a file that opens again to the same document.
 
+#include "FuzzKit.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -43,16 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QDir dir(folder->path());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name); // backups and temporary copies of the previous input
-    const QString fileName = dir.filePath(QStringLiteral("settings.TaviencConfig"));
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            std::abort();
-    }
+    const QString fileName =
+        FuzzKit::WriteInputFile(folder->path(), QStringLiteral("settings.TaviencConfig"), data, size);
     const bool convert = size > 0 && (data[0] & 1);
     const auto store = openStore(fileName, convert);
     if (!store->DbIsOpen() || store->SaveDisabled() || store->FileName() != fileName)
@@ -61,13 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         store->Save();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "saving an opened file failed: %s\n", e.what());
-        std::abort();
+        FuzzKit::Check(false, "saving an opened file failed", QString::fromLocal8Bit(e.what()));
     }
     const auto again = openStore(fileName, convert);
-    if (!again->DbIsOpen() || !again->Document().deepEquals(document)) {
-        std::fprintf(stderr, "a saved file opens to another document\n");
-        std::abort();
-    }
+    FuzzKit::Check(again->DbIsOpen() && again->Document().deepEquals(document),
+                   "a saved file opens to another document");
     return 0;
 }

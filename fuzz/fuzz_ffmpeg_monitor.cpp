@@ -5,13 +5,12 @@
 // Input: byte 0 holds the kind of pass (bit 0: measuring) and whether the log is on (bit 1); byte 1
 // chooses the read sizes; the rest is the program's output.
 
+#include "FuzzKit.h"
 #include "engine/TffmpegEncoder.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -60,10 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::sendPostedEvents(&encoder); // the messages reach the owner's side as in a run
 
     // Success needs the duration, progress and the closing line of the pass in the output.
-    if (result == E_ok && (!output.contains("Duration: ") || !output.contains("time=") ||
-                           !output.contains(volumeDetect ? "max_volume:" : "video:"))) {
-        std::fprintf(stderr, "a pass confirmed without its evidence in the output\n");
-        std::abort();
-    }
+    FuzzKit::Check(result != E_ok || (output.contains("Duration: ") && output.contains("time=") &&
+                                      output.contains(volumeDetect ? "max_volume:" : "video:")),
+                   "a pass confirmed without its evidence in the output");
     return 0;
 }

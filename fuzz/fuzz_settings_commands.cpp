@@ -3,6 +3,7 @@
 // and output paths exactly, as long as the record's own free texts (which stand in the line as
 // they are) hold no quote or backslash.
 
+#include "FuzzKit.h"
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsReaders.h"
 #include "platform/CommandLine.h"
@@ -10,13 +11,7 @@
 #include "recordstore/TDbFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -35,14 +30,6 @@ bool plainTexts(const JsonValue& settings)
     return true;
 }
 
-void check(bool condition, const char* what, const QString& line)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "%s\nline: %s\n", what, line.toUtf8().constData());
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -54,16 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QDir dir(folder->path());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
-    const QString fileName = dir.filePath(QStringLiteral("settings.TaviencConfig"));
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            std::abort();
-    }
+    const QString fileName =
+        FuzzKit::WriteInputFile(folder->path(), QStringLiteral("settings.TaviencConfig"), data, size);
     TDbFile store;
     store.SetAutoLoad(false);
     store.Collections()->Add(QStringLiteral("Options"), nullptr);
@@ -86,14 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OutputFilePath(Source, outputDir, settings.member(QStringLiteral("KeepExt")).asBool(), isMp4);
     const double maxVolume = settings.member(QStringLiteral("BitRate")).asDouble();
     const QString measure = QStringLiteral("\"ffmpeg\" ") + VolumeDetectArgs(Source);
-    check(SplitCommandLine(measure).contains(Source), "the measuring line loses the source", measure);
+    FuzzKit::Check(SplitCommandLine(measure).contains(Source), "the measuring line loses the source",
+                   measure);
 
     const QString line =
         QStringLiteral("\"ffmpeg\" ") + BuildFileCommand(commandTemplate, Source, maxVolume, output);
     if (plainTexts(settings)) {
         const QStringList args = SplitCommandLine(line);
-        check(args.contains(Source), "the encoding line loses the source", line);
-        check(args.contains(output), "the encoding line loses the output", line);
+        FuzzKit::Check(args.contains(Source), "the encoding line loses the source", line);
+        FuzzKit::Check(args.contains(output), "the encoding line loses the output", line);
     }
     return 0;
 }

@@ -11,9 +11,7 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -302,7 +300,7 @@ bool Parser::add(JsonValue value, JsonValue& root)
     JsonValue::Members& members = *into.members;
     QString& name = m_keys.back();
     if (members.empty() || members.rbegin()->first < name)
-        members.emplace_hint(members.end(), std::move(name), std::move(value));
+        members.append(std::move(name), std::move(value));
     else
         members[std::move(name)] = std::move(value);
     return true;
@@ -354,6 +352,42 @@ bool Parser::scalar(JsonValue& value)
     return fail("a value expected");
 }
 
+// Whether a number text that no double holds is too large rather than too small: the place of its
+// first significant digit, shifted by its exponent, is above the units (such a number is at least 1,
+// while every number too small for a double is far below it).
+bool aboveDoubleRange(std::string_view text)
+{
+    size_t i = text.front() == '-' ? 1 : 0;
+    const auto isDigit = [&text](size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    qint64 place = 0; // the number lies between 10 to the power place - 1 and 10 to the power place
+    bool significant = false;
+    for (; isDigit(i); ++i) {
+        significant = significant || text[i] != '0';
+        if (significant)
+            ++place;
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; isDigit(i); ++i) {
+            if (!significant && text[i] == '0')
+                --place;
+            significant = significant || text[i] != '0';
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        qint64 exponent = 0;
+        for (; isDigit(i); ++i)
+            exponent = std::min<qint64>(exponent * 10 + (text[i] - '0'), qint64(1) << 40);
+        place += negative ? -exponent : exponent;
+    }
+    return place > 0;
+}
+
 bool Parser::number(JsonValue& value)
 {
     const char* const start = m_p;
@@ -376,12 +410,11 @@ bool Parser::number(JsonValue& value)
         if (!digits())
             return fail("a digit expected");
     }
-    bool negativeExponent = false;
     if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
         ++m_p;
         integral = false;
         if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-            negativeExponent = *m_p++ == '-';
+            ++m_p;
         if (!digits())
             return fail("a digit expected");
     }
@@ -400,10 +433,13 @@ bool Parser::number(JsonValue& value)
     double real = 0;
     const std::from_chars_result read = std::from_chars(start, m_p, real);
     if (read.ec == std::errc::result_out_of_range) {
-        // Too large for a double is infinite (written back as null), too small is zero.
-        real = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-        if (*start == '-')
-            real = -real;
+        // Too small for a double reads as zero. Too large is refused: as infinity it would be
+        // written back as null, and the number lost.
+        if (aboveDoubleRange(std::string_view(start, size_t(m_p - start)))) {
+            m_p = start;
+            return fail("a number too large for a double");
+        }
+        real = *start == '-' ? -0.0 : 0.0;
     } else if (read.ec != std::errc() || read.ptr != m_p) {
         m_p = start;
         return fail("not a number");

@@ -289,8 +289,9 @@ JsonValue JsonValue::deepCopy() const
     case JsonType::Object: {
         JsonValue copy = makeObject();
         Members& target = std::get<Members>(copy.m_node->payload);
+        target.reserve(members().size());
         for (const auto& [name, value] : members())
-            target.emplace_hint(target.end(), name, value.deepCopy());
+            target.append(name, value.deepCopy());
         return copy;
     }
     default:

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "json/JsonMembers.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,7 @@ class JsonValue final
 public:
     // Object members in the plain ordinal (UTF-16 code unit) order of their names; the text form
     // writes them in this order. Member order carries no meaning.
-    using Members = std::map<QString, JsonValue>;
+    using Members = JsonMembers<JsonValue>;
     using Items = std::vector<JsonValue>;
 
     // Texts nested deeper than this are refused by the parser, so that nothing recurses without limit.
@@ -101,7 +102,8 @@ public:
     bool isSameNode(const JsonValue& other) const { return m_node == other.m_node; }
 
     // Parses JSON text (UTF-8 bytes, or a QString). Gives none for text that is not JSON, is nested
-    // deeper than MaxDepth or has anything after the value; `error` then says why.
+    // deeper than MaxDepth, holds a number too large for a double or has anything after the value;
+    // `error` then says why. A number too small for a double reads as zero.
     static JsonValue parse(const QByteArray& utf8, QString* error = nullptr);
     static JsonValue parse(const QString& text, QString* error = nullptr);
 

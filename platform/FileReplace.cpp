@@ -26,6 +26,8 @@ bool syncToDisk(QFileDevice& file)
 {
 #ifdef Q_OS_WIN
     return _commit(file.handle()) == 0;
+#elif defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+    return ::fdatasync(file.handle()) == 0; // the data and the size; times need not wait
 #else
     return ::fsync(file.handle()) == 0;
 #endif

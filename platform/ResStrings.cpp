@@ -143,6 +143,21 @@ const std::map<int, Entry>& table()
         {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
         {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
                                    "65302")},
+        {65320, QT_TRANSLATE_NOOP3("ResStrings", "&Remove from queue", "65320")},
+        {65321, QT_TRANSLATE_NOOP3("ResStrings", "&Clear finished", "65321")},
+        {65322, QT_TRANSLATE_NOOP3("ResStrings", "Re&try", "65322")},
+        {65323, QT_TRANSLATE_NOOP3("ResStrings", "Move &up", "65323")},
+        {65324, QT_TRANSLATE_NOOP3("ResStrings", "Move &down", "65324")},
+        {65325, QT_TRANSLATE_NOOP3("ResStrings", "Open output &folder", "65325")},
+        {65326, QT_TRANSLATE_NOOP3("ResStrings", "Copy &source path", "65326")},
+        {65327, QT_TRANSLATE_NOOP3("ResStrings", "Show ffmpeg &log", "65327")},
+        {65328, QT_TRANSLATE_NOOP3("ResStrings", "ffmpeg output: %s", "65328")},
+        {65329,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Converts N files at once (0: a quarter of the processor cores); 1 by default.",
+                            "65329")},
+        {65330,
+         QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a number of files at once (0 or more).", "65330")},
     };
     return entries;
 }

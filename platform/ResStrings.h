@@ -105,6 +105,19 @@ enum ResStringId : quint16
     rsCliMongoDbOption = 65300,
     rsCliSettingsOrMongoDb = 65301,
     rsCliMongoDbAddress = 65302,
+    // The encode queue window's row commands.
+    rsQueueRemove = 65320,
+    rsQueueClearFinished = 65321,
+    rsQueueRetry = 65322,
+    rsQueueMoveUp = 65323,
+    rsQueueMoveDown = 65324,
+    rsQueueOpenFolder = 65325,
+    rsQueueCopySource = 65326,
+    rsQueueShowLog = 65327,
+    rsQueueLogCaption = 65328,
+    // The command-line front end's files at once.
+    rsCliJobsOption = 65329,
+    rsCliJobsInvalid = 65330,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

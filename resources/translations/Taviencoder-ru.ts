@@ -457,6 +457,61 @@
         <comment>65302</comment>
         <translation>"%s" не является адресом MongoDB: HOST[:PORT][/DATABASE].</translation>
     </message>
+    <message>
+        <source>&amp;Remove from queue</source>
+        <comment>65320</comment>
+        <translation>&amp;Убрать из очереди</translation>
+    </message>
+    <message>
+        <source>&amp;Clear finished</source>
+        <comment>65321</comment>
+        <translation>Убрать &amp;готовые</translation>
+    </message>
+    <message>
+        <source>Re&amp;try</source>
+        <comment>65322</comment>
+        <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <comment>65323</comment>
+        <translation>&amp;Выше</translation>
+    </message>
+    <message>
+        <source>Move &amp;down</source>
+        <comment>65324</comment>
+        <translation>&amp;Ниже</translation>
+    </message>
+    <message>
+        <source>Open output &amp;folder</source>
+        <comment>65325</comment>
+        <translation>Открыть папку &amp;результата</translation>
+    </message>
+    <message>
+        <source>Copy &amp;source path</source>
+        <comment>65326</comment>
+        <translation>&amp;Копировать путь исходного файла</translation>
+    </message>
+    <message>
+        <source>Show ffmpeg &amp;log</source>
+        <comment>65327</comment>
+        <translation>Показать &amp;журнал ffmpeg</translation>
+    </message>
+    <message>
+        <source>ffmpeg output: %s</source>
+        <comment>65328</comment>
+        <translation>Вывод ffmpeg: %s</translation>
+    </message>
+    <message>
+        <source>Converts N files at once (0: a quarter of the processor cores); 1 by default.</source>
+        <comment>65329</comment>
+        <translation>Преобразовывать N файлов одновременно (0: четверть ядер процессора); по умолчанию 1.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a number of files at once (0 or more).</source>
+        <comment>65330</comment>
+        <translation>"%s" не является числом одновременно преобразуемых файлов (0 или больше).</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -17,13 +17,18 @@
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -69,6 +74,18 @@ bool dropOn(QWidget* target, QMimeData* mime)
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
+
+// Receives the addresses the desktop would open.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
 
 } // namespace
 
@@ -405,20 +422,114 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 30000);
     }
 
+    void theRowMenuActsOnTheRowItWasOpenedOn()
+    {
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv")), broken});
+        WAIT_IDLE(form);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        auto* menu = grid->findChild<QMenu*>(QStringLiteral("RowMenu"));
+        auto action = [menu](const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name));
+        };
+        auto openMenuOn = [grid](int row) {
+            const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(grid->viewport(), &event);
+        };
+
+        openMenuOn(1); // the failed file
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(grid->currentIndex().row(), 1);
+        for (const char* enabled :
+             {"ActRemove", "ActRetry", "ActClearFinished", "ActOpenFolder", "ActCopySource", "ActShowLog"})
+            QVERIFY2(action(enabled)->isEnabled(), enabled);
+        QVERIFY(!action("ActMoveUp")->isEnabled()); // only waiting rows move
+        QVERIFY(!action("ActMoveDown")->isEnabled());
+        menu->hide();
+
+        action("ActCopySource")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(broken));
+
+        action("ActShowLog")->trigger();
+        auto* log =
+            qobject_cast<TFormEncoderLog*>(FMain->findChild<QMdiArea*>()->activeSubWindow()->widget());
+        QVERIFY(log);
+        QVERIFY(log->windowTitle().endsWith(broken));
+        QVERIFY(log->Text().contains(QStringLiteral("Invalid data found")));
+        QVERIFY(log->findChild<QPlainTextEdit*>()->isReadOnly());
+
+        TUrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        action("ActOpenFolder")->trigger();
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(work(QStringLiteral("out")))});
+
+        // The Delete key removes the current row; the done row has no log to show.
+        grid->setFocus();
+        grid->selectRow(0);
+        QVERIFY(!action("ActShowLog")->isEnabled());
+        QVERIFY(!action("ActRetry")->isEnabled());
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(form->Queue()->rowCount(), 1);
+        QCOMPARE(form->Queue()->Source(0), broken);
+        QVERIFY(!action("ActClearFinished")->isEnabled()); // no done row is left
+    }
+
+    void theRowMenuLeavesTheRunningRowAlone()
+    {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form =
+            open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
+        QTRY_VERIFY_WITH_TIMEOUT(button(form, "BtnStopEnc")->isEnabled(), 30000);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        auto* menu = grid->findChild<QMenu*>(QStringLiteral("RowMenu"));
+        auto action = [menu](const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name));
+        };
+        grid->setFocus();
+        grid->selectRow(0);
+        for (const char* disabled : {"ActRemove", "ActRetry", "ActMoveUp", "ActMoveDown", "ActShowLog"})
+            QVERIFY2(!action(disabled)->isEnabled(), disabled);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(form->Queue()->rowCount(), 2);
+        grid->selectRow(1);
+        QVERIFY(action("ActRemove")->isEnabled());
+        QVERIFY(!action("ActMoveUp")->isEnabled()); // not past the running row
+        // The tooltip of a status cell is its whole text.
+        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
+        QCOMPARE(grid->model()->index(0, TEncodeQueue::ColStatus).data(Qt::ToolTipRole).toString(),
+                 TEncodeQueue::StatusWithoutMarker(form->Queue()->Status(0)));
+    }
+
+    // The question is left open while its file ends and the next one gets well under way; the Yes
+    // given then leaves the next file alone.
     void aYesGivenAfterTheFileEndedCancelsNothing()
     {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
         TFormEncoder* form =
             open({source(FClip, QStringLiteral("first.mkv")), source(FClip, QStringLiteral("second.mkv"))});
         TEncodeQueue* queue = form->Queue();
-        // The question stays open until the first file is over and the second one runs.
         FPrompts.answers = {TButton::Yes};
         FPrompts.onPrompt = [queue](const RecordingPrompts::TPrompt& prompt) {
-            if (prompt.what == RecordingPrompts::TPrompt::TWhat::Ask)
-                QVERIFY(QTest::qWaitFor([queue] { return queue->CurrIndex() == 1; }, 30000));
+            if (prompt.what != RecordingPrompts::TPrompt::TWhat::Ask)
+                return;
+            QVERIFY(QTest::qWaitFor(
+                [queue] {
+                    return queue->CurrIndex() == 1 && queue->Status(1).startsWith(MarkerEncoding) &&
+                           queue->Status(1).contains(QStringLiteral("remaining"));
+                },
+                30000));
         };
         QPushButton* cancel = button(form, "BtnStopEnc");
         QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 30000);
         QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(questions().size(), 1);
         WAIT_IDLE(form);
         QCOMPARE(queue->Status(0), Done);
         QCOMPARE(queue->Status(1), Done);

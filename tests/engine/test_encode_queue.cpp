@@ -4,13 +4,16 @@
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/FileMoves.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -335,6 +338,53 @@ private slots:
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{name + QStringLiteral(".mp4")});
     }
 
+    void onlyEntriesOfEndedProcessesOfThisMachineAreRestored_data()
+    {
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("an ended process here") << "ended" << true;
+        QTest::newRow("a process that still runs") << "running" << false;
+        QTest::newRow("another machine") << "elsewhere" << false;
+    }
+
+    void onlyEntriesOfEndedProcessesOfThisMachineAreRestored()
+    {
+        QFETCH(QString, whose);
+        QFETCH(bool, restored);
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString partial = output(QStringLiteral("movie.mp4"));
+        const QString aside = output(QStringLiteral(".tavi-abcdefgh"));
+        QVERIFY(WriteFile(partial, "partial"));
+        QVERIFY(WriteFile(aside, "the earlier good output"));
+        QProcess ended; // a real process id that no longer runs
+        ended.start(QStringLiteral("/bin/true"), {});
+        QVERIFY(ended.waitForFinished());
+        const qint64 pid =
+            whose == QStringLiteral("ended") ? ended.processId() : QCoreApplication::applicationPid();
+        JsonValue item = JsonValue::makeObject();
+        item.setMember(QStringLiteral("Output"), JsonValue::makeString(partial));
+        item.setMember(QStringLiteral("Aside"), JsonValue::makeString(aside));
+        item.setMember(QStringLiteral("Pid"), JsonValue::makeInt(pid));
+        item.setMember(QStringLiteral("Boot"), JsonValue::makeString(CurrentBootId()));
+        item.setMember(QStringLiteral("Machine"),
+                       JsonValue::makeString(whose == QStringLiteral("elsewhere")
+                                                 ? QStringLiteral("elsewhere")
+                                                 : QString::fromLatin1(QSysInfo::machineUniqueId())));
+        JsonValue items = JsonValue::makeArray();
+        items.append(item);
+        JsonValue record = JsonValue::makeObject();
+        record.setMember(QStringLiteral("Items"), items);
+        TDbCollectionItem* options = FStore->CollectionByName(QStringLiteral("Options"));
+        QVERIFY(options->NewOrUpdateRecord(QStringLiteral("SetAside"), record));
+
+        const QStringList back = TSetAsideJournal::RestoreUnsettled(*FStore);
+        QCOMPARE(back, restored ? QStringList{partial} : QStringList());
+        QCOMPARE(ReadFile(partial), QByteArray(restored ? "the earlier good output" : "partial"));
+        QCOMPARE(QFileInfo::exists(aside), !restored);
+        QCOMPARE(options->GetRecord(QStringLiteral("SetAside")).member(QStringLiteral("Items")).size(),
+                 restored ? 0 : 1);
+    }
+
     void eachSetAsideIsWrittenDownUntilThePassSettles()
     {
         useSettings([](JsonValue& s) {
@@ -437,6 +487,179 @@ private slots:
         for (int row = 0; row < 3; ++row)
             QCOMPARE(queue->Status(row), Done);
         QCOMPARE(started.count(), 3);
+    }
+
+    // Row commands while row 0 is being encoded and rows 1 and 2 wait.
+    void rowCommandsNeverTouchTheRunningRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("order"); // of the rows' files afterwards
+
+        QTest::newRow("remove running") << "remove" << 0 << false << "long a b";
+        QTest::newRow("move running down") << "down" << 0 << false << "long a b";
+        QTest::newRow("move past running") << "up" << 1 << false << "long a b";
+        QTest::newRow("retry running") << "retry" << 0 << false << "long a b";
+        QTest::newRow("retry waiting") << "retry" << 1 << false << "long a b";
+        QTest::newRow("move last down") << "down" << 2 << false << "long a b";
+        QTest::newRow("remove waiting") << "remove" << 1 << true << "long b";
+        QTest::newRow("move waiting up") << "up" << 2 << true << "long b a";
+        QTest::newRow("move waiting down") << "down" << 1 << true << "long b a";
+    }
+
+    void rowCommandsNeverTouchTheRunningRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, row);
+        QFETCH(bool, done);
+        QFETCH(QString, order);
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        auto queue = newQueue();
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
+                         source(FClip, QStringLiteral("b.mkv"))});
+        QVERIFY(queue->Running());
+        QCOMPARE(queue->CurrIndex(), 0);
+
+        bool result = false;
+        if (command == QLatin1String("remove"))
+            result = queue->RemoveRow(row);
+        else if (command == QLatin1String("retry"))
+            result = queue->Retry(row);
+        else
+            result = queue->MoveRow(row, command == QLatin1String("up") ? -1 : 1);
+        QCOMPARE(result, done);
+
+        QStringList names;
+        for (int r = 0; r < queue->rowCount(); ++r)
+            names << QFileInfo(queue->Source(r)).baseName();
+        QCOMPARE(names.join(u' '), order);
+        QCOMPARE(queue->CurrIndex(), 0); // still the running row
+        QCOMPARE(queue->State(0), TEncodeQueue::qsEncoding);
+        queue->Abort();
+    }
+
+    void theRunTakesRowsAsTheyStandAndRetriedOnes()
+    {
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        QStringList finished;
+        connect(queue.get(), &TEncodeQueue::RowFinished, this,
+                [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
+        queue->addFiles({broken, source(FClip, QStringLiteral("a.mkv")),
+                         source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
+        QVERIFY(queue->MoveRow(3, -1)); // c before b, while the run goes on
+        WAIT_IDLE(queue);
+        QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("c"),
+                                        QStringLiteral("b")}));
+
+        // The failed row keeps ffmpeg's whole output, whose cause is above its last line; its
+        // status reads whole as a tooltip.
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QVERIFY2(queue->Log(0).contains(QStringLiteral("Invalid data found")), qPrintable(queue->Log(0)));
+        QVERIFY(queue->Log(0).contains(QStringLiteral("ffmpeg version")));
+        QCOMPARE(queue->data(queue->index(0, TEncodeQueue::ColStatus), Qt::ToolTipRole).toString(),
+                 TEncodeQueue::StatusWithoutMarker(queue->Status(0)));
+        QVERIFY(queue->Log(1).isEmpty());
+        QVERIFY(!queue->CanRetry(1)); // done rows are not retried
+
+        // Retried when idle: a new run takes it, and only it.
+        CopyClip(FClip, broken);
+        finished.clear();
+        QVERIFY(queue->Retry(0));
+        QVERIFY(queue->Running());
+        WAIT_IDLE(queue);
+        QCOMPARE(finished, QStringList{QStringLiteral("broken")});
+        QCOMPARE(queue->Status(0), Done);
+        QVERIFY(queue->Log(0).isEmpty());
+        QVERIFY(QFile::exists(output(QStringLiteral("broken.mp4"))));
+    }
+
+    void clearingAndRemovingLeaveTheEmptyFirstRow()
+    {
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        QVERIFY(!queue->RemoveRow(0)); // the empty first row stays
+        queue->addFiles(
+            {source(FClip, QStringLiteral("a.mkv")), broken, source(FClip, QStringLiteral("b.mkv"))});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->ClearFinished(), 2);
+        QCOMPARE(queue->rowCount(), 1);
+        QCOMPARE(queue->Source(0), broken);
+        QCOMPARE(queue->Number(0), 2); // numbered as it was added
+        QVERIFY(queue->RemoveRow(0));
+        QCOMPARE(queue->rowCount(), 1);
+        QVERIFY(queue->Source(0).isEmpty());
+        QVERIFY(queue->Status(0).isEmpty());
+
+        queue->addFiles({source(FClip, QStringLiteral("c.mkv"))}); // fills it again
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->rowCount(), 1);
+        QCOMPARE(queue->Number(0), 1);
+        QCOMPARE(queue->Status(0), Done);
+    }
+
+    void twoJobsRunSideBySideAndEachEndsOnItsOwn()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        auto queue = newQueue();
+        queue->SetJobs(2);
+        QStringList finished;
+        connect(queue.get(), &TEncodeQueue::RowFinished, this,
+                [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
+        QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), broken,
+                         source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(queue->RunningRows(), (QList<int>{0, 1}));
+
+        // The failed file frees its job for the next ones while the long one goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->State(3) == TEncodeQueue::qsDone, 30000);
+        QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(queue->RunningRows(), QList<int>{0});
+        QVERIFY(queue->Log(1).contains(QStringLiteral("Invalid data found")));
+        QCOMPARE(runs.count(), 0);
+
+        queue->EncoderOf(0)->DoCancel();
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsEncodeCanceled));
+        QCOMPARE(runs.count(), 1);
+        QCOMPARE(queue->CurrIndex(), 4);
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
+    }
+
+    void abortEndsEveryJobAndTwinOutputsNeverRunTogether()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QVERIFY(QDir().mkpath(work(QStringLiteral("sub"))));
+        auto queue = newQueue();
+        queue->SetJobs(3);
+        queue->addFiles({source(FLong, QStringLiteral("long.mkv")),
+                         source(FLong, QStringLiteral("sub/long.mkv")),
+                         source(FLong, QStringLiteral("other.mkv"))});
+        QCOMPARE(queue->RunningRows(), (QList<int>{0, 2})); // row 1 would write row 0's output
+        QTRY_VERIFY_WITH_TIMEOUT(ChildProcessIds().size() == 2, 30000);
+        queue->SetPause(true);
+        QVERIFY(queue->Paused());
+
+        queue->Abort();
+        QVERIFY(ChildProcessIds().isEmpty());
+        QVERIFY(!queue->Running());
+        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::aborted);
+        QCOMPARE(queue->CurrIndex(), 0);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(queue->State(row), TEncodeQueue::qsWaiting);
+        QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
 
     void destroyingTheQueueDuringAPassLeavesNothingRunning()

@@ -14,6 +14,8 @@ class TestJsonParsing : public QObject
 private slots:
     void suite_data();
     void suite();
+    void numbersBeyondDoubleRange_data();
+    void numbersBeyondDoubleRange();
     void nestingDepth_data();
     void nestingDepth();
     void deepValueCopiesAndFrees();
@@ -41,10 +43,42 @@ void TestJsonParsing::suite()
     const JsonValue value = JsonValue::parse(text, &error);
     if (name.startsWith(u'y')) {
         QVERIFY2(!value.isNone(), qPrintable(error));
-        // What was read can be written and read back as the same value.
-        QVERIFY(JsonValue::parse(value.toDbText()).deepEquals(value));
     } else if (name.startsWith(u'n')) {
         QVERIFY(value.isNone());
+        QVERIFY(!error.isEmpty());
+    }
+    // Whatever was read (the implementation-defined cases too) is written and read back as the same
+    // value: a number beyond a double's range must not come back as null.
+    if (!value.isNone())
+        QVERIFY(JsonValue::parse(value.toDbText()).deepEquals(value));
+}
+
+void TestJsonParsing::numbersBeyondDoubleRange_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted"); // then it reads as zero
+
+    QTest::newRow("too large") << QByteArray("[1e400]") << false;
+    QTest::newRow("too large, negative") << QByteArray("[-1.5e+9999]") << false;
+    QTest::newRow("too large by its digits, negative exponent")
+        << QByteArray("[1") + QByteArray(400, '0') + QByteArray("e-1]") << false;
+    QTest::newRow("too small") << QByteArray("[1e-400]") << true;
+    QTest::newRow("too small, negative") << QByteArray("[-0.0000001e-99999999999999999999]") << true;
+    QTest::newRow("too small by its zeros, positive exponent")
+        << QByteArray("[0.") + QByteArray(700, '0') + QByteArray("1e+300]") << true;
+}
+
+void TestJsonParsing::numbersBeyondDoubleRange()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QString error;
+    const JsonValue value = JsonValue::parse(text, &error);
+    QCOMPARE(!value.isNone(), accepted);
+    if (accepted) {
+        QVERIFY(value.item(0).isDouble());
+        QCOMPARE(value.item(0).asDouble(), 0.0);
+    } else {
         QVERIFY(!error.isEmpty());
     }
 }

@@ -216,6 +216,12 @@ void TestJsonValue::parseKeepsNumberKinds()
     QString error;
     QVERIFY(JsonValue::parse(QByteArray("{\"a\":1} x"), &error).isNone());
     QVERIFY(!error.isEmpty());
+
+    // Beyond the range of a double: too small reads as zero, too large is refused (an infinite value
+    // would be written back as null).
+    QCOMPARE(J("[1e-400, -1e-400]").toJsonText(), QStringLiteral("[0.0,-0.0]"));
+    for (const char* huge : {"1e400", "[-1e+9999]", "1234567890e300"})
+        QVERIFY2(JsonValue::parse(QByteArray(huge)).isNone(), huge);
 }
 
 void TestJsonValue::parseMemberNames()

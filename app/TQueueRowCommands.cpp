@@ -1,0 +1,161 @@
+#include "app/TQueueRowCommands.h"
+
+#include "engine/TEncodeQueue.h"
+#include "platform/IUserPrompts.h"
+#include "platform/TextFormat.h"
+#include "recordstore/EDbFException.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTableView>
+#include <QUrl>
+
+TQueueRowCommands::TQueueRowCommands(QTableView* grid, TEncodeQueue* queue, TShowLog showLog)
+    : QObject(grid), FGrid(grid), FQueue(queue), FLogViewer(std::move(showLog)), FMenu(new QMenu(grid))
+{
+    FMenu->setObjectName(QStringLiteral("RowMenu"));
+    FRemove = AddCommand("ActRemove", rsQueueRemove, &TQueueRowCommands::RemoveClick);
+    FRemove->setShortcut(QKeySequence::Delete);
+    FRemove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid->addAction(FRemove); // the Delete key works without the menu
+    FClearFinished =
+        AddCommand("ActClearFinished", rsQueueClearFinished, &TQueueRowCommands::ClearFinishedClick);
+    FRetry = AddCommand("ActRetry", rsQueueRetry, &TQueueRowCommands::RetryClick);
+    FMenu->addSeparator();
+    FMoveUp = AddCommand("ActMoveUp", rsQueueMoveUp, &TQueueRowCommands::MoveUpClick);
+    FMoveDown = AddCommand("ActMoveDown", rsQueueMoveDown, &TQueueRowCommands::MoveDownClick);
+    FMenu->addSeparator();
+    FOpenFolder = AddCommand("ActOpenFolder", rsQueueOpenFolder, &TQueueRowCommands::OpenFolderClick);
+    FCopySource = AddCommand("ActCopySource", rsQueueCopySource, &TQueueRowCommands::CopySourceClick);
+    FShowLog = AddCommand("ActShowLog", rsQueueShowLog, &TQueueRowCommands::ShowLogClick);
+
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, &TQueueRowCommands::MenuRequested);
+    // Any change of the rows may change what the current one allows.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TQueueRowCommands::Update);
+    connect(queue, &QAbstractItemModel::rowsInserted, this, &TQueueRowCommands::Update);
+    connect(queue, &QAbstractItemModel::rowsRemoved, this, &TQueueRowCommands::Update);
+    connect(queue, &QAbstractItemModel::rowsMoved, this, &TQueueRowCommands::Update);
+    connect(queue, &QAbstractItemModel::dataChanged, this, &TQueueRowCommands::Update);
+    connect(queue, &TEncodeQueue::PassStarted, this, &TQueueRowCommands::Update);
+    connect(queue, &TEncodeQueue::PassStopped, this, &TQueueRowCommands::Update);
+    connect(queue, &TEncodeQueue::RunFinished, this, &TQueueRowCommands::Update);
+    Update();
+}
+
+QAction* TQueueRowCommands::AddCommand(const char* name, ResStringId textId,
+                                       void (TQueueRowCommands::*handler)())
+{
+    auto* action = new QAction(LoadResString(textId), FMenu);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+    FMenu->addAction(action);
+    return action;
+}
+
+int TQueueRowCommands::CurrentRow() const
+{
+    const QModelIndex current = FGrid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QString TQueueRowCommands::OutputFolder(int row) const
+{
+    if (row < 0 || row >= FQueue->rowCount() || FQueue->Source(row).isEmpty())
+        return {};
+    const QString output =
+        FQueue->Output(row).isEmpty() ? FQueue->Setup().OutputFor(FQueue->Source(row)) : FQueue->Output(row);
+    const QString folder = QFileInfo(output).absolutePath();
+    return QDir(folder).exists() ? folder : QString();
+}
+
+void TQueueRowCommands::Update()
+{
+    const int row = CurrentRow();
+    const bool hasFile = row >= 0 && row < FQueue->rowCount() && !FQueue->Source(row).isEmpty();
+    FRemove->setEnabled(FQueue->CanRemove(row));
+    bool anyDone = false;
+    for (int r = 0; r < FQueue->rowCount() && !anyDone; ++r)
+        anyDone = FQueue->State(r) == TEncodeQueue::qsDone;
+    FClearFinished->setEnabled(anyDone);
+    FRetry->setEnabled(FQueue->CanRetry(row));
+    FMoveUp->setEnabled(FQueue->CanMove(row, -1));
+    FMoveDown->setEnabled(FQueue->CanMove(row, 1));
+    FOpenFolder->setEnabled(!OutputFolder(row).isEmpty());
+    FCopySource->setEnabled(hasFile);
+    FShowLog->setEnabled(hasFile && !FQueue->Log(row).isEmpty());
+}
+
+void TQueueRowCommands::MenuRequested(const QPoint& pos)
+{
+    const QModelIndex at = FGrid->indexAt(pos);
+    if (at.isValid())
+        FGrid->selectRow(at.row());
+    Update();
+    FMenu->popup(FGrid->viewport()->mapToGlobal(pos));
+}
+
+void TQueueRowCommands::RemoveClick()
+{
+    if (!FQueue->RemoveRow(CurrentRow()))
+        IUserPrompts::Current().Beep();
+}
+
+void TQueueRowCommands::ClearFinishedClick()
+{
+    FQueue->ClearFinished();
+}
+
+void TQueueRowCommands::RetryClick()
+{
+    try {
+        FQueue->Retry(CurrentRow());
+    } catch (const EDbFException&) {
+        // A record-store failure ends the command without a message, as an Open does.
+    } catch (const std::exception& e) {
+        IUserPrompts::Current().ShowMessage(FGrid, IUserPrompts::TKind::Error,
+                                            QApplication::applicationDisplayName(),
+                                            QString::fromStdString(e.what()));
+    }
+}
+
+void TQueueRowCommands::MoveUpClick()
+{
+    const int row = CurrentRow();
+    if (FQueue->MoveRow(row, -1))
+        FGrid->selectRow(row - 1);
+}
+
+void TQueueRowCommands::MoveDownClick()
+{
+    const int row = CurrentRow();
+    if (FQueue->MoveRow(row, 1))
+        FGrid->selectRow(row + 1);
+}
+
+void TQueueRowCommands::OpenFolderClick()
+{
+    const QString folder = OutputFolder(CurrentRow());
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        IUserPrompts::Current().Beep();
+}
+
+void TQueueRowCommands::CopySourceClick()
+{
+    const int row = CurrentRow();
+    if (row >= 0 && row < FQueue->rowCount())
+        QApplication::clipboard()->setText(QDir::toNativeSeparators(FQueue->Source(row)));
+}
+
+void TQueueRowCommands::ShowLogClick()
+{
+    const int row = CurrentRow();
+    if (row < 0 || row >= FQueue->rowCount() || FQueue->Log(row).isEmpty())
+        return;
+    FLogViewer(FormatText(LoadResString(rsQueueLogCaption), {FQueue->Source(row)}), FQueue->Log(row));
+}

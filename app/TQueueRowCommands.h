@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ResStrings.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTableView;
+class TEncodeQueue;
+
+// The commands on the rows of the encode queue window's grid: its context menu and the Delete key.
+// They act on the grid's current row and are enabled only where the queue allows them, so the row
+// being encoded is never removed, moved or retried.
+class TQueueRowCommands final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Shows the text of a failed row's ffmpeg output in a read-only window.
+    using TShowLog = std::function<void(const QString& caption, const QString& text)>;
+
+    TQueueRowCommands(QTableView* grid, TEncodeQueue* queue, TShowLog showLog);
+
+    QMenu* Menu() const { return FMenu; }
+    // Sets which commands the current row allows.
+    void Update();
+
+private:
+    int CurrentRow() const;
+    QAction* AddCommand(const char* name, ResStringId textId, void (TQueueRowCommands::*handler)());
+    void MenuRequested(const QPoint& pos);
+    void RemoveClick();
+    void ClearFinishedClick();
+    void RetryClick();
+    void MoveUpClick();
+    void MoveDownClick();
+    void OpenFolderClick();
+    void CopySourceClick();
+    void ShowLogClick();
+    QString OutputFolder(int row) const;
+
+    QTableView* FGrid;
+    TEncodeQueue* FQueue;
+    TShowLog FLogViewer;
+    QMenu* FMenu;
+    QAction* FRemove;
+    QAction* FClearFinished;
+    QAction* FRetry;
+    QAction* FMoveUp;
+    QAction* FMoveDown;
+    QAction* FOpenFolder;
+    QAction* FCopySource;
+    QAction* FShowLog;
+};
