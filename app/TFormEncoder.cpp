@@ -4,6 +4,7 @@
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
 #include "app/TQueueRowCommands.h"
+#include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/IUserPrompts.h"
@@ -23,7 +24,7 @@ constexpr int ColumnWidths[] = {25, 215, 234, 284};
 
 TFormEncoder::TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent)
     : TChildForm(parent), ui(std::make_unique<Ui::TFormEncoder>()),
-      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath))
+      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath)), FStore(store)
 {
     ui->setupUi(this);
     FormCreate();
@@ -55,6 +56,17 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
+    ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
+    ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));
+    ui->BtnPause->setToolTip(LoadResString(rsTipPause));
+    ui->BtnStopEnc->setToolTip(LoadResString(rsTipCancel));
+    ui->SpinJobs->setMaximum(QueueWindowState::MaxFilesAtOnce);
+    ui->SpinJobs->setValue(QueueWindowState::FilesAtOnce(FStore));
+    FQueue->SetJobs(ui->SpinJobs->value());
+    connect(ui->SpinJobs, &QSpinBox::valueChanged, this, [this](int count) {
+        FQueue->SetJobs(count);
+        QueueWindowState::SetFilesAtOnce(FStore, count);
+    });
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
     FRowCommands = new TQueueRowCommands(

@@ -4,6 +4,8 @@
 #include "engine/IDebugLogSink.h"
 #include "platform/ResStrings.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class TDbFile;
@@ -72,6 +74,7 @@ private:
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;
+    QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
     int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
     bool FPaused = false;

@@ -158,6 +158,11 @@ const std::map<int, Entry>& table()
                             "65329")},
         {65330,
          QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a number of files at once (0 or more).", "65330")},
+        {65331, QT_TRANSLATE_NOOP3("ResStrings", "Files at &once:", "65331")},
+        {65332, QT_TRANSLATE_NOOP3("ResStrings", "How many files are converted at the same time", "65332")},
+        {65333, QT_TRANSLATE_NOOP3("ResStrings", "Pause every running conversion, or continue it", "65333")},
+        {65334,
+         QT_TRANSLATE_NOOP3("ResStrings", "Cancel the conversion of the selected running file", "65334")},
     };
     return entries;
 }

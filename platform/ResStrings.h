@@ -118,6 +118,11 @@ enum ResStringId : quint16
     // The command-line front end's files at once.
     rsCliJobsOption = 65329,
     rsCliJobsInvalid = 65330,
+    // The encode queue window's files at once and button tips.
+    rsQueueFilesAtOnce = 65331,
+    rsTipFilesAtOnce = 65332,
+    rsTipPause = 65333,
+    rsTipCancel = 65334,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -512,6 +512,26 @@
         <comment>65330</comment>
         <translation>"%s" не является числом одновременно преобразуемых файлов (0 или больше).</translation>
     </message>
+    <message>
+        <source>Files at &amp;once:</source>
+        <comment>65331</comment>
+        <translation>Файлов &amp;одновременно:</translation>
+    </message>
+    <message>
+        <source>How many files are converted at the same time</source>
+        <comment>65332</comment>
+        <translation>Сколько файлов преобразуется одновременно</translation>
+    </message>
+    <message>
+        <source>Pause every running conversion, or continue it</source>
+        <comment>65333</comment>
+        <translation>Приостановить все идущие преобразования или продолжить их</translation>
+    </message>
+    <message>
+        <source>Cancel the conversion of the selected running file</source>
+        <comment>65334</comment>
+        <translation>Отменить преобразование выбранного идущего файла</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

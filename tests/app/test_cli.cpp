@@ -118,6 +118,12 @@ private slots:
             << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent/settings"),
                            QStringLiteral("a.mkv")}
             << 2 << "The settings file \"/nonexistent/settings\" does not exist.";
+        QTest::newRow("jobs not a number")
+            << QStringList{QStringLiteral("--jobs"), QStringLiteral("two"), QStringLiteral("a.mkv")} << 2
+            << "\"two\" is not a number of files at once (0 or more).";
+        QTest::newRow("negative jobs")
+            << QStringList{QStringLiteral("--jobs"), QStringLiteral("-1"), QStringLiteral("a.mkv")} << 2
+            << "\"-1\" is not a number of files at once";
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--dry-run");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QStringLiteral("taviencoder-cli 0.1.0");
@@ -332,6 +338,36 @@ private slots:
                  QStringLiteral("Corvane"));
 
         QCOMPARE(run({QStringLiteral("--settings"), FSettings, good}).exitCode, 0);
+    }
+
+    // Several files at once: every file still gets its own line, numbered as given.
+    void jobsConvertSideBySide_data()
+    {
+        QTest::addColumn<QString>("jobs");
+        QTest::newRow("two") << QStringLiteral("2");
+        QTest::newRow("as the machine allows") << QStringLiteral("0");
+    }
+
+    void jobsConvertSideBySide()
+    {
+        QFETCH(QString, jobs);
+        const QString bad = work(QStringLiteral("bad.m2t"));
+        QVERIFY(WriteFile(bad, "this is no video"));
+        const QStringList files{source(FClip, QStringLiteral("a.mkv")), bad,
+                                source(FClip, QStringLiteral("b.mkv")),
+                                source(FClip, QStringLiteral("c.mkv"))};
+        const CliResult result =
+            run(QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--settings"), FSettings} + files);
+        QCOMPARE(result.exitCode, 1);
+        QStringList lines = result.out;
+        lines.sort();
+        QCOMPARE(lines.size(), 4);
+        for (const char* name : {"a", "b", "c"})
+            QVERIFY(QFileInfo(work(QStringLiteral("out/%1.mp4").arg(QLatin1String(name)))).size() > 0);
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2. ") + bad + QStringLiteral(": ")),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(3), QStringLiteral("4. ") + files.at(3) + QStringLiteral(" -> ") +
+                                  work(QStringLiteral("out/c.mp4")));
     }
 
     void aNameThatIsNotTextReachesNoFile_data()

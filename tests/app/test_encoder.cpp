@@ -8,6 +8,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormOptions.h"
 #include "app/TOpenDialog.h"
+#include "engine/QueueWindowState.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -507,6 +509,38 @@ private slots:
 
     // The question is left open while its file ends and the next one gets well under way; the Yes
     // given then leaves the next file alone.
+    void filesAtOnceIsKeptOutsideTheSettingsRecord()
+    {
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
+        auto* spin = form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"));
+        QCOMPARE(spin->value(), 1);
+        QCOMPARE(form->Queue()->Jobs(), 1);
+        spin->setValue(3);
+        QCOMPARE(form->Queue()->Jobs(), 3);
+        WAIT_IDLE(form);
+        FMain.reset();
+        {
+            TDbFile store;
+            ConfigureSettingsStore(store);
+            store.SetFileName(work(QStringLiteral("settings.TaviencConfig")));
+            store.Load();
+            QCOMPARE(QueueWindowState::FilesAtOnce(&store), 3);
+            const JsonValue settings =
+                store.CollectionByName(QStringLiteral("Options"))->GetRecord(QStringLiteral("Options"));
+            QVERIFY(!settings.hasMember(QStringLiteral("FilesAtOnce")));
+        }
+        openMain();
+        form = open({source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"))->value(), 3);
+        QCOMPARE(form->Queue()->Jobs(), 3);
+        // Tab reaches the count and both buttons; each button says what it does.
+        for (const char* name : {"BtnPause", "BtnStopEnc"}) {
+            QVERIFY(button(form, name)->focusPolicy() & Qt::TabFocus);
+            QVERIFY(!button(form, name)->toolTip().isEmpty());
+        }
+        WAIT_IDLE(form);
+    }
+
     void aYesGivenAfterTheFileEndedCancelsNothing()
     {
         openMain([](JsonValue& s) {
