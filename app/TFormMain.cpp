@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -46,6 +47,11 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     TFileDropTarget::Install(this, [this](const QStringList& files) { OpenFiles(files); });
     connect(ui->MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
     connect(ui->MenuOptions, &QAction::triggered, this, &TFormMain::MenuOptionsClick);
+    ui->MenuOpen->setShortcut(QKeySequence::Open);
+    // Not every platform has a Preferences key.
+    const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    ui->MenuOptions->setShortcuts(
+        preferences.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_P)} : preferences);
     ConfigureDbF1();
     FormCreate(arguments);
 }

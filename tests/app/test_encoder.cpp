@@ -541,6 +541,24 @@ private slots:
         WAIT_IDLE(form);
     }
 
+    void openAndOptionsHaveTheirKeys()
+    {
+        auto* openAction = FMain->findChild<QAction*>(QStringLiteral("MenuOpen"));
+        auto* options = FMain->findChild<QAction*>(QStringLiteral("MenuOptions"));
+        QCOMPARE(openAction->shortcut(), QKeySequence(QKeySequence::Open));
+        const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+        QCOMPARE(options->shortcut(),
+                 preferences.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_P) : preferences.first());
+
+        FPrompts.files = {QStringList{}}; // the dialog is cancelled
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+        QTest::keySequence(FMain.get(), openAction->shortcut());
+        QCOMPARE(FDialogs.size(), 1);
+        QTest::keySequence(FMain.get(), options->shortcut());
+        QTRY_VERIFY(FMain->findChild<TFormOptions*>());
+    }
+
     void aYesGivenAfterTheFileEndedCancelsNothing()
     {
         openMain([](JsonValue& s) {
