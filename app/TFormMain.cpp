@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -153,8 +154,10 @@ void TFormMain::MenuOpenClick()
     try {
         const QString sourceDir = GetOptionDir(*FDbF1, 0);
         // The setting counts only until the dialog has a folder of its own.
+        // A first start on a machine without that folder begins at home rather than wherever the
+        // dialog would fall back to.
         if (FOpenDialog1->InitialDir.isEmpty())
-            FOpenDialog1->InitialDir = sourceDir;
+            FOpenDialog1->InitialDir = QDir(sourceDir).exists() ? sourceDir : QDir::homePath();
         FOpenDialog1->AllowMultiSelect = true;
         FOpenDialog1->Filter = LoadResString(rsOpenFilter);
         if (!FOpenDialog1->Execute(this))

@@ -285,6 +285,13 @@ private slots:
         QCOMPARE(FDialogs.at(2), work(QStringLiteral("picked/")));
     }
 
+    void openStartsAtHomeWithoutTheVideosFolder()
+    {
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("videos"))));
+        QVERIFY(!open({}));
+        QCOMPARE(FDialogs, QStringList{QDir::homePath()});
+    }
+
     void openAddsEachSetToTheOneQueueWindow()
     {
         TFormEncoder* form =
