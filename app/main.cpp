@@ -4,11 +4,17 @@
 #include "platform/TLanguageModule.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taviencoder"));
+    Q_INIT_RESOURCE(program_icon);
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/taviencoder-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);   // the frame and every child window
     TLanguageModule::InstallForSystem(); // before the first window
     TDialogPrompts prompts;
     IUserPrompts::SetCurrent(&prompts);
