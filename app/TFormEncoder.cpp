@@ -4,11 +4,13 @@
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
 #include "app/TQueueRowCommands.h"
+#include "engine/ClockText.h"
 #include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "ui_TFormEncoder.h"
 
 #include <QCloseEvent>
@@ -67,6 +69,8 @@ void TFormEncoder::FormCreate()
         FQueue->SetJobs(count);
         QueueWindowState::SetFilesAtOnce(FStore, count);
     });
+    connect(FQueue.get(), &QAbstractItemModel::dataChanged, this, &TFormEncoder::ShowProgress);
+    connect(FQueue.get(), &QAbstractItemModel::rowsRemoved, this, &TFormEncoder::ShowProgress);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
     FRowCommands = new TQueueRowCommands(
@@ -141,8 +145,31 @@ void TFormEncoder::BtnStopEncClick()
         encoder->DoCancel();
 }
 
+// The whole queue under the grid and, while a run goes on, in the frame's title.
+void TFormEncoder::ShowProgress()
+{
+    const TEncodeQueue::TProgress progress = FQueue->Progress();
+    QString text;
+    if (progress.Total > 0) {
+        const QString left =
+            progress.RemainingSeconds < 0 ? QStringLiteral("--") : FormatDuration(progress.RemainingSeconds);
+        text = FormatText(LoadResString(rsQueueProgress),
+                          {QString::number(progress.Done), QString::number(progress.Total),
+                           QString::number(qint64(progress.Percent)), left});
+    }
+    ui->LabelProgress->setText(text);
+    QWidget* frame = FrameWindow();
+    if (frame == this)
+        return;
+    if (FFrameTitle.isEmpty())
+        FFrameTitle = frame->windowTitle();
+    frame->setWindowTitle(FQueue->Running() && !text.isEmpty() ? FFrameTitle + QStringLiteral(" - ") + text
+                                                               : FFrameTitle);
+}
+
 void TFormEncoder::RunFinished()
 {
+    ShowProgress();
     QWidget* frame = FrameWindow();
     if (frame->isMinimized() || frame->isMaximized())
         frame->showNormal();
@@ -160,6 +187,8 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
         return;
     }
     FQueue->Abort(); // ffmpeg ends now, not when the window is finally freed
+    if (!FFrameTitle.isEmpty())
+        FrameWindow()->setWindowTitle(FFrameTitle);
     emit CloseAgreed(QPrivateSignal());
     event->accept();
 }

@@ -67,6 +67,7 @@ private:
     void BtnStopEncClick();
     int RowToCancel() const;
     void RunFinished();
+    void ShowProgress();
     // A log window beside this one, as a child window of the same frame when there is one.
     TFormEncoderLog* ShowLogWindow(const QString& caption);
     // Asks `textId` under "Warning" with Yes and No; true for Yes.
@@ -78,4 +79,5 @@ private:
     TQueueRowCommands* FRowCommands = nullptr;
     int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
     bool FPaused = false;
+    QString FFrameTitle; // the frame's own, without the progress
 };

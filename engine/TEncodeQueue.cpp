@@ -32,8 +32,11 @@ void TEncodeQueue::MakeEncoder(Job& job)
     encoder->SetDebugLogSink(FDebugSink);
     encoder->SetDebug(FSetup.Debug);
     connect(encoder, &TExtenalAppExecute::OnMsgEvent, this, [this, &job](const QString& msg) {
-        if (job.Row >= 0 && job.Row < int(FRows.size()))
-            SetStatus(job.Row, msg);
+        if (job.Row < 0 || job.Row >= int(FRows.size()))
+            return;
+        if (job.Encoder->SourceDuration() > 0)
+            FRows[job.Row].Duration = job.Encoder->SourceDuration();
+        SetStatus(job.Row, msg);
     });
     connect(encoder, &TExtenalAppExecute::OnStartEvent, this, [this] { emit PassStarted(QPrivateSignal()); });
     connect(encoder, &TExtenalAppExecute::OnStopEvent, this,
@@ -131,6 +134,12 @@ TffmpegEncoder* TEncodeQueue::EncoderOf(int row) const
 
 void TEncodeQueue::SetPause(bool on)
 {
+    if (on && !FPausedSince.isValid() && Running())
+        FPausedSince.start();
+    if (!on && FPausedSince.isValid()) {
+        FPausedMs += FPausedSince.elapsed();
+        FPausedSince.invalidate();
+    }
     for (const auto& job : FJobs) {
         if (job->Encoder)
             job->Encoder->SetPause(on); // ignored by a runner with no ffmpeg
@@ -199,6 +208,10 @@ void TEncodeQueue::EncodeFiles()
     // A folder that cannot be made is not reported here: the passes then fail.
     QDir().mkpath(FSetup.OutputDir);
     FState = RunState::encoding;
+    FWorkAtRunStart = WorkDone();
+    FRunTimer.start();
+    FPausedMs = 0;
+    FPausedSince.invalidate();
     ProcessRows();
 }
 
@@ -302,6 +315,88 @@ void TEncodeQueue::EndRow(Job& job, RowState state, const QString& status)
     job.Row = -1;
     job.Measuring = false;
     FinishRow(row, state, status);
+}
+
+// The mean of the durations ffmpeg has shown; 1 while none is known.
+double TEncodeQueue::MeanDuration() const
+{
+    double known = 0;
+    int counted = 0;
+    for (const Row& row : FRows) {
+        if (row.Duration > 0) {
+            known += row.Duration;
+            ++counted;
+        }
+    }
+    const double mean = counted > 0 ? known / counted : 1;
+    return mean;
+}
+
+// Work in file-seconds per pass.
+double TEncodeQueue::TotalWork() const
+{
+    const double mean = MeanDuration();
+    const int passes = FSetup.NormalizeAudio ? 2 : 1;
+    double total = 0;
+    for (const Row& row : FRows) {
+        if (!row.Source.isEmpty())
+            total += (row.Duration > 0 ? row.Duration : mean) * passes;
+    }
+    return total;
+}
+
+double TEncodeQueue::WorkDone() const
+{
+    const double mean = MeanDuration();
+    const int passes = FSetup.NormalizeAudio ? 2 : 1;
+    double done = 0;
+    for (int r = 0; r < int(FRows.size()); ++r) {
+        const Row& row = FRows[r];
+        const double weight = row.Duration > 0 ? row.Duration : mean;
+        if (row.State == qsDone || row.State == qsError) {
+            done += weight * passes;
+            continue;
+        }
+        for (const auto& job : FJobs) {
+            if (job->Row != r || !job->Encoder)
+                continue;
+            const int before = job->Measuring ? 0 : passes - 1; // passes already over
+            done += weight * (before + job->Encoder->PassFraction());
+        }
+    }
+    return done;
+}
+
+qint64 TEncodeQueue::ActiveMs() const
+{
+    if (!FRunTimer.isValid())
+        return 0;
+    return FRunTimer.elapsed() - FPausedMs - (FPausedSince.isValid() ? FPausedSince.elapsed() : 0);
+}
+
+TEncodeQueue::TProgress TEncodeQueue::Progress() const
+{
+    TProgress progress;
+    for (const Row& row : FRows) {
+        if (row.Source.isEmpty())
+            continue;
+        ++progress.Total;
+        if (row.State == qsDone || row.State == qsError)
+            ++progress.Done;
+    }
+    const double total = TotalWork();
+    const double done = WorkDone();
+    progress.Percent = total > 0 ? qBound(0.0, 100.0 * done / total, 100.0) : 0;
+    if (progress.Done == progress.Total && progress.Total > 0) {
+        progress.Percent = 100;
+        progress.RemainingSeconds = 0;
+        return progress;
+    }
+    const double doneThisRun = done - FWorkAtRunStart;
+    const qint64 active = ActiveMs();
+    if (Running() && doneThisRun > 0 && active > 0)
+        progress.RemainingSeconds = qint64((total - done) / (doneThisRun / active) / 1000.0);
+    return progress;
 }
 
 bool TEncodeQueue::ValidRow(int row) const

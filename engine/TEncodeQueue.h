@@ -6,6 +6,7 @@
 #include "engine/TSetAsideJournal.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
@@ -103,6 +104,19 @@ public:
     TffmpegEncoder* Encoder() const;
     // The runner of the pass of `row`, or nullptr when no pass runs for it.
     TffmpegEncoder* EncoderOf(int row) const;
+    // Where the whole queue stands: files done (or failed) of all, the share of the work done, the
+    // measuring passes counted, each file weighed by its duration (files not started yet by the mean
+    // of the durations seen), and the time left at this run's pace, time spent paused left out (-1
+    // while not known).
+    struct TProgress
+    {
+        int Done = 0;
+        int Total = 0;
+        double Percent = 0;
+        qint64 RemainingSeconds = -1;
+    };
+    TProgress Progress() const;
+
     // Pauses or continues every running ffmpeg; Paused() while any is paused.
     void SetPause(bool on);
     bool Paused() const;
@@ -171,7 +185,12 @@ private:
         RowState State = qsWaiting;
         bool NameLost = false; // marked by the caller
         QString Log;
+        double Duration = 0; // seconds, once ffmpeg has shown it
     };
+    double MeanDuration() const;
+    double WorkDone() const;
+    double TotalWork() const;
+    qint64 ActiveMs() const;
     bool ValidRow(int row) const;
     struct Job
     {
@@ -204,6 +223,10 @@ private:
     RunState FState = RunState::idle; // idle, aborted, or encoding while a run goes on
     std::vector<std::unique_ptr<Job>> FJobs;
     int FJobCount = 1;
+    QElapsedTimer FRunTimer; // since the run started
+    qint64 FPausedMs = 0;    // of the run, paused
+    QElapsedTimer FPausedSince;
+    double FWorkAtRunStart = 0;
 
     // The run in progress.
     TEncodeRunSetup FSetup;

@@ -73,6 +73,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
     FPassOutputUi.clear();
+    FDurationUi = FFractionUi = 0;
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
     FElapsedText = LoadResString(rsElapsed);
     FRemainingText = LoadResString(rsRemaining);
@@ -158,6 +159,10 @@ void TffmpegEncoder::SendProgress(qint64 seconds)
         text += FRemainingText +
                 FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
     }
+    RunOnOwnerThread([this, duration = double(Duration), fraction = qBound(0.0, p / 100.0, 1.0)] {
+        FDurationUi = duration;
+        FFractionUi = fraction;
+    });
     DoMsg(MarkerEncoding + text);
 }
 

@@ -41,6 +41,11 @@ public:
     double MaxVolume() const { return FMaxVolumeUi; }
     double MeanVolume() const { return FMeanVolumeUi; }
 
+    // Owner's thread: the input's duration in seconds as ffmpeg showed it (0 while not known), and
+    // how far the pass has come (0 to 1), as of the last progress text.
+    double SourceDuration() const { return FDurationUi; }
+    double PassFraction() const { return FFractionUi; }
+
     // Everything ffmpeg printed during the last pass, up to the point where it was judged (the
     // newest MaxPassOutput characters of it); set when the pass ends.
     QString PassOutput() const { return FPassOutputUi; }
@@ -102,6 +107,8 @@ private:
     double FMaxVolumeUi = NotMeasured;
     double FMeanVolumeUi = NotMeasured;
     QString FPassOutputUi;
+    double FDurationUi = 0;
+    double FFractionUi = 0;
     IDebugLogSink* FDebugSink = nullptr;
     QPointer<QObject> FDebugForm;
 };

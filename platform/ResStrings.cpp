@@ -163,6 +163,7 @@ const std::map<int, Entry>& table()
         {65333, QT_TRANSLATE_NOOP3("ResStrings", "Pause every running conversion, or continue it", "65333")},
         {65334,
          QT_TRANSLATE_NOOP3("ResStrings", "Cancel the conversion of the selected running file", "65334")},
+        {65335, QT_TRANSLATE_NOOP3("ResStrings", "%s of %s files, %s %%, %s left", "65335")},
     };
     return entries;
 }

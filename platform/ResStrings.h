@@ -123,6 +123,7 @@ enum ResStringId : quint16
     rsTipFilesAtOnce = 65332,
     rsTipPause = 65333,
     rsTipCancel = 65334,
+    rsQueueProgress = 65335,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

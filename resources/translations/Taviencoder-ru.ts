@@ -532,6 +532,11 @@
         <comment>65334</comment>
         <translation>Отменить преобразование выбранного идущего файла</translation>
     </message>
+    <message>
+        <source>%s of %s files, %s %%, %s left</source>
+        <comment>65335</comment>
+        <translation>%s из %s файлов, %s %%, осталось %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -546,6 +547,12 @@ private slots:
             QVERIFY(!button(form, name)->toolTip().isEmpty());
         }
         WAIT_IDLE(form);
+        // The whole queue's line under the grid; the frame's title is its own again.
+        QVERIFY2(form->findChild<QLabel*>(QStringLiteral("LabelProgress"))
+                     ->text()
+                     .startsWith(QStringLiteral("1 of 1 files, 100 %")),
+                 qPrintable(form->findChild<QLabel*>(QStringLiteral("LabelProgress"))->text()));
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Tavi video encoder"));
     }
 
     void openAndOptionsHaveTheirKeys()

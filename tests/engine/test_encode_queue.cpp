@@ -662,6 +662,48 @@ private slots:
         QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
 
+    void wholeQueueProgressCountsEveryPass_data()
+    {
+        QTest::addColumn<bool>("normalize");
+        QTest::newRow("encoding only") << false;
+        QTest::newRow("with measuring passes") << true;
+    }
+
+    void wholeQueueProgressCountsEveryPass()
+    {
+        QFETCH(bool, normalize);
+        useSettings([normalize](JsonValue& s) {
+            s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(normalize));
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        auto queue = newQueue();
+        queue->addFiles({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        TEncodeQueue::TProgress progress = queue->Progress();
+        QCOMPARE(progress.Total, 2);
+        QCOMPARE(progress.Done, 0);
+        // Halfway through a pass of the first file: a quarter of the work; with the measuring
+        // passes an eighth, or three eighths once its quick measuring pass is over.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->Encoder()->PassFraction() >= 0.5, 30000);
+        progress = queue->Progress();
+        QVERIFY2(progress.Percent >= (normalize ? 12.5 : 25) && progress.Percent < 50,
+                 qPrintable(QString::number(progress.Percent)));
+        QVERIFY(progress.RemainingSeconds >= 1);
+
+        // Paused time is left out of the pace.
+        queue->SetPause(true);
+        QTest::qWait(300);
+        const qint64 paused = queue->Progress().RemainingSeconds;
+        QTest::qWait(1500);
+        QCOMPARE(queue->Progress().RemainingSeconds, paused);
+        queue->SetPause(false);
+
+        WAIT_IDLE(queue);
+        progress = queue->Progress();
+        QCOMPARE(progress.Done, 2);
+        QCOMPARE(progress.Percent, 100.0);
+        QCOMPARE(progress.RemainingSeconds, qint64(0));
+    }
+
     void destroyingTheQueueDuringAPassLeavesNothingRunning()
     {
         useSettings([](JsonValue& s) {
