@@ -93,10 +93,14 @@ bool makeClip(const QString& path)
 {
     const QString seconds = QString::number(ClipSeconds);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                            "testsrc=size=320x240:rate=25:duration=" + seconds, "-f", "lavfi",
-                                            "-i", "sine=frequency=440:duration=" + seconds, "-c:v",
-                                            "mpeg2video", "-q:v", "4", "-c:a", "mp2", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=320x240:rate=25:duration=") + seconds, QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=") + seconds, QStringLiteral("-c:v"),
+                  QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp2"), path});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
@@ -119,15 +123,16 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString cli = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                 : QCoreApplication::applicationDirPath() + "/../bin/taviencoder-cli";
+    const QString cli =
+        argc > 2 ? QString::fromLocal8Bit(argv[2])
+                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/taviencoder-cli");
     if (!QFileInfo(cli).isExecutable()) {
         out << "taviencoder-cli not found at " << cli << Qt::endl;
         return 1;
     }
 
     QTemporaryDir work;
-    const QString outputDir = work.filePath("out");
+    const QString outputDir = work.filePath(QStringLiteral("out"));
     QStringList clips;
     for (int i = 0; i < ClipCount; ++i) {
         clips << work.filePath(QStringLiteral("clip%1.m2t").arg(i));
@@ -138,32 +143,36 @@ int main(int argc, char* argv[])
     {
         TDbFile store;
         ConfigureSettingsStore(store);
-        store.SetFileName(work.filePath("settings.TaviencConfig"));
+        store.SetFileName(work.filePath(QStringLiteral("settings.TaviencConfig")));
         store.Load();
         JsonValue settings = JsonValue::makeObject();
-        settings.setMember("OutputDir", JsonValue::makeString(outputDir + "/"));
-        settings.setMember("Resolution", JsonValue::makeString("NTSC 720x480"));
-        settings.setMember("BitRate", JsonValue::makeInt(1500));
-        store.CollectionByName("Options")->NewOrUpdateRecord("Options", settings);
+        settings.setMember(QStringLiteral("OutputDir"),
+                           JsonValue::makeString(outputDir + QStringLiteral("/")));
+        settings.setMember(QStringLiteral("Resolution"),
+                           JsonValue::makeString(QStringLiteral("NTSC 720x480")));
+        settings.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(1500));
+        store.CollectionByName(QStringLiteral("Options"))
+            ->NewOrUpdateRecord(QStringLiteral("Options"), settings);
         settingsPath = store.FileName();
     }
 
     // The script: the dry run's command lines as they stand, in order.
     QProcess dryRun;
-    dryRun.start(cli, QStringList{"--dry-run", "--settings", settingsPath} + clips);
+    dryRun.start(cli, QStringList{QStringLiteral("--dry-run"), QStringLiteral("--settings"), settingsPath} +
+                          clips);
     dryRun.waitForFinished();
-    QStringList script{"set -e"};
-    for (const QString& line : QString::fromUtf8(dryRun.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith('"'))
-            script << line + " </dev/null >/dev/null 2>&1";
+    QStringList script{QStringLiteral("set -e")};
+    for (const QString& line : QString::fromUtf8(dryRun.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(u'"'))
+            script << line + QStringLiteral(" </dev/null >/dev/null 2>&1");
     }
     if (script.size() != ClipCount + 1)
         qFatal("unexpected dry-run output");
-    const QString scriptPath = work.filePath("batch.sh");
+    const QString scriptPath = work.filePath(QStringLiteral("batch.sh"));
     {
         QFile file(scriptPath);
         file.open(QIODevice::WriteOnly);
-        file.write(script.join('\n').toUtf8() + '\n');
+        file.write(script.join(u'\n').toUtf8() + '\n');
     }
 
     std::vector<double> scriptWall, cliWall, cliSelf, cliChildren, scriptChildren;
@@ -172,8 +181,9 @@ int main(int argc, char* argv[])
             const bool cliTurn = (round + turn) % 2 == 0;
             clearFolder(outputDir);
             const Measure m =
-                cliTurn ? runMeasured(QStringList{cli, "--settings", settingsPath} + clips, work.path())
-                        : runMeasured({"/bin/bash", scriptPath}, work.path());
+                cliTurn ? runMeasured(QStringList{cli, QStringLiteral("--settings"), settingsPath} + clips,
+                                      work.path())
+                        : runMeasured({QStringLiteral("/bin/bash"), scriptPath}, work.path());
             if (QDir(outputDir).entryList(QDir::Files).size() != ClipCount)
                 qFatal("the batch did not write every output");
             if (cliTurn) {
@@ -186,7 +196,7 @@ int main(int argc, char* argv[])
             }
             out << QStringLiteral("round %1 %2: wall %3 s, own CPU %4 s, ffmpeg CPU %5 s")
                        .arg(round + 1)
-                       .arg(cliTurn ? "cli   " : "script")
+                       .arg(cliTurn ? QStringLiteral("cli   ") : QStringLiteral("script"))
                        .arg(m.wallSeconds, 0, 'f', 3)
                        .arg(m.selfCpuSeconds, 0, 'f', 2)
                        .arg(m.childrenCpuSeconds, 0, 'f', 2)

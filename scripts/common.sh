@@ -13,9 +13,10 @@ TAVI_PACKAGES=(
   python3-mockupdb
 )
 
-# What .ci/run needs besides: the format check, Debian's Python for the include check, and clang
-# with its sanitizer and fuzzer runtimes for the ThreadSanitizer leg and the fuzz targets.
-TAVI_CI_PACKAGES=(clang-format python3 clang libclang-rt-14-dev)
+# What .ci/run needs besides: the format check, Debian's Python for the include check, clang with
+# its sanitizer and fuzzer runtimes for the ThreadSanitizer leg and the fuzz targets, and what the
+# benchmarks build against.
+TAVI_CI_PACKAGES=(clang-format python3 clang libclang-rt-14-dev libbenchmark-dev nlohmann-json3-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
