@@ -6,10 +6,7 @@
 // Run: bench/run.sh bench_cli_batch            (builds build-bench, then runs this program)
 //      build-bench/bench/bench_cli_batch [ROUNDS] [CLI]   (CLI defaults to ../bin/taviencoder-cli)
 
-#include "engine/SettingsStore.h"
-#include "recordstore/TDbCollectionItem.h"
-#include "recordstore/TDbFile.h"
-#include "json/JsonValue.h"
+#include "CliBatchKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,27 +86,6 @@ Measure runMeasured(const QStringList& args, const QString& workDir)
     return measure;
 }
 
-bool makeClip(const QString& path)
-{
-    const QString seconds = QString::number(ClipSeconds);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=320x240:rate=25:duration=") + seconds, QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:duration=") + seconds, QStringLiteral("-c:v"),
-                  QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4"),
-                  QStringLiteral("-c:a"), QStringLiteral("mp2"), path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void clearFolder(const QString& folder)
 {
     QDir(folder).removeRecursively();
@@ -123,38 +99,21 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString cli =
-        argc > 2 ? QString::fromLocal8Bit(argv[2])
-                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/taviencoder-cli");
-    if (!QFileInfo(cli).isExecutable()) {
-        out << "taviencoder-cli not found at " << cli << Qt::endl;
+    const QString cli = CliBatchKit::CliPath(argc, argv);
+    if (cli.isEmpty()) {
+        out << "taviencoder-cli not found" << Qt::endl;
         return 1;
     }
 
     QTemporaryDir work;
     const QString outputDir = work.filePath(QStringLiteral("out"));
-    QStringList clips;
-    for (int i = 0; i < ClipCount; ++i) {
-        clips << work.filePath(QStringLiteral("clip%1.m2t").arg(i));
-        if (!makeClip(clips.last()))
-            qFatal("cannot make the clips");
-    }
-    QString settingsPath;
-    {
-        TDbFile store;
-        ConfigureSettingsStore(store);
-        store.SetFileName(work.filePath(QStringLiteral("settings.TaviencConfig")));
-        store.Load();
-        JsonValue settings = JsonValue::makeObject();
-        settings.setMember(QStringLiteral("OutputDir"),
-                           JsonValue::makeString(outputDir + QStringLiteral("/")));
+    const QStringList clips =
+        CliBatchKit::MakeClips(work, ClipCount, ClipSeconds, QStringLiteral("testsrc=size=320x240:rate=25"));
+    const QString settingsPath = CliBatchKit::WriteSettings(work, outputDir, [](JsonValue& settings) {
         settings.setMember(QStringLiteral("Resolution"),
                            JsonValue::makeString(QStringLiteral("NTSC 720x480")));
         settings.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(1500));
-        store.CollectionByName(QStringLiteral("Options"))
-            ->NewOrUpdateRecord(QStringLiteral("Options"), settings);
-        settingsPath = store.FileName();
-    }
+    });
 
     // The script: the dry run's command lines as they stand, in order.
     QProcess dryRun;
@@ -203,19 +162,19 @@ int main(int argc, char* argv[])
                 << Qt::endl;
         }
     }
-    const double ratio = median(cliWall) / median(scriptWall);
+    const double ratio = CliBatchKit::Median(cliWall) / CliBatchKit::Median(scriptWall);
     out << QStringLiteral("%1 clips of %2 s, %3 rounds (medians)").arg(ClipCount).arg(ClipSeconds).arg(rounds)
         << Qt::endl;
     out << QStringLiteral("script wall %1 s, cli wall %2 s, ratio %3")
-               .arg(median(scriptWall), 0, 'f', 3)
-               .arg(median(cliWall), 0, 'f', 3)
+               .arg(CliBatchKit::Median(scriptWall), 0, 'f', 3)
+               .arg(CliBatchKit::Median(cliWall), 0, 'f', 3)
                .arg(ratio, 0, 'f', 4)
         << Qt::endl;
     out << QStringLiteral("cli own CPU %1 s (%2 % of its ffmpeg CPU %3 s; script's ffmpeg CPU %4 s)")
-               .arg(median(cliSelf), 0, 'f', 2)
-               .arg(100 * median(cliSelf) / median(cliChildren), 0, 'f', 2)
-               .arg(median(cliChildren), 0, 'f', 2)
-               .arg(median(scriptChildren), 0, 'f', 2)
+               .arg(CliBatchKit::Median(cliSelf), 0, 'f', 2)
+               .arg(100 * CliBatchKit::Median(cliSelf) / CliBatchKit::Median(cliChildren), 0, 'f', 2)
+               .arg(CliBatchKit::Median(cliChildren), 0, 'f', 2)
+               .arg(CliBatchKit::Median(scriptChildren), 0, 'f', 2)
         << Qt::endl;
     return 0;
 }

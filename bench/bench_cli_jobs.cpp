@@ -5,10 +5,7 @@
 // Run: bench/run.sh bench_cli_jobs             (builds build-bench, then runs this program)
 //      build-bench/bench/bench_cli_jobs [ROUNDS] [CLI]   (CLI defaults to ../bin/taviencoder-cli)
 
-#include "engine/SettingsStore.h"
-#include "recordstore/TDbCollectionItem.h"
-#include "recordstore/TDbFile.h"
-#include "json/JsonValue.h"
+#include "CliBatchKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -33,31 +29,6 @@ constexpr int JobCounts[] = {1, 2, 4};
 QString L(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-QStringList L(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << L(text);
-    return list;
-}
-
-bool makeClip(const QString& path)
-{
-    const QString seconds = QString::number(ClipSeconds);
-    QProcess ffmpeg;
-    ffmpeg.start(L("ffmpeg"), L({"-v", "error", "-y", "-f", "lavfi", "-i"})
-                                  << L("testsrc2=size=1280x720:rate=25:duration=") + seconds
-                                  << L({"-f", "lavfi", "-i"}) << L("sine=frequency=440:duration=") + seconds
-                                  << L({"-c:v", "mpeg2video", "-q:v", "4", "-c:a", "mp2"}) << path);
-    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double runBatch(const QString& cli, const QStringList& args)
@@ -81,33 +52,19 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString cli = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                 : QCoreApplication::applicationDirPath() + L("/../bin/taviencoder-cli");
-    if (!QFileInfo(cli).isExecutable()) {
-        out << L("taviencoder-cli not found at ") << cli << Qt::endl;
+    const QString cli = CliBatchKit::CliPath(argc, argv);
+    if (cli.isEmpty()) {
+        out << L("taviencoder-cli not found") << Qt::endl;
         return 1;
     }
 
     QTemporaryDir work;
     const QString outputDir = work.filePath(L("out"));
-    QStringList clips;
-    for (int i = 0; i < ClipCount; ++i) {
-        clips << work.filePath(QStringLiteral("clip%1.m2t").arg(i));
-        if (!makeClip(clips.last()))
-            qFatal("cannot make the clips");
-    }
-    QString settingsPath;
-    {
-        TDbFile store;
-        ConfigureSettingsStore(store);
-        store.SetFileName(work.filePath(L("settings.TaviencConfig")));
-        store.Load();
-        JsonValue settings = JsonValue::makeObject();
-        settings.setMember(L("OutputDir"), JsonValue::makeString(outputDir + L("/")));
+    const QStringList clips =
+        CliBatchKit::MakeClips(work, ClipCount, ClipSeconds, L("testsrc2=size=1280x720:rate=25"));
+    const QString settingsPath = CliBatchKit::WriteSettings(work, outputDir, [](JsonValue& settings) {
         settings.setMember(L("BitRate"), JsonValue::makeInt(4000));
-        store.CollectionByName(L("Options"))->NewOrUpdateRecord(L("Options"), settings);
-        settingsPath = store.FileName();
-    }
+    });
 
     std::vector<double> wall[std::size(JobCounts)];
     for (int round = 0; round < rounds; ++round) {
@@ -125,7 +82,7 @@ int main(int argc, char* argv[])
                 << Qt::endl;
         }
     }
-    const double one = median(wall[0]);
+    const double one = CliBatchKit::Median(wall[0]);
     out << QStringLiteral("%1 clips of %2 s (1280x720), %3 rounds (medians), %4 cores")
                .arg(ClipCount)
                .arg(ClipSeconds)
@@ -135,8 +92,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < int(std::size(JobCounts)); ++i) {
         out << QStringLiteral("--jobs %1: wall %2 s, ratio to --jobs 1: %3")
                    .arg(JobCounts[i])
-                   .arg(median(wall[i]), 0, 'f', 2)
-                   .arg(median(wall[i]) / one, 0, 'f', 3)
+                   .arg(CliBatchKit::Median(wall[i]), 0, 'f', 2)
+                   .arg(CliBatchKit::Median(wall[i]) / one, 0, 'f', 3)
             << Qt::endl;
     }
     return 0;
