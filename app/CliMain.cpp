@@ -13,6 +13,7 @@
 // (0: a quarter of the machine's cores, at least one); the default is one after another.
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeRunSetup.h"
@@ -336,7 +337,7 @@ int main(int argc, char* argv[])
     if (store.SaveDisabled() || (useMongo && !store.DbIsOpen()))
         return ExitUsage;
 
-    const QString ffmpegPath = FfmpegProgramPath(ProgramDir());
+    const QString ffmpegPath = FindFfmpeg(ProgramDir());
     if (dryRun)
         return DryRun(store, files, ffmpegPath);
 

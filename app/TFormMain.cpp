@@ -6,7 +6,7 @@
 #include "app/TFormOptions.h"
 #include "app/TMessageBoxNotifier.h"
 #include "app/TOpenDialog.h"
-#include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
@@ -37,7 +37,7 @@ TFormMain* theMainWindow = nullptr;
 TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()),
       FMessageBoxes(std::make_unique<TMessageBoxNotifier>()), FOpenDialog1(std::make_unique<TOpenDialog>()),
-      FFfmpegPath(FfmpegProgramPath(ProgramDir()))
+      FFfmpegPath(FindFfmpeg(ProgramDir()))
 {
     theMainWindow = this;
     ui->setupUi(this);

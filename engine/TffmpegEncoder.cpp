@@ -1,6 +1,7 @@
 #include "engine/TffmpegEncoder.h"
 
 #include "engine/ClockText.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/IDebugLogSink.h"
 #include "engine/StatusMarkers.h"
 #include "platform/CommandLine.h"
@@ -188,7 +189,7 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
     switch (result) {
     case E_ok:
         if (!FVolumeDetect && !FCheck.Output.isEmpty() &&
-            !FCheck.Passes(TOutputCheck::FfprobeBeside(FAppLicationExeName), FSourceSeconds)) {
+            !FCheck.Passes(FindFfprobe(FAppLicationExeName), FSourceSeconds)) {
             FEncodeResult = E_Error;
             FErrorMsg = FCheckFailedText;
             break;

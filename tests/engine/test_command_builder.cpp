@@ -2,6 +2,7 @@
 // presets, the filter and trim rules, output naming, and paths that must survive the quoting.
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/OptionDefaults.h"
 #include "engine/TVideoRateTableRow.h"
 #include "engine/TVideoSizeTableRow.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +83,8 @@ private slots:
     void settingsTextsStandAsTheyAre();
     void outputWouldReplaceSource();
     void ffmpegProgramPath();
+    void ffmpegIsFoundBelowTheProgramElseOnThePath_data();
+    void ffmpegIsFoundBelowTheProgramElseOnThePath();
 };
 
 void TestCommandBuilder::fullCommandLines_data()
@@ -599,6 +603,66 @@ void TestCommandBuilder::ffmpegProgramPath()
              QStringLiteral("C:\\Program Files\\Taviencoder\\ffmpeg\\bin\\ffmpeg.exe"));
     QCOMPARE(FfmpegProgramPath(QStringLiteral("/opt/tavi"), PlatformValues::posix()),
              QStringLiteral("/opt/tavi/ffmpeg/bin/ffmpeg"));
+}
+
+// A build links ffmpeg and ffprobe below the program's folder; an installed copy has neither there
+// and uses those on the search path. Which copies exist: "ffmpeg", "ffprobe", both or none, below
+// the program's folder and on the search path; the programs are only looked for, never run.
+void TestCommandBuilder::ffmpegIsFoundBelowTheProgramElseOnThePath_data()
+{
+    QTest::addColumn<QStringList>("below");
+    QTest::addColumn<QStringList>("onPath");
+    QTest::addColumn<QString>("ffmpegFrom"); // "below" or "path"
+    QTest::addColumn<QString>("ffprobeFrom");
+
+    const QStringList both{QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")};
+    QTest::newRow("a build: both below") << both << both << "below"
+                                         << "below";
+    QTest::newRow("installed: both on the path") << QStringList() << both << "path"
+                                                 << "path";
+    QTest::newRow("ffprobe missing below") << QStringList{QStringLiteral("ffmpeg")} << both << "below"
+                                           << "path";
+    // The start then fails as the program's own copy missing always did.
+    QTest::newRow("none anywhere") << QStringList() << QStringList() << "below"
+                                   << "below";
+    QTest::newRow("a file below that is no program")
+        << QStringList{QStringLiteral("ffmpeg:text")} << both << "path"
+        << "path";
+}
+
+void TestCommandBuilder::ffmpegIsFoundBelowTheProgramElseOnThePath()
+{
+    QFETCH(QStringList, below);
+    QFETCH(QStringList, onPath);
+    QFETCH(QString, ffmpegFrom);
+    QFETCH(QString, ffprobeFrom);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString programDir = dir.filePath(QStringLiteral("program/"));
+    const QString belowDir = programDir + QStringLiteral("ffmpeg/bin");
+    const QString pathDir = dir.filePath(QStringLiteral("path"));
+    const auto place = [](const QString& folder, const QStringList& names) {
+        QDir().mkpath(folder);
+        for (const QString& entry : names) {
+            const QString name = entry.section(u':', 0, 0);
+            QFile file(folder + u'/' + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
+                return false;
+            if (!entry.endsWith(QLatin1String(":text")))
+                file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        }
+        return true;
+    };
+    QVERIFY(place(belowDir, below));
+    QVERIFY(place(pathDir, onPath));
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    qputenv("PATH", QFile::encodeName(pathDir));
+
+    const QString ffmpeg = FindFfmpeg(programDir);
+    QCOMPARE(ffmpeg, (ffmpegFrom == QLatin1String("below") ? belowDir : pathDir) + QStringLiteral("/ffmpeg"));
+    QCOMPARE(FindFfprobe(ffmpeg),
+             (ffprobeFrom == QLatin1String("below") ? belowDir : pathDir) + QStringLiteral("/ffprobe"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandBuilder)
