@@ -24,6 +24,18 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A menu text as the menu shows it: "&x" is x underlined, "&&" an ampersand.
+QString shownText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -100,9 +112,15 @@ private slots:
         RecordingPrompts prompts;
         TFormMain form({});
         QCOMPARE(form.windowTitle(), QString(QStringLiteral("Tavi video encoder")));
+        // The texts as shown, each with a mnemonic of its own for Alt.
         QStringList menu;
-        for (QAction* action : form.menuBar()->actions())
-            menu << action->text();
+        QList<QKeySequence> mnemonics;
+        for (QAction* action : form.menuBar()->actions()) {
+            menu << shownText(action->text());
+            mnemonics << QKeySequence::mnemonic(action->text());
+            QVERIFY2(!mnemonics.last().isEmpty(), qPrintable(action->text()));
+            QVERIFY(!mnemonics.mid(0, mnemonics.size() - 1).contains(mnemonics.last()));
+        }
         QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры")}));
     }
 
