@@ -124,6 +124,9 @@ enum ResStringId : quint16
     rsTipPause = 65333,
     rsTipCancel = 65334,
     rsQueueProgress = 65335,
+    // The queue window's rows kept between starts.
+    rsQueueOffer = 65345,
+    rsQueueNotKept = 65346,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

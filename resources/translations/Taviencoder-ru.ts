@@ -537,6 +537,16 @@
         <comment>65335</comment>
         <translation>%s из %s файлов, %s %%, осталось %s</translation>
     </message>
+    <message>
+        <source>%d files were not converted. Add them to the queue?</source>
+        <comment>65345</comment>
+        <translation>Не преобразовано файлов: %d. Добавить их в очередь?</translation>
+    </message>
+    <message>
+        <source>The queue could not be saved: %s</source>
+        <comment>65346</comment>
+        <translation>Не удалось сохранить очередь: %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
