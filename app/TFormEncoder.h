@@ -12,6 +12,7 @@ class TDbFile;
 class TEncodeQueue;
 class TFormEncoderLog;
 class TQueueRowCommands;
+class TRunNotifier;
 class TffmpegEncoder;
 
 namespace Ui {
@@ -22,7 +23,7 @@ class TFormEncoder;
 // the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
 // at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
 // It opens the encoder's log windows beside itself, as child windows of the same frame, and so the
-// log of a failed row that its context menu shows.
+// log of a failed row that its context menu shows. The end of each run is told to the desktop.
 class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     TEncodeQueue* Queue() const { return FQueue.get(); }
     // The grid's context menu and row commands.
     TQueueRowCommands* RowCommands() const { return FRowCommands; }
+    // Tells the desktop when a run has finished.
+    TRunNotifier* RunNotifier() const { return FRunNotifier; }
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
@@ -77,7 +80,8 @@ private:
     std::unique_ptr<TEncodeQueue> FQueue;
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
-    int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
+    TRunNotifier* FRunNotifier = nullptr; // owned by the queue
+    int FPassesRunning = 0;               // ffmpeg processes started and not yet stopped
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

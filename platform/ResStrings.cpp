@@ -164,6 +164,8 @@ const std::map<int, Entry>& table()
         {65334,
          QT_TRANSLATE_NOOP3("ResStrings", "Cancel the conversion of the selected running file", "65334")},
         {65335, QT_TRANSLATE_NOOP3("ResStrings", "%s of %s files, %s %%, %s left", "65335")},
+        {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
+        {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
     };
     return entries;
 }

@@ -124,6 +124,9 @@ enum ResStringId : quint16
     rsTipPause = 65333,
     rsTipCancel = 65334,
     rsQueueProgress = 65335,
+    // The desktop notification at the end of a run.
+    rsRunFinishedSummary = 65360,
+    rsRunFinishedBody = 65361,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

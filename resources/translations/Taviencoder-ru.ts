@@ -537,6 +537,16 @@
         <comment>65335</comment>
         <translation>%s из %s файлов, %s %%, осталось %s</translation>
     </message>
+    <message>
+        <source>Encoding finished</source>
+        <comment>65360</comment>
+        <translation>Кодирование завершено</translation>
+    </message>
+    <message>
+        <source>Files done: %s, failed: %s</source>
+        <comment>65361</comment>
+        <translation>Готово файлов: %s, с ошибкой: %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
