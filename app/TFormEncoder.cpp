@@ -4,6 +4,7 @@
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoderLog.h"
 #include "app/TQueueRowCommands.h"
+#include "app/TQueueRowDrag.h"
 #include "app/TRunNotifier.h"
 #include "engine/ClockText.h"
 #include "engine/QueueWindowState.h"
@@ -78,6 +79,7 @@ void TFormEncoder::FormCreate()
     FRowCommands = new TQueueRowCommands(
         ui->StringGrid1, FQueue.get(),
         [this](const QString& caption, const QString& text) { ShowLogWindow(caption)->AddLines(text); });
+    TQueueRowDrag::Install(ui->StringGrid1, FQueue.get());
     TFileDropTarget::Install(
         this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
 }

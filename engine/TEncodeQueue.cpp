@@ -479,18 +479,35 @@ bool TEncodeQueue::Retry(int row)
 
 bool TEncodeQueue::CanMove(int row, int delta) const
 {
-    const int to = row + delta;
-    return (delta == -1 || delta == 1) && ValidRow(row) && ValidRow(to) && FRows[row].State == qsWaiting &&
-           !IsRunningRow(to);
+    return (delta == -1 || delta == 1) && CanMoveTo(row, row + delta);
 }
 
 bool TEncodeQueue::MoveRow(int row, int delta)
 {
-    if (!CanMove(row, delta))
+    return CanMove(row, delta) && MoveRowTo(row, row + delta);
+}
+
+bool TEncodeQueue::CanMoveTo(int row, int to) const
+{
+    if (row == to || !ValidRow(row) || !ValidRow(to) || FRows[row].State != qsWaiting)
         return false;
-    const int to = row + delta;
-    beginMoveRows({}, row, row, {}, delta > 0 ? to + 1 : to);
-    std::swap(FRows[row], FRows[to]);
+    for (int between = qMin(row, to); between <= qMax(row, to); ++between) {
+        if (IsRunningRow(between))
+            return false;
+    }
+    return true;
+}
+
+bool TEncodeQueue::MoveRowTo(int row, int to)
+{
+    if (!CanMoveTo(row, to))
+        return false;
+    // No job's row lies in the range, so the jobs keep theirs.
+    beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
+    if (to > row)
+        std::rotate(FRows.begin() + row, FRows.begin() + row + 1, FRows.begin() + to + 1);
+    else
+        std::rotate(FRows.begin() + to, FRows.begin() + row, FRows.begin() + row + 1);
     endMoveRows();
     return true;
 }

@@ -152,6 +152,10 @@ public:
     // Moves a waiting row one place up (delta -1) or down (+1), past any row but a running one.
     bool CanMove(int row, int delta) const;
     bool MoveRow(int row, int delta);
+    // Moves a waiting row to index `to` (its index afterwards), the rows between shifting by one;
+    // no running row may lie on the way.
+    bool CanMoveTo(int row, int to) const;
+    bool MoveRowTo(int row, int to);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

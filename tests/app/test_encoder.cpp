@@ -506,6 +506,17 @@ private slots:
             QVERIFY2(!action(disabled)->isEnabled(), disabled);
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(form->Queue()->rowCount(), 2);
+        // Tab leaves the grid for the count, Pause and Cancel, in that order.
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+        grid->setFocus();
+        QStringList reached;
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, (QStringList{QStringLiteral("SpinJobs"), QStringLiteral("BtnPause"),
+                                       QStringLiteral("BtnStopEnc")}));
         grid->selectRow(1);
         QVERIFY(action("ActRemove")->isEnabled());
         QVERIFY(!action("ActMoveUp")->isEnabled()); // not past the running row
@@ -513,6 +524,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
         QCOMPARE(grid->model()->index(0, TEncodeQueue::ColStatus).data(Qt::ToolTipRole).toString(),
                  TEncodeQueue::StatusWithoutMarker(form->Queue()->Status(0)));
+    }
+
+    // Rows dragged with the mouse while "long" is being encoded and a, b, c wait: the pointer goes
+    // from the middle of row `from` in small steps (or in one jump) to the middle of row `to` (-1:
+    // above the grid).
+    void waitingRowsAreDraggedAroundTheRunningOne_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("jump");
+        QTest::addColumn<bool>("grabbed"); // the row is held: the pointer shows it
+        QTest::addColumn<QString>("order");
+
+        QTest::newRow("up to just below the running row") << 3 << 1 << false << true << "long c a b";
+        QTest::newRow("down to the end") << 1 << 3 << false << true << "long b c a";
+        QTest::newRow("never past the running row") << 2 << -1 << false << true << "long b a c";
+        QTest::newRow("a jump past it stops below it") << 3 << -1 << true << true << "long c a b";
+        QTest::newRow("the running row stays") << 0 << 3 << false << false << "long a b c";
+        QTest::newRow("a short wobble is a click") << 1 << 1 << false << false << "long a b c";
+    }
+
+    void waitingRowsAreDraggedAroundTheRunningOne()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, jump);
+        QFETCH(bool, grabbed);
+        QFETCH(QString, order);
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form =
+            open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
+                  source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
+        QVERIFY(form->Queue()->EncoderOf(0));
+        QSignalSpy dropped(form, &TFormEncoder::FilesDropped);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        QWidget* viewport = grid->viewport();
+        const QString dragged = form->Queue()->Source(from);
+
+        const QPoint start = grid->visualRect(grid->model()->index(from, TEncodeQueue::ColSource)).center();
+        const QPoint end =
+            to < 0 ? QPoint(start.x(), -4)
+                   : grid->visualRect(grid->model()->index(to, TEncodeQueue::ColSource)).center() +
+                         QPoint(0, to == from ? 2 : 0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        const int steps = jump ? 1 : qMax(1, qAbs(end.y() - start.y()) / 6);
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(viewport, start + (end - start) * step / steps);
+        QCOMPARE(viewport->cursor().shape(), grabbed ? Qt::ClosedHandCursor : Qt::ArrowCursor);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+
+        QStringList names;
+        for (int r = 0; r < form->Queue()->rowCount(); ++r)
+            names << QFileInfo(form->Queue()->Source(r)).baseName();
+        QCOMPARE(names.join(u' '), order);
+        QVERIFY(form->Queue()->EncoderOf(0)); // still the running row
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        if (from != 0) // the selection went with the row
+            QCOMPARE(form->Queue()->Source(grid->currentIndex().row()), dragged);
+        QCOMPARE(dropped.count(), 0);
+
+        // The grid's own rows dropped on the window are no files to add.
+        std::unique_ptr<QMimeData> rows(grid->model()->mimeData(grid->selectionModel()->selectedIndexes()));
+        QVERIFY(!dropOn(form, rows.get()));
+        QCOMPARE(form->Queue()->rowCount(), 4);
     }
 
     // The question is left open while its file ends and the next one gets well under way; the Yes

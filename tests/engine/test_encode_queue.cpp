@@ -489,29 +489,40 @@ private slots:
         QCOMPARE(started.count(), 3);
     }
 
-    // Row commands while row 0 is being encoded and rows 1 and 2 wait.
+    // Row commands while row 0 is being encoded and rows 1 to 3 wait; "to" moves a row to `target`,
+    // as a drag in the window does.
     void rowCommandsNeverTouchTheRunningRow_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("row");
+        QTest::addColumn<int>("target");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("order"); // of the rows' files afterwards
 
-        QTest::newRow("remove running") << "remove" << 0 << false << "long a b";
-        QTest::newRow("move running down") << "down" << 0 << false << "long a b";
-        QTest::newRow("move past running") << "up" << 1 << false << "long a b";
-        QTest::newRow("retry running") << "retry" << 0 << false << "long a b";
-        QTest::newRow("retry waiting") << "retry" << 1 << false << "long a b";
-        QTest::newRow("move last down") << "down" << 2 << false << "long a b";
-        QTest::newRow("remove waiting") << "remove" << 1 << true << "long b";
-        QTest::newRow("move waiting up") << "up" << 2 << true << "long b a";
-        QTest::newRow("move waiting down") << "down" << 1 << true << "long b a";
+        QTest::newRow("remove running") << "remove" << 0 << -1 << false << "long a b c";
+        QTest::newRow("move running down") << "down" << 0 << -1 << false << "long a b c";
+        QTest::newRow("move past running") << "up" << 1 << -1 << false << "long a b c";
+        QTest::newRow("retry running") << "retry" << 0 << -1 << false << "long a b c";
+        QTest::newRow("retry waiting") << "retry" << 1 << -1 << false << "long a b c";
+        QTest::newRow("move last down") << "down" << 3 << -1 << false << "long a b c";
+        QTest::newRow("remove waiting") << "remove" << 1 << -1 << true << "long b c";
+        QTest::newRow("move waiting up") << "up" << 2 << -1 << true << "long b a c";
+        QTest::newRow("move waiting down") << "down" << 1 << -1 << true << "long b a c";
+        QTest::newRow("to the end") << "to" << 1 << 3 << true << "long b c a";
+        QTest::newRow("to just below the running row") << "to" << 3 << 1 << true << "long c a b";
+        QTest::newRow("to a neighbour's place") << "to" << 2 << 3 << true << "long a c b";
+        QTest::newRow("to the running row's place") << "to" << 3 << 0 << false << "long a b c";
+        QTest::newRow("the running row to the end") << "to" << 0 << 3 << false << "long a b c";
+        QTest::newRow("to its own place") << "to" << 2 << 2 << false << "long a b c";
+        QTest::newRow("to past the last row") << "to" << 1 << 4 << false << "long a b c";
+        QTest::newRow("to before the first row") << "to" << 1 << -1 << false << "long a b c";
     }
 
     void rowCommandsNeverTouchTheRunningRow()
     {
         QFETCH(QString, command);
         QFETCH(int, row);
+        QFETCH(int, target);
         QFETCH(bool, done);
         QFETCH(QString, order);
         useSettings([](JsonValue& s) {
@@ -519,7 +530,7 @@ private slots:
         });
         auto queue = newQueue();
         queue->addFiles({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
-                         source(FClip, QStringLiteral("b.mkv"))});
+                         source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
         QVERIFY(queue->Running());
         QCOMPARE(queue->CurrIndex(), 0);
 
@@ -528,13 +539,19 @@ private slots:
             result = queue->RemoveRow(row);
         else if (command == QLatin1String("retry"))
             result = queue->Retry(row);
+        else if (command == QLatin1String("to"))
+            result = queue->MoveRowTo(row, target);
         else
             result = queue->MoveRow(row, command == QLatin1String("up") ? -1 : 1);
         QCOMPARE(result, done);
 
+        const QStringList added{QStringLiteral("long"), QStringLiteral("a"), QStringLiteral("b"),
+                                QStringLiteral("c")};
         QStringList names;
-        for (int r = 0; r < queue->rowCount(); ++r)
+        for (int r = 0; r < queue->rowCount(); ++r) {
             names << QFileInfo(queue->Source(r)).baseName();
+            QCOMPARE(queue->Number(r), int(added.indexOf(names.last())) + 1); // a row keeps its number
+        }
         QCOMPARE(names.join(u' '), order);
         QCOMPARE(queue->CurrIndex(), 0); // still the running row
         QCOMPARE(queue->State(0), TEncodeQueue::qsEncoding);
