@@ -9,6 +9,7 @@
 #include "engine/ClockText.h"
 #include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TKeptQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
@@ -28,7 +29,8 @@ constexpr int ColumnWidths[] = {25, 215, 234, 284};
 
 TFormEncoder::TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent)
     : TChildForm(parent), ui(std::make_unique<Ui::TFormEncoder>()),
-      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath)), FStore(store)
+      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath)),
+      FKept(std::make_unique<TKeptQueue>(store, FQueue.get())), FStore(store)
 {
     ui->setupUi(this);
     FormCreate();
@@ -39,6 +41,7 @@ TFormEncoder::~TFormEncoder()
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
     delete FRowCommands;
+    FKept.reset(); // with the rows as they stand: a row being encoded is kept as one to convert
     ui->StringGrid1->setModel(nullptr);
     FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();

@@ -11,6 +11,7 @@
 class TDbFile;
 class TEncodeQueue;
 class TFormEncoderLog;
+class TKeptQueue;
 class TQueueRowCommands;
 class TRunNotifier;
 class TffmpegEncoder;
@@ -23,7 +24,8 @@ class TFormEncoder;
 // the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
 // at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
 // It opens the encoder's log windows beside itself, as child windows of the same frame, and so the
-// log of a failed row that its context menu shows. The end of each run is told to the desktop.
+// log of a failed row that its context menu shows. Its rows that are not done are kept in the
+// settings store for the next start (TKeptQueue). The end of each run is told to the desktop.
 class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
@@ -78,6 +80,7 @@ private:
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;
+    std::unique_ptr<TKeptQueue> FKept; // goes before the queue
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr; // owned by the queue

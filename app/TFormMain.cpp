@@ -10,10 +10,12 @@
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
+#include "engine/TKeptQueue.h"
 #include "engine/TSetAsideJournal.h"
 #include "platform/IUserPrompts.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/EDbFException.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
@@ -112,6 +114,26 @@ void TFormMain::FormCreate(const QStringList& arguments)
     if (!restored.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, restored] { TSetAsideJournal::TellRestored(restored, this); }, Qt::QueuedConnection);
+    if (!TKeptQueue::Files(FDbF1).isEmpty())
+        QMetaObject::invokeMethod(this, &TFormMain::OfferKeptQueue, Qt::QueuedConnection);
+}
+
+void TFormMain::OfferKeptQueue()
+{
+    const QStringList files = TKeptQueue::Files(FDbF1);
+    if (files.isEmpty())
+        return;
+    using TButton = IUserPrompts::TButton;
+    const TButton answer =
+        IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Question, LoadResString(rsWarning),
+                                    FormatText(LoadResString(rsQueueOffer), {QString::number(files.size())}),
+                                    TButton::Yes | TButton::No, TButton::Yes);
+    if (answer == TButton::Yes) {
+        // A file that is gone by now is added all the same: its row says why it is not converted.
+        OpenFiles(files);
+    } else if (QString reason; answer == TButton::No && !TKeptQueue::Keep(FDbF1, {}, &reason)) {
+        FDbF1->ShowError(FormatText(LoadResString(rsQueueNotKept), {reason}));
+    }
 }
 
 void TFormMain::AddChildWindow(TChildForm* form)

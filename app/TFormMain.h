@@ -79,6 +79,9 @@ private:
     void ConfigureDbF1();
     void FormCreate(const QStringList& arguments);
     void AddFilesToQueue(const QStringList& files);
+    // Offers the files the queue window kept from an earlier start: Yes adds them to the queue, No
+    // forgets them; closed without an answer, they wait for the next start.
+    void OfferKeptQueue();
 
     std::unique_ptr<Ui::TFormMain> ui;
     std::unique_ptr<TMessageBoxNotifier> FMessageBoxes;

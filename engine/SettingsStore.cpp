@@ -23,6 +23,8 @@ void ConfigureSettingsStore(TDbFile& store)
     TDbCollectionItem* options = store.Collections()->Add();
     options->SetName(QStringLiteral("Options"));
     options->SetFormClassName(QStringLiteral("TFormOptions"));
+    // The queue window's rows between starts (TKeptQueue); no window shows it.
+    store.Collections()->Add()->SetName(QStringLiteral("Queue"));
 }
 
 QString DefaultSettingsPath(bool create)

@@ -136,6 +136,8 @@ public:
     QString Output(int row) const { return FRows.at(row).Output; }
     QString Status(int row) const { return FRows.at(row).Status; }
     RowState State(int row) const { return FRows.at(row).State; }
+    // The caller marked the row's name as one whose file system bytes did not survive as text.
+    bool NameLost(int row) const { return FRows.at(row).NameLost; }
     // Everything ffmpeg printed in the last pass of a failed or cancelled row; empty for others.
     QString Log(int row) const { return FRows.at(row).Log; }
 

@@ -164,6 +164,9 @@ const std::map<int, Entry>& table()
         {65334,
          QT_TRANSLATE_NOOP3("ResStrings", "Cancel the conversion of the selected running file", "65334")},
         {65335, QT_TRANSLATE_NOOP3("ResStrings", "%s of %s files, %s %%, %s left", "65335")},
+        {65345,
+         QT_TRANSLATE_NOOP3("ResStrings", "%d files were not converted. Add them to the queue?", "65345")},
+        {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
     };

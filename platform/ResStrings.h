@@ -124,6 +124,9 @@ enum ResStringId : quint16
     rsTipPause = 65333,
     rsTipCancel = 65334,
     rsQueueProgress = 65335,
+    // The queue window's rows kept between starts.
+    rsQueueOffer = 65345,
+    rsQueueNotKept = 65346,
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,

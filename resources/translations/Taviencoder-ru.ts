@@ -538,6 +538,16 @@
         <translation>%s из %s файлов, %s %%, осталось %s</translation>
     </message>
     <message>
+        <source>%d files were not converted. Add them to the queue?</source>
+        <comment>65345</comment>
+        <translation>Не преобразовано файлов: %d. Добавить их в очередь?</translation>
+    </message>
+    <message>
+        <source>The queue could not be saved: %s</source>
+        <comment>65346</comment>
+        <translation>Не удалось сохранить очередь: %s</translation>
+    </message>
+    <message>
         <source>Encoding finished</source>
         <comment>65360</comment>
         <translation>Кодирование завершено</translation>

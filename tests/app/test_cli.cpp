@@ -3,6 +3,7 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/SettingsReaders.h"
+#include "engine/TKeptQueue.h"
 #include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
@@ -305,6 +306,17 @@ private slots:
         const QString bad = work(QStringLiteral("bad.m2t"));
         QVERIFY(WriteFile(bad, "this is no video"));
         const QString next = source(FClip, QStringLiteral("next.mkv"));
+        const QStringList windowQueue{work(QStringLiteral("window.mkv"))};
+        const auto openSettings = [this](TDbFile& store) {
+            ConfigureSettingsStore(store);
+            store.SetFileName(FSettings);
+            store.Load();
+        };
+        {
+            TDbFile store;
+            openSettings(store);
+            QVERIFY(TKeptQueue::Keep(&store, windowQueue));
+        }
         const CliResult result = run({QStringLiteral("--settings"), FSettings, good, bad, next});
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.out.size(), 3);
@@ -315,6 +327,9 @@ private slots:
         QCOMPARE(result.out.at(2), QStringLiteral("3. ") + next + QStringLiteral(" -> ") +
                                        work(QStringLiteral("out/next.mp4")));
         QVERIFY(!result.err.contains(u'\r')); // no status line when standard error is no terminal
+        TDbFile after;
+        openSettings(after);
+        QCOMPARE(TKeptQueue::Files(&after), windowQueue); // the window's queue is the window's own
 
         // What the encoded file holds.
         QProcess probe;

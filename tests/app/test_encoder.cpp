@@ -11,6 +11,7 @@
 #include "engine/QueueWindowState.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TKeptQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
@@ -848,6 +849,55 @@ private slots:
         QCOMPARE(FPrompts.texts().size(), 1);
         QVERIFY2(FPrompts.texts().first().contains(QStringLiteral("TNoSuchForm")),
                  qPrintable(FPrompts.texts().first()));
+    }
+
+    void theKeptQueueIsOfferedAtTheNextStart_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: the files join the queue") << int(TButton::Yes);
+        QTest::newRow("No: forgotten for good") << int(TButton::No);
+        QTest::newRow("closed: offered again") << int(TButton::None);
+    }
+
+    void theKeptQueueIsOfferedAtTheNextStart()
+    {
+        QFETCH(int, answer);
+        const QString database = work(QStringLiteral("settings.TaviencConfig"));
+        const auto kept = [&] {
+            TDbFile store;
+            ConfigureSettingsStore(store);
+            store.SetFileName(database);
+            store.Load();
+            return TKeptQueue::Files(&store);
+        };
+        const QStringList files{source(FClip, QStringLiteral("a.mkv")), work(QStringLiteral("gone.mkv"))};
+        FMain.reset();
+        {
+            TDbFile store;
+            OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("out"))));
+            QVERIFY(TKeptQueue::Keep(&store, files));
+        }
+        FPrompts.answers = {TButton(answer)};
+        openMain();
+        QTRY_COMPARE(questions(), QStringList{QStringLiteral(
+                                      "Warning: 2 files were not converted. Add them to the queue?")});
+        QCOMPARE(FPrompts.asked.first().buttons, TButton::Yes | TButton::No);
+
+        TFormEncoder* form = FMain->FormEncoder();
+        QCOMPARE(form != nullptr, answer == int(TButton::Yes));
+        if (form) {
+            WAIT_IDLE(form);
+            QCOMPARE(form->Queue()->Source(0), files[0]);
+            QCOMPARE(form->Queue()->Status(0), Done);
+            QCOMPARE(form->Queue()->Source(1), files[1]); // a file gone since fails its row
+            QCOMPARE(form->Queue()->State(1), TEncodeQueue::qsError);
+            QTRY_COMPARE(kept(), QStringList{files[1]});
+            return;
+        }
+        QCOMPARE(kept(), answer == int(TButton::No) ? QStringList() : files);
+        openMain();
+        QTest::qWait(100);
+        QCOMPARE(questions().size(), answer == int(TButton::No) ? 1 : 2);
     }
 
     void aStartAfterAKilledRunRestoresTheEarlierOutputAndSaysSoOnce()

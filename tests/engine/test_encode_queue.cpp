@@ -3,12 +3,14 @@
 
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TKeptQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileMoves.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/recordstore/RecordingNotifier.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -719,6 +721,143 @@ private slots:
         QCOMPARE(progress.Done, 2);
         QCOMPARE(progress.Percent, 100.0);
         QCOMPARE(progress.RemainingSeconds, qint64(0));
+    }
+
+    // The rows a window's queue keeps, as a new store on the same file reads them once the program
+    // has ended: `files` added (a name starting with "broken" is no video, "lost" a name marked as
+    // not text), then `command` on a row, the run slowed to real time when `slow`.
+    void notDoneRowsAreKeptForTheNextStart_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kept");
+
+        QTest::newRow("running row and waiting rows") << true << "long a b"
+                                                      << ""
+                                                      << "long a b";
+        QTest::newRow("removed and moved rows") << true << "long a b c"
+                                                << "remove 2, up 2"
+                                                << "long c a";
+        QTest::newRow("done rows go, failed ones stay") << false << "a broken b"
+                                                        << ""
+                                                        << "broken";
+        QTest::newRow("failed row removed") << false << "broken"
+                                            << "remove 0"
+                                            << "";
+        QTest::newRow("name not text") << false << "lost"
+                                       << ""
+                                       << "";
+    }
+
+    void notDoneRowsAreKeptForTheNextStart()
+    {
+        QFETCH(bool, slow);
+        QFETCH(QString, files);
+        QFETCH(QString, command);
+        QFETCH(QString, kept);
+        if (slow) {
+            useSettings([](JsonValue& s) {
+                s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+            });
+        }
+        const QString database = work(QStringLiteral("settings.TaviencConfig"));
+        const auto keptNow = [&] {
+            TDbFile store;
+            ConfigureSettingsStore(store);
+            store.SetFileName(database);
+            store.Load();
+            QStringList names;
+            for (const QString& file : TKeptQueue::Files(&store))
+                names << QFileInfo(file).baseName();
+            return names.join(u' ');
+        };
+        QVERIFY(TKeptQueue::Keep(FStore.get(), {work(QStringLiteral("earlier.mkv"))}));
+
+        auto queue = newQueue();
+        auto keeper = std::make_unique<TKeptQueue>(FStore.get(), queue.get());
+        QStringList paths;
+        for (const QString& name : files.split(u' ')) {
+            if (name.startsWith(QLatin1String("broken")))
+                paths << work(name + QStringLiteral(".mkv"));
+            else if (name == QLatin1String("lost"))
+                paths << source(FClip, QStringLiteral("lost.mkv")) + QChar(0);
+            else
+                paths << source(name == QLatin1String("long") ? FLong : FClip, name + QStringLiteral(".mkv"));
+            if (name.startsWith(QLatin1String("broken")))
+                QVERIFY(WriteFile(paths.last(), "not a video at all"));
+        }
+        queue->addFiles(paths);
+        if (!slow)
+            WAIT_IDLE(queue);
+        for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            const QStringList words = step.split(u' ');
+            if (words[0] == QLatin1String("remove"))
+                QVERIFY(queue->RemoveRow(words[1].toInt()));
+            else
+                QVERIFY(queue->MoveRow(words[1].toInt(), -1));
+        }
+        QTRY_COMPARE(keptNow(), kept);
+        if (slow) {
+            // A new progress text of the running row does not write the database again.
+            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral("remaining")), 30000);
+            const auto written = [&] {
+                return QFileInfo(database).fileTime(QFileDevice::FileModificationTime);
+            };
+            const QDateTime before = written();
+            const QString status = queue->Status(0);
+            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0) != status, 30000);
+            QCoreApplication::processEvents();
+            QCOMPARE(written(), before);
+        }
+        // The program ends with a row being encoded.
+        keeper.reset();
+        queue.reset();
+        QCOMPARE(keptNow(), kept);
+    }
+
+    // A database that cannot be written is said so once, and the next change is written again
+    // once it can be.
+    void aKeptQueueThatCannotBeWrittenIsSaidOnce()
+    {
+        const QString folder = work(QStringLiteral("db"));
+        QVERIFY(QDir().mkpath(folder));
+        RecordingNotifier notifier;
+        FStore = std::make_unique<TDbFile>();
+        FStore->SetNotifier(&notifier);
+        OpenStore(*FStore, folder, FastSettings(work(QStringLiteral("out"))));
+        QVERIFY(QDir(folder).removeRecursively());
+
+        auto queue = newQueue();
+        TKeptQueue keeper(FStore.get(), queue.get());
+        QStringList broken;
+        for (const QString& name :
+             {QStringLiteral("b1.mkv"), QStringLiteral("b2.mkv"), QStringLiteral("b3.mkv")}) {
+            broken << work(name);
+            QVERIFY(WriteFile(broken.last(), "not a video at all"));
+        }
+        for (int i = 0; i < 2; ++i) {
+            queue->addFiles({broken[i]});
+            WAIT_IDLE(queue);
+            keeper.Flush();
+        }
+        QCOMPARE(notifier.texts().size(), 1);
+        QVERIFY2(
+            notifier.texts().first().startsWith(QStringLiteral("The queue could not be saved: ") + folder),
+            qPrintable(notifier.texts().first()));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/settings.TaviencConfig")));
+
+        QVERIFY(QDir().mkpath(folder));
+        queue->addFiles({broken[2]});
+        WAIT_IDLE(queue);
+        keeper.Flush();
+        QCOMPARE(notifier.texts().size(), 1);
+        TDbFile reader;
+        ConfigureSettingsStore(reader);
+        reader.SetFileName(folder + QStringLiteral("/settings.TaviencConfig"));
+        reader.Load();
+        QCOMPARE(TKeptQueue::Files(&reader), broken);
+        FStore.reset(); // before its notifier
     }
 
     void destroyingTheQueueDuringAPassLeavesNothingRunning()

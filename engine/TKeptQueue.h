@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class TDbFile;
+class TEncodeQueue;
+
+// The queue window's rows that are not done, kept in the settings store so that the next start can
+// offer them again: the record "EncoderWindow" of the collection "Queue", {"Files": [source paths,
+// top to bottom]}. Only the source path is kept, so every row comes back as waiting, whatever it
+// was when the program ended: waiting, being encoded, failed or cancelled. Done rows are not kept,
+// nor rows whose name did not survive as text (they could only fail again). Nothing is written to
+// a store that is read-only or refuses to save.
+//
+// An object follows one queue: a change of its rows is written once the changes of the moment are
+// over (one write for a whole set of files added), and only when the kept files or their order
+// change, never for a new progress text. A write that fails is shown once through the store's
+// messages until a write succeeds again; the queue goes on.
+class TKeptQueue final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Follows `queue` from now on, starting from what `store` keeps. Both must outlive it; it is
+    // destroyed before the queue, and writes a change still pending then.
+    TKeptQueue(TDbFile* store, TEncodeQueue* queue, QObject* parent = nullptr);
+    ~TKeptQueue() override;
+
+    // Writes a pending change now.
+    void Flush();
+
+    // The files `store` keeps, top to bottom; none for a store that cannot keep them.
+    static QStringList Files(TDbFile* store);
+    // Keeps `files` in place of what `store` kept (none: forgets them). False, with the reason
+    // when one is known, when the store could not write them; true when it need not.
+    static bool Keep(TDbFile* store, const QStringList& files, QString* reason = nullptr);
+    // The files of `queue` that are kept.
+    static QStringList NotDone(const TEncodeQueue& queue);
+
+private:
+    void Changed();
+    // Without `report`, a failure is not shown.
+    void Write(bool report);
+
+    QPointer<TDbFile> FStore;
+    QPointer<TEncodeQueue> FQueue;
+    QStringList FWritten; // what the store holds
+    QTimer FPending;
+    bool FFailing = false; // the last write failed and was shown
+};
