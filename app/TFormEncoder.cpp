@@ -5,6 +5,7 @@
 #include "app/TFormEncoderLog.h"
 #include "app/TQueueRowCommands.h"
 #include "app/TQueueRowDrag.h"
+#include "app/TRunNotifier.h"
 #include "engine/ClockText.h"
 #include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
@@ -62,6 +63,7 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
+    FRunNotifier = new TRunNotifier(FQueue.get(), FQueue.get());
     ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
     ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));
     ui->BtnPause->setToolTip(LoadResString(rsTipPause));

@@ -13,6 +13,7 @@ class TEncodeQueue;
 class TFormEncoderLog;
 class TKeptQueue;
 class TQueueRowCommands;
+class TRunNotifier;
 class TffmpegEncoder;
 
 namespace Ui {
@@ -24,7 +25,7 @@ class TFormEncoder;
 // at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
 // It opens the encoder's log windows beside itself, as child windows of the same frame, and so the
 // log of a failed row that its context menu shows. Its rows that are not done are kept in the
-// settings store for the next start (TKeptQueue).
+// settings store for the next start (TKeptQueue). The end of each run is told to the desktop.
 class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     TEncodeQueue* Queue() const { return FQueue.get(); }
     // The grid's context menu and row commands.
     TQueueRowCommands* RowCommands() const { return FRowCommands; }
+    // Tells the desktop when a run has finished.
+    TRunNotifier* RunNotifier() const { return FRunNotifier; }
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
@@ -80,7 +83,8 @@ private:
     std::unique_ptr<TKeptQueue> FKept; // goes before the queue
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
-    int FPassesRunning = 0; // ffmpeg processes started and not yet stopped
+    TRunNotifier* FRunNotifier = nullptr; // owned by the queue
+    int FPassesRunning = 0;               // ffmpeg processes started and not yet stopped
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

@@ -66,7 +66,9 @@ function(tavi_add_qtest name)
     TAVI_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # No session bus: the notifications of the tests' runs never reach the desktop of whoever runs them.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/taviencoder-tests")
   if(ARG_LABELS)
     set_property(TEST ${name} APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()

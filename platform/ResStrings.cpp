@@ -167,6 +167,8 @@ const std::map<int, Entry>& table()
         {65345,
          QT_TRANSLATE_NOOP3("ResStrings", "%d files were not converted. Add them to the queue?", "65345")},
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
+        {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
+        {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
     };
     return entries;
 }

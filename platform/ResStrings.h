@@ -127,6 +127,9 @@ enum ResStringId : quint16
     // The queue window's rows kept between starts.
     rsQueueOffer = 65345,
     rsQueueNotKept = 65346,
+    // The desktop notification at the end of a run.
+    rsRunFinishedSummary = 65360,
+    rsRunFinishedBody = 65361,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

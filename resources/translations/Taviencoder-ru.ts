@@ -547,6 +547,16 @@
         <comment>65346</comment>
         <translation>Не удалось сохранить очередь: %s</translation>
     </message>
+    <message>
+        <source>Encoding finished</source>
+        <comment>65360</comment>
+        <translation>Кодирование завершено</translation>
+    </message>
+    <message>
+        <source>Files done: %s, failed: %s</source>
+        <comment>65361</comment>
+        <translation>Готово файлов: %s, с ошибкой: %s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
