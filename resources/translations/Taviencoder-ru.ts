@@ -371,6 +371,8 @@
         <source>The settings could not be saved to "%s": %s</source>
         <comment>65256</comment>
         <translation>Не удалось сохранить параметры в "%s": %s</translation>
+    </message>
+    <message>
         <source>File name is not valid UTF-8 text; the file is not converted</source>
         <comment>65270</comment>
         <translation>Имя файла не является допустимым текстом UTF-8; файл не кодируется</translation>

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 class TestLocalization : public QObject
@@ -152,6 +153,51 @@ private slots:
         QCOMPARE(LoadResString(id), english);
         QVERIFY(TLanguageModule::Install(QStringLiteral("ru"), QStringLiteral(TAVI_BIN_DIR)));
         QCOMPARE(LoadResString(id), russian);
+    }
+
+    // Every entry of the Russian catalog, as the translators' file states it, reaches the program:
+    // an entry damaged by a merge (two sources in one message, a lost closing tag) would leave its
+    // text English while the table above still passes for the older entries.
+    void catalogEntriesReachTheProgram()
+    {
+        QFile catalog(QStringLiteral(TAVI_SOURCE_DIR "/resources/translations/Taviencoder-ru.ts"));
+        QVERIFY(catalog.open(QIODevice::ReadOnly));
+        QVERIFY(TLanguageModule::Install(QStringLiteral("ru"), QStringLiteral(TAVI_BIN_DIR)));
+        QXmlStreamReader xml(&catalog);
+        QString context;
+        QStringList sources, comments, translations;
+        int checked = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+                sources.clear();
+                comments.clear();
+                translations.clear();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+                sources << xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("comment")) {
+                comments << xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
+                translations << xml.readElementText();
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+                const QString where = context + QLatin1Char(' ') + sources.join(QLatin1Char('|'));
+                QVERIFY2(sources.size() == 1 && translations.size() == 1, qPrintable(where));
+                if (context != QLatin1String("ResStrings"))
+                    continue;
+                QVERIFY2(comments.size() == 1, qPrintable(where));
+                const auto id = static_cast<ResStringId>(comments.first().toUInt());
+                QVERIFY2(ResStringIds().contains(id), qPrintable(where));
+                QCOMPARE(DefaultResString(id), sources.first());
+                const QString expected =
+                    translations.first().isEmpty() ? sources.first() : translations.first();
+                QCOMPARE(LoadResString(id), expected);
+                ++checked;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(checked, int(ResStringIds().size()));
     }
 
     void languageChoice_data()
