@@ -53,7 +53,12 @@ QString TDbFile::DBVersion() const
 
 QString TDbFile::LoadedDBVersion() const
 {
-    const JsonValue version = FJSON.member(versionMember);
+    return DocumentVersion(FJSON);
+}
+
+QString TDbFile::DocumentVersion(const JsonValue& document)
+{
+    const JsonValue version = document.member(versionMember);
     if (version.isNone() || version.isNull())
         return noVersion;
     const QString text = version.asString();

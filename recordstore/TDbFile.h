@@ -50,6 +50,8 @@ public:
     void SetDBVersion(const QString& value) { FDBVersion = value; }
     // The document's "DBVersion" as text, or "0.0.0.0" when missing, empty or unreadable.
     QString LoadedDBVersion() const;
+    // The same for any document.
+    static QString DocumentVersion(const JsonValue& document);
     void SetLoadedDBVersion(const QString& value);
     bool ShowOnlyOneForm() const { return FShowOnlyOneForm; }
     void SetShowOnlyOneForm(bool value) { FShowOnlyOneForm = value; }

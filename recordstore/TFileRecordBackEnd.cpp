@@ -3,6 +3,7 @@
 #include "platform/FileReplace.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
+#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
 
 #include <QFile>
@@ -74,6 +75,28 @@ QByteArray decodeDbText(const QByteArray& bytes)
     return QString::fromLatin1(bytes).toUtf8();
 }
 
+// The document in a database file's bytes; none, with `reason`, when they hold no JSON object.
+JsonValue decodeDocument(const QByteArray& bytes, QString* reason)
+{
+    JsonValue document = JsonValue::parse(decodeDbText(bytes), reason);
+    if (document.isNone() || document.isObject())
+        return document;
+    *reason = QStringLiteral("the file holds no JSON object");
+    return {};
+}
+
+// The file's bytes; none when there is no file. Raises when it cannot be read.
+std::optional<QByteArray> readFileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) && !QFileInfo(fileName).isFile())
+        return std::nullopt;
+    QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
+    return bytes;
+}
+
 QString counterKey(const QString& collection, const QString& aID)
 {
     return collection + aID;
@@ -106,8 +129,10 @@ bool TFileRecordBackEnd::LoadFile()
     // place, so a reader sees either the old file or the new one, whole.
     const QString fileName = FDbFile->FFileName;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) && !QFileInfo(fileName).isFile())
+    if (!file.open(QIODevice::ReadOnly) && !QFileInfo(fileName).isFile()) {
+        Synced(fileName, std::nullopt);
         return false;
+    }
     QString reason;
     if (!ReadDocument(file, &reason)) {
         FDbFile->FDisableSaveDB = true;
@@ -124,14 +149,11 @@ bool TFileRecordBackEnd::ReadDocument(QFile& file, QString* reason)
         *reason = file.errorString();
         return false;
     }
-    JsonValue document = JsonValue::parse(decodeDbText(bytes), reason);
+    const JsonValue document = decodeDocument(bytes, reason);
     if (document.isNone())
         return false;
-    if (!document.isObject()) {
-        *reason = QStringLiteral("the file holds no JSON object");
-        return false;
-    }
     FDbFile->SetDocument(document);
+    Synced(file.fileName(), bytes);
     return true;
 }
 
@@ -193,9 +215,83 @@ void TFileRecordBackEnd::Save()
         return;
     }
     const QString fileName = FDbFile->FFileName;
+    FRefused.clear();
+    if (fileName == FSyncedFile)
+        TakeOtherWrites(fileName);
+    ShowRefused();
+    const QByteArray bytes = FDbFile->Document().toDbText();
     QString reason;
-    if (!ReplaceFileContents(fileName, FDbFile->Document().toDbText(), &reason))
+    if (!ReplaceFileContents(fileName, bytes, &reason))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, reason).toStdString());
+    Synced(fileName, bytes);
+}
+
+void TFileRecordBackEnd::Synced(const QString& fileName, const std::optional<QByteArray>& bytes)
+{
+    FSyncedFile = fileName;
+    FSyncedBytes = bytes;
+    FChanged.Clear();
+}
+
+// Takes into the document what another program wrote to the file since this store last read or
+// wrote it. A file that is gone is written anew from the document.
+void TFileRecordBackEnd::TakeOtherWrites(const QString& fileName)
+{
+    const std::optional<QByteArray> bytes = readFileBytes(fileName);
+    if (!bytes || bytes == FSyncedBytes)
+        return;
+    JsonValue document = FDbFile->Document();
+    const TChangedRecords::TMerge merge = FChanged.MergeInto(document, DiskDocument(fileName, *bytes));
+    // A holder of a record's counter read the value that is gone now: its next counted change is refused.
+    JsonValue counters = FDbFile->Counters();
+    for (const TRecordKey& key : merge.Taken) {
+        const QString counter = counterKey(key.first, key.second);
+        if (counters.hasMember(counter))
+            counters.setMember(counter,
+                               JsonValue::makeInt(NextRecordCounter(storedCounter(counters, counter))));
+    }
+    FRefused = merge.Refused;
+    FSyncedBytes = bytes;
+}
+
+// The document another program wrote, read as Load reads it. A file this store would not load as it
+// is stays untouched: the store refuses to save from now on, as after loading such a file.
+JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteArray& bytes)
+{
+    TDbFile& store = *FDbFile;
+    QString reason;
+    const JsonValue disk = decodeDocument(bytes, &reason);
+    QString refusal;
+    if (disk.isNone()) {
+        refusal = FormatText(LoadResString(rsDbDamaged), {fileName, reason});
+    } else {
+        const QString version = TDbFile::DocumentVersion(disk);
+        try {
+            const int order = TDbFile::CompareVersions(store.DBVersion(), version);
+            if (order < 0)
+                refusal = FormatText(LoadResString(rsDbNewer), {fileName, version, store.FDBVersion});
+            else if (order > 0)
+                refusal =
+                    FormatText(LoadResString(rsUnableToConvertDb), {fileName, version, store.DBVersion()});
+        } catch (const std::invalid_argument& ex) {
+            refusal = FormatText(LoadResString(rsDbDamaged), {fileName, QString::fromStdString(ex.what())});
+        }
+    }
+    if (refusal.isEmpty())
+        return disk;
+    store.FDisableSaveDB = true;
+    store.ShowError(refusal);
+    throw std::runtime_error(refusal.toStdString());
+}
+
+void TFileRecordBackEnd::ShowRefused() const
+{
+    IDbNotifier* notifier = FDbFile->Notifier();
+    for (const TRecordKey& key : FRefused) {
+        if (notifier && key != FQuietRefusal)
+            notifier->ShowWarning(LoadResString(rsWarning),
+                                  FormatText(LoadResString(rsRecordChangedByOther), {key.second}));
+    }
 }
 
 bool TFileRecordBackEnd::New()
@@ -240,26 +336,39 @@ bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& 
         throw std::runtime_error("the collection's member is not an object");
     }
 
-    if (useCntr) {
-        // A new record starts from the caller's counter; every other change needs the stored one.
-        JsonValue counters = FDbFile->Counters();
-        const QString key = counterKey(collection, aID);
-        if (chtyp != NewRec && storedCounter(counters, key) != cntr)
-            return false;
-        if (chtyp == DelRec) {
-            records.removeMember(aID);
-            counters.removeMember(key);
-        } else {
-            records.setMember(aID, aRecord);
-            counters.setMember(key, JsonValue::makeInt(NextRecordCounter(cntr)));
-        }
-    } else if (chtyp == DelRec) {
+    // A new record starts from the caller's counter; every other counted change needs the stored one.
+    JsonValue counters = FDbFile->Counters();
+    const QString counter = counterKey(collection, aID);
+    if (useCntr && chtyp != NewRec && storedCounter(counters, counter) != cntr)
+        return false;
+    const TRecordKey key{collection, aID};
+    FChanged.Note(key, records.member(aID));
+    if (chtyp == DelRec) {
         records.removeMember(aID);
+        if (useCntr)
+            counters.removeMember(counter);
     } else {
         records.setMember(aID, aRecord);
+        if (useCntr)
+            counters.setMember(counter, JsonValue::makeInt(NextRecordCounter(cntr)));
     }
+    return SaveChange(key, useCntr);
+}
+
+// Saves one change: false when it was refused because another program changed the record too. The
+// caller of a counted change learns of that from the result, as of a stale counter; for any other
+// change the store shows the message.
+bool TFileRecordBackEnd::SaveChange(const TRecordKey& key, bool counted)
+{
+    FRefused.clear();
+    FQuietRefusal = counted ? key : TRecordKey();
+    struct Reset
+    {
+        TRecordKey& quiet;
+        ~Reset() { quiet = {}; }
+    } reset{FQuietRefusal};
     FDbFile->Save();
-    return true;
+    return !FRefused.contains(key);
 }
 
 bool TFileRecordBackEnd::ChangeRecord(const QString&, const JsonValue&, const JsonValue&, TChangeRecordTtp,

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "recordstore/IRecordBackEnd.h"
+#include "recordstore/TChangedRecords.h"
+
+#include <QByteArray>
+
+#include <optional>
 
 class QFile;
 class TDbFile;
@@ -10,6 +15,11 @@ class TDbFile;
 // counters object under NAME + ID, in memory only. Every change is written to the file at once
 // through the store's Save. Selector operations and queries have no meaning here: they find nothing
 // and change nothing.
+//
+// Two programs may keep the same file open (the window and the command line): a Save that finds the
+// file changed since this store last read or wrote it takes the other program's records into the
+// document before writing, and keeps only the records changed here since then. A record both have
+// changed keeps the file's value; the change made here is refused ("changed by another user").
 class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:
@@ -36,5 +46,18 @@ private:
     bool ReadDocument(QFile& file, QString* reason);
     bool CheckVersion();
 
+    void Synced(const QString& fileName, const std::optional<QByteArray>& bytes);
+    void TakeOtherWrites(const QString& fileName);
+    JsonValue DiskDocument(const QString& fileName, const QByteArray& bytes);
+    void ShowRefused() const;
+    bool SaveChange(const TRecordKey& key, bool counted);
+
     TDbFile* FDbFile;
+    // The file this store last read or wrote, and its bytes then (none: there was no file).
+    QString FSyncedFile;
+    std::optional<QByteArray> FSyncedBytes;
+    TChangedRecords FChanged;
+    // The changes the last Save refused, and the one whose caller learns of it from its result.
+    QList<TRecordKey> FRefused;
+    TRecordKey FQuietRefusal;
 };
