@@ -99,11 +99,10 @@ void TFormEncoder::addFiles(const QStringList& FileList)
 
 void TFormEncoder::EncoderStarted()
 {
-    ++FPassesRunning;
     ui->BtnStopEnc->setEnabled(true);
     ui->BtnPause->setEnabled(true);
     // A file that starts while the others are paused waits with them.
-    if (FPassesRunning > 1 && FPaused) {
+    if (FQueue->PassesRunning() > 1 && FPaused) {
         FQueue->SetPause(true);
         return;
     }
@@ -113,8 +112,7 @@ void TFormEncoder::EncoderStarted()
 
 void TFormEncoder::EncoderStoped()
 {
-    FPassesRunning = qMax(0, FPassesRunning - 1);
-    if (FPassesRunning > 0)
+    if (FQueue->PassesRunning() > 0)
         return;
     FPaused = false;
     ui->BtnStopEnc->setEnabled(false);

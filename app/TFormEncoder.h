@@ -84,7 +84,6 @@ private:
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr; // owned by the queue
-    int FPassesRunning = 0;               // ffmpeg processes started and not yet stopped
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

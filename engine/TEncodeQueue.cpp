@@ -118,6 +118,12 @@ TEncodeQueue::RunState TEncodeQueue::QueueState() const
     return any ? RunState::measuring : FState;
 }
 
+int TEncodeQueue::PassesRunning() const
+{
+    return int(std::count_if(FJobs.begin(), FJobs.end(),
+                             [](const auto& job) { return job->Encoder && job->Encoder->IsRunning(); }));
+}
+
 TffmpegEncoder* TEncodeQueue::Encoder() const
 {
     return FJobs.empty() ? nullptr : FJobs.front()->Encoder.get();

@@ -100,6 +100,9 @@ public:
     bool Running() const;
     // The rows a pass runs for, top to bottom.
     QList<int> RunningRows() const;
+    // The passes under way: started and their end not yet told (PassStopped). A pass whose ffmpeg
+    // is tried once more is one pass, though PassStarted comes for each try.
+    int PassesRunning() const;
     // The runner of the first job; nullptr after Abort() until the next run makes a new one.
     TffmpegEncoder* Encoder() const;
     // The runner of the pass of `row`, or nullptr when no pass runs for it.

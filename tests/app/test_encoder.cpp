@@ -439,6 +439,10 @@ private slots:
         QVERIFY(WriteFile(broken, "not a video at all"));
         TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv")), broken});
         WAIT_IDLE(form);
+        // ffmpeg started twice for the broken file (a failed try is made once more) and its pass
+        // stopped once: with no pass running, both buttons are off again.
+        QVERIFY(!button(form, "BtnPause")->isEnabled());
+        QVERIFY(!button(form, "BtnStopEnc")->isEnabled());
         auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
         auto* menu = grid->findChild<QMenu*>(QStringLiteral("RowMenu"));
         auto action = [menu](const char* name) {
