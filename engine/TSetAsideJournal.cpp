@@ -58,15 +58,27 @@ QList<JsonValue> readItems(TDbCollectionItem& collection)
     return items;
 }
 
-// A failure to write is swallowed: the pass goes on guarded in this process only.
-void writeItems(TDbCollectionItem& collection, const QList<JsonValue>& items)
+bool writeItems(TDbCollectionItem& collection, const QList<JsonValue>& items)
 {
     JsonValue list = JsonValue::makeArray();
     for (const JsonValue& item : items)
         list.append(item);
     JsonValue record = JsonValue::makeObject();
     record.setMember(ItemsKey, list);
-    collection.NewOrUpdateRecord(RecordId, record);
+    return collection.NewOrUpdateRecord(RecordId, record);
+}
+
+// Writes the items back when `edit` changed them (it says so). Both programs keep entries here: a
+// write refused because the other one wrote the journal since this store read it is made once more
+// on the journal as it is now. A failure to write is swallowed: the pass goes on guarded in this
+// process only.
+template <typename Edit> void updateItems(TDbCollectionItem& collection, Edit edit)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QList<JsonValue> items = readItems(collection);
+        if (!edit(items) || writeItems(collection, items) || collection.LastChangeFailed())
+            return;
+    }
 }
 
 } // namespace
@@ -76,15 +88,16 @@ void TSetAsideJournal::Record(const QString& output, const QString& aside)
     TDbCollectionItem* collection = journalCollection(FStore);
     if (!collection)
         return;
-    QList<JsonValue> items = readItems(*collection);
     JsonValue item = JsonValue::makeObject();
     item.setMember(OutputKey, JsonValue::makeString(output));
     item.setMember(AsideKey, JsonValue::makeString(aside));
     item.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
     item.setMember(BootKey, JsonValue::makeString(CurrentBootId()));
     item.setMember(MachineKey, JsonValue::makeString(machineId()));
-    items.append(item);
-    writeItems(*collection, items);
+    updateItems(*collection, [&](QList<JsonValue>& items) {
+        items.append(item);
+        return true;
+    });
 }
 
 void TSetAsideJournal::Settled(const QString& output)
@@ -92,15 +105,13 @@ void TSetAsideJournal::Settled(const QString& output)
     TDbCollectionItem* collection = journalCollection(FStore);
     if (!collection)
         return;
-    QList<JsonValue> items = readItems(*collection);
     const qint64 pid = CurrentProcessId();
-    const auto before = items.size();
-    items.removeIf([&](const JsonValue& item) {
-        return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid &&
-               item.member(MachineKey).asString() == machineId();
+    updateItems(*collection, [&](QList<JsonValue>& items) {
+        return items.removeIf([&](const JsonValue& item) {
+            return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid &&
+                   item.member(MachineKey).asString() == machineId();
+        }) > 0;
     });
-    if (items.size() != before)
-        writeItems(*collection, items);
 }
 
 QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
@@ -109,26 +120,24 @@ QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
     TDbCollectionItem* collection = journalCollection(&store);
     if (!collection)
         return restored;
-    QList<JsonValue> items = readItems(*collection);
-    const auto before = items.size();
-    items.removeIf([&](const JsonValue& item) {
-        if (item.member(MachineKey).asString() != machineId() ||
-            ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
-            return false; // another machine's, or its pass may still be going on
-        const QString output = item.member(OutputKey).asString();
-        const QString aside = item.member(AsideKey).asString();
-        if (output.isEmpty())
+    updateItems(*collection, [&](QList<JsonValue>& items) {
+        return items.removeIf([&](const JsonValue& item) {
+            if (item.member(MachineKey).asString() != machineId() ||
+                ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
+                return false; // another machine's, or its pass may still be going on
+            const QString output = item.member(OutputKey).asString();
+            const QString aside = item.member(AsideKey).asString();
+            if (output.isEmpty())
+                return true;
+            if (aside.isEmpty()) {
+                QFile::remove(output); // written by the pass that never settled: not a whole file
+            } else if (QFileInfo::exists(aside) && RenameReplacing(aside, output)) {
+                restored.append(output); // over the partial file, in one step
+            }
+            // An aside that is gone was never moved or was settled already: the output stays.
             return true;
-        if (aside.isEmpty()) {
-            QFile::remove(output); // written by the pass that never settled: not a whole file
-        } else if (QFileInfo::exists(aside) && RenameReplacing(aside, output)) {
-            restored.append(output); // over the partial file, in one step
-        }
-        // An aside that is gone was never moved or was settled already: the output stays.
-        return true;
+        }) > 0;
     });
-    if (items.size() != before)
-        writeItems(*collection, items);
     return restored;
 }
 

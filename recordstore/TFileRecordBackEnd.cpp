@@ -352,16 +352,16 @@ bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& 
         if (useCntr)
             counters.setMember(counter, JsonValue::makeInt(NextRecordCounter(cntr)));
     }
-    return SaveChange(key, useCntr);
+    return SaveChange(key);
 }
 
-// Saves one change: false when it was refused because another program changed the record too. The
-// caller of a counted change learns of that from the result, as of a stale counter; for any other
-// change the store shows the message.
-bool TFileRecordBackEnd::SaveChange(const TRecordKey& key, bool counted)
+// Saves one change: false when it was refused because another program changed the record too. Its
+// caller learns of that from the result alone, as of a stale counter: it may read the record again
+// and retry, or show the message.
+bool TFileRecordBackEnd::SaveChange(const TRecordKey& key)
 {
     FRefused.clear();
-    FQuietRefusal = counted ? key : TRecordKey();
+    FQuietRefusal = key;
     struct Reset
     {
         TRecordKey& quiet;

@@ -19,7 +19,8 @@ class TDbFile;
 // Two programs may keep the same file open (the window and the command line): a Save that finds the
 // file changed since this store last read or wrote it takes the other program's records into the
 // document before writing, and keeps only the records changed here since then. A record both have
-// changed keeps the file's value; the change made here is refused ("changed by another user").
+// changed keeps the file's value; the change made here is refused ("changed by another user"), as a
+// change with a stale counter is.
 class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:
@@ -50,14 +51,15 @@ private:
     void TakeOtherWrites(const QString& fileName);
     JsonValue DiskDocument(const QString& fileName, const QByteArray& bytes);
     void ShowRefused() const;
-    bool SaveChange(const TRecordKey& key, bool counted);
+    bool SaveChange(const TRecordKey& key);
 
     TDbFile* FDbFile;
     // The file this store last read or wrote, and its bytes then (none: there was no file).
     QString FSyncedFile;
     std::optional<QByteArray> FSyncedBytes;
     TChangedRecords FChanged;
-    // The changes the last Save refused, and the one whose caller learns of it from its result.
+    // The changes the last Save refused, and the one whose caller learns of it from its result; the
+    // store shows the others (changes kept in memory by an earlier save that wrote nothing).
     QList<TRecordKey> FRefused;
     TRecordKey FQuietRefusal;
 };

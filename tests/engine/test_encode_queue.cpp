@@ -4,6 +4,7 @@
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
+#include "engine/TSetAsideJournal.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileMoves.h"
 #include "platform/ResStrings.h"
@@ -385,6 +386,39 @@ private slots:
         QCOMPARE(QFileInfo::exists(aside), !restored);
         QCOMPARE(options->GetRecord(QStringLiteral("SetAside")).member(QStringLiteral("Items")).size(),
                  restored ? 0 : 1);
+    }
+
+    void bothProgramsKeepTheirEntriesInOneSettingsFile()
+    {
+        // A second store on the same settings file stands for the other program (the command line
+        // beside the window): each writes its entries on top of a journal the other has changed.
+        TDbFile other;
+        ConfigureSettingsStore(other);
+        other.SetFileName(FStore->FileName());
+        other.Load();
+        TSetAsideJournal window(FStore.get());
+        TSetAsideJournal cli(&other);
+        const auto outputs = [this] {
+            TDbFile reader;
+            ConfigureSettingsStore(reader);
+            reader.SetFileName(FStore->FileName());
+            reader.Load();
+            QStringList all;
+            const JsonValue record =
+                reader.CollectionByName(QStringLiteral("Options"))->GetRecord(QStringLiteral("SetAside"));
+            for (const JsonValue& item : record.member(QStringLiteral("Items")).items())
+                all << item.member(QStringLiteral("Output")).asString();
+            return all;
+        };
+
+        window.Record(QStringLiteral("a.mp4"), QString());
+        cli.Record(QStringLiteral("b.mp4"), QString());
+        window.Record(QStringLiteral("c.mp4"), QString());
+        QCOMPARE(outputs(),
+                 (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}));
+        cli.Settled(QStringLiteral("b.mp4"));
+        window.Settled(QStringLiteral("a.mp4"));
+        QCOMPARE(outputs(), QStringList{QStringLiteral("c.mp4")});
     }
 
     void eachSetAsideIsWrittenDownUntilThePassSettles()

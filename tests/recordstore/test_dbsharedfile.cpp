@@ -70,6 +70,7 @@ private slots:
 
     void bothProgramsWrite_data();
     void bothProgramsWrite();
+    void changeKeptInMemoryIsShownWhenRefused();
     void countedChangeAfterTheOtherProgram();
     void unreadableFileIsNotWrittenOver_data();
     void unreadableFileIsNotWrittenOver();
@@ -89,52 +90,45 @@ void TestDbSharedFile::init()
 void TestDbSharedFile::bothProgramsWrite_data()
 {
     // Each step: program A or B, Collection/ID, then "=N" to write {"v": N} or "-" to delete,
-    // and "!" when that change must be refused.
+    // and "!" when that change must be refused (its caller learns of it from the result alone).
     QTest::addColumn<QByteArray>("start"); // empty: no file yet
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<QStringList>("refusedIds");
 
     QTest::newRow("different collections")
         << startText << QStringList{QStringLiteral("A Options/X=2"), QStringLiteral("B Queue/Y=3")}
         << QByteArray(
-               R"({"Options": {"R": {"v": 1}, "X": {"v": 2}}, "Queue": {"Q": {"v": 1}, "Y": {"v": 3}}})")
-        << QStringList();
+               R"({"Options": {"R": {"v": 1}, "X": {"v": 2}}, "Queue": {"Q": {"v": 1}, "Y": {"v": 3}}})");
     QTest::newRow("one collection, each its own record")
         << startText
         << QStringList{QStringLiteral("A Options/X=2"), QStringLiteral("B Options/Y=3"),
                        QStringLiteral("A Options/X=4")}
         << QByteArray(
-               R"({"Options": {"R": {"v": 1}, "X": {"v": 4}, "Y": {"v": 3}}, "Queue": {"Q": {"v": 1}}})")
-        << QStringList();
+               R"({"Options": {"R": {"v": 1}, "X": {"v": 4}, "Y": {"v": 3}}, "Queue": {"Q": {"v": 1}}})");
     QTest::newRow("deleted record stays deleted")
         << startText
         << QStringList{QStringLiteral("B Queue/Q-"), QStringLiteral("A Options/X=2"),
                        QStringLiteral("A Options/R=5")}
-        << QByteArray(R"({"Options": {"R": {"v": 5}, "X": {"v": 2}}, "Queue": {}})") << QStringList();
+        << QByteArray(R"({"Options": {"R": {"v": 5}, "X": {"v": 2}}, "Queue": {}})");
     QTest::newRow("both change one record")
         << startText << QStringList{QStringLiteral("A Options/R=2"), QStringLiteral("B Options/R=3!")}
-        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {"Q": {"v": 1}}})")
-        << QStringList{QStringLiteral("R")};
+        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {"Q": {"v": 1}}})");
     QTest::newRow("delete of a record the other changed")
         << startText << QStringList{QStringLiteral("A Options/R=2"), QStringLiteral("B Options/R-!")}
-        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {"Q": {"v": 1}}})")
-        << QStringList{QStringLiteral("R")};
+        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {"Q": {"v": 1}}})");
     QTest::newRow("change after a refusal")
         << startText
         << QStringList{QStringLiteral("A Options/R=2"), QStringLiteral("B Options/R=3!"),
                        QStringLiteral("B Options/R=4")}
-        << QByteArray(R"({"Options": {"R": {"v": 4}}, "Queue": {"Q": {"v": 1}}})")
-        << QStringList{QStringLiteral("R")};
+        << QByteArray(R"({"Options": {"R": {"v": 4}}, "Queue": {"Q": {"v": 1}}})");
     QTest::newRow("the same change twice")
         << startText
         << QStringList{QStringLiteral("A Options/R=2"), QStringLiteral("B Options/R=2"),
                        QStringLiteral("A Queue/Q-"), QStringLiteral("B Queue/Q-")}
-        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {}})") << QStringList();
+        << QByteArray(R"({"Options": {"R": {"v": 2}}, "Queue": {}})");
     QTest::newRow("both start without a file")
         << QByteArray() << QStringList{QStringLiteral("A Options/X=1"), QStringLiteral("B Queue/Y=2")}
-        << QByteArray(R"({"DBVersion": "0.0.0.0", "Options": {"X": {"v": 1}}, "Queue": {"Y": {"v": 2}}})")
-        << QStringList();
+        << QByteArray(R"({"DBVersion": "0.0.0.0", "Options": {"X": {"v": 1}}, "Queue": {"Y": {"v": 2}}})");
 }
 
 void TestDbSharedFile::bothProgramsWrite()
@@ -142,7 +136,6 @@ void TestDbSharedFile::bothProgramsWrite()
     QFETCH(QByteArray, start);
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, expected);
-    QFETCH(QStringList, refusedIds);
     if (!start.isEmpty())
         writeBytes(m_file, start);
     RecordingNotifier notifiers[2];
@@ -168,18 +161,30 @@ void TestDbSharedFile::bothProgramsWrite()
     }
 
     QVERIFY2(last->Document().deepEquals(parsed(expected)), last->Document().toDbText().constData());
-    QStringList shown;
-    for (const RecordingNotifier& notifier : notifiers) {
-        for (const RecordingNotifier::Message& m : notifier.messages) {
-            QVERIFY(m.warning);
-            QCOMPARE(m.caption, LoadResString(rsWarning));
-            shown << m.text;
-        }
-    }
-    QStringList warnings;
-    for (const QString& id : refusedIds)
-        warnings << message(rsRecordChangedByOther, {id});
-    QCOMPARE(shown, warnings);
+    QVERIFY(notifiers[0].messages.isEmpty());
+    QVERIFY(notifiers[1].messages.isEmpty());
+}
+
+void TestDbSharedFile::changeKeptInMemoryIsShownWhenRefused()
+{
+    writeBytes(m_file, startText);
+    RecordingNotifier notifier;
+    auto window = loadedStore(m_file, &notifier);
+    auto cli = loadedStore(m_file, &notifier);
+    window->SetReadOnly(true);
+    QVERIFY(window->CollectionByName(QStringLiteral("Options"))
+                ->NewOrUpdateRecord(QStringLiteral("R"), parsed(R"({"v": 2})")));
+    QVERIFY(cli->CollectionByName(QStringLiteral("Options"))
+                ->NewOrUpdateRecord(QStringLiteral("R"), parsed(R"({"v": 3})")));
+
+    // No caller waits for the result of this save: the store tells of the change it dropped.
+    window->SetReadOnly(false);
+    window->Save();
+    QCOMPARE(notifier.texts(), QStringList{message(rsRecordChangedByOther, {QStringLiteral("R")})});
+    QVERIFY(notifier.messages.at(0).warning);
+    QCOMPARE(notifier.messages.at(0).caption, LoadResString(rsWarning));
+    QVERIFY(parsed(readBytes(m_file)).deepEquals(cli->Document()));
+    QVERIFY(window->Document().deepEquals(cli->Document()));
 }
 
 void TestDbSharedFile::countedChangeAfterTheOtherProgram()
