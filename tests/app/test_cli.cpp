@@ -470,6 +470,47 @@ private slots:
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     }
 
+    void settingsSavedBesideARunSurviveIt()
+    {
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        // The window program's store, open on the same settings file all along.
+        TDbFile window;
+        ConfigureSettingsStore(window);
+        window.SetFileName(FSettings);
+        window.Load();
+        QVERIFY(window.DbIsOpen());
+        // A record of "Options" as a program started now would read it.
+        const auto stored = [this](const QString& id) {
+            TDbFile reader;
+            ConfigureSettingsStore(reader);
+            reader.SetFileName(FSettings);
+            reader.Load();
+            return reader.CollectionByName(QStringLiteral("Options"))->GetRecord(id);
+        };
+        const auto setAsideItems = [&] {
+            return stored(QStringLiteral("SetAside")).member(QStringLiteral("Items")).size();
+        };
+        QProcess process;
+        prepare(process);
+        process.start(Cli,
+                      {QStringLiteral("--settings"), FSettings, source(FLong, QStringLiteral("long.mkv"))});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 30000);
+        QCOMPARE(setAsideItems(), 1);
+
+        const JsonValue record = JsonValue::parse(QByteArray(R"({"Left": 7})"));
+        QVERIFY(window.CollectionByName(QStringLiteral("Options"))
+                    ->NewOrUpdateRecord(QStringLiteral("EncoderWindow"), record));
+        QCOMPARE(setAsideItems(), 1); // the run's entry outlives the window's save
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(setAsideItems(), 0);
+        QVERIFY(stored(QStringLiteral("EncoderWindow")).deepEquals(record)); // and the save outlives the run
+    }
+
     void theNextStartRestoresWhatAKilledRunLeftHidden()
     {
         writeSettings([](JsonValue& s) {

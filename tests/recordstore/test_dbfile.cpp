@@ -1,6 +1,7 @@
 // The database file: its text form, the encodings it is read in, the version check with refusal and
 // upgrade, files that cannot be taken as a database, atomic saving, and read-only stores.
 
+#include "DbFileTestKit.h"
 #include "RecordingNotifier.h"
 
 #include "platform/ResStrings.h"
@@ -32,27 +33,9 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 JsonValue parsed(const QByteArray& text)
 {
     return JsonValue::parse(text);
-}
-
-QString message(ResStringId id, const QStringList& args)
-{
-    return FormatText(LoadResString(id), args);
 }
 
 // Whether `text` is message 65233 for `fileName`, whatever reason it gives.

@@ -3,7 +3,9 @@
 // another program left unreadable is never written over. Two stores on the same file stand for the
 // two programs: each keeps its own document and counters, exactly as a separate process would.
 
+#include "DbFileTestKit.h"
 #include "RecordingNotifier.h"
+#include "tests/JsonTestKit.h"
 
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -11,7 +13,6 @@
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,29 +20,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-JsonValue parsed(const QByteArray& text)
-{
-    return JsonValue::parse(text);
-}
-
-QString message(ResStringId id, const QStringList& args)
-{
-    return FormatText(LoadResString(id), args);
-}
 
 // A program's store: the settings store's two collections, loaded from `fileName`.
 std::unique_ptr<TDbFile> loadedStore(const QString& fileName, RecordingNotifier* notifier,
@@ -152,7 +130,7 @@ void TestDbSharedFile::bothProgramsWrite()
         const QString id = m.captured(3);
         const bool changed =
             m.captured(5).isEmpty()
-                ? collection->NewOrUpdateRecord(id, parsed("{\"v\": " + m.captured(4).toUtf8() + "}"))
+                ? collection->NewOrUpdateRecord(id, J(QStringLiteral("{\"v\": %1}").arg(m.captured(4))))
                 : collection->DelRecord(id);
         QVERIFY2(changed == m.captured(6).isEmpty(), qPrintable(step));
         QVERIFY(!collection->LastChangeFailed());
@@ -160,7 +138,8 @@ void TestDbSharedFile::bothProgramsWrite()
         QCOMPARE(readBytes(m_file), last->Document().toDbText());
     }
 
-    QVERIFY2(last->Document().deepEquals(parsed(expected)), last->Document().toDbText().constData());
+    QVERIFY2(last->Document().deepEquals(J(QString::fromUtf8(expected))),
+             last->Document().toDbText().constData());
     QVERIFY(notifiers[0].messages.isEmpty());
     QVERIFY(notifiers[1].messages.isEmpty());
 }
@@ -173,9 +152,9 @@ void TestDbSharedFile::changeKeptInMemoryIsShownWhenRefused()
     auto cli = loadedStore(m_file, &notifier);
     window->SetReadOnly(true);
     QVERIFY(window->CollectionByName(QStringLiteral("Options"))
-                ->NewOrUpdateRecord(QStringLiteral("R"), parsed(R"({"v": 2})")));
+                ->NewOrUpdateRecord(QStringLiteral("R"), J(R"({"v": 2})")));
     QVERIFY(cli->CollectionByName(QStringLiteral("Options"))
-                ->NewOrUpdateRecord(QStringLiteral("R"), parsed(R"({"v": 3})")));
+                ->NewOrUpdateRecord(QStringLiteral("R"), J(R"({"v": 3})")));
 
     // No caller waits for the result of this save: the store tells of the change it dropped.
     window->SetReadOnly(false);
@@ -183,7 +162,7 @@ void TestDbSharedFile::changeKeptInMemoryIsShownWhenRefused()
     QCOMPARE(notifier.texts(), QStringList{message(rsRecordChangedByOther, {QStringLiteral("R")})});
     QVERIFY(notifier.messages.at(0).warning);
     QCOMPARE(notifier.messages.at(0).caption, LoadResString(rsWarning));
-    QVERIFY(parsed(readBytes(m_file)).deepEquals(cli->Document()));
+    QVERIFY(J(QString::fromUtf8(readBytes(m_file))).deepEquals(cli->Document()));
     QVERIFY(window->Document().deepEquals(cli->Document()));
 }
 
@@ -197,33 +176,32 @@ void TestDbSharedFile::countedChangeAfterTheOtherProgram()
     int cntrR = 0;
     int cntrX = 0;
     QVERIFY(!options.GetRecord(QStringLiteral("R"), cntrR, true).isNone());
-    QVERIFY(options.NewRecord(QStringLiteral("X"), parsed(R"({"v": 1})"), cntrX));
+    QVERIFY(options.NewRecord(QStringLiteral("X"), J(R"({"v": 1})"), cntrX));
 
     QVERIFY(cli->CollectionByName(QStringLiteral("Options"))
-                ->NewOrUpdateRecord(QStringLiteral("R"), parsed(R"({"v": 2})")));
+                ->NewOrUpdateRecord(QStringLiteral("R"), J(R"({"v": 2})")));
     QVERIFY(cli->CollectionByName(QStringLiteral("Options"))
-                ->NewOrUpdateRecord(QStringLiteral("X"), parsed(R"({"v": 2})")));
+                ->NewOrUpdateRecord(QStringLiteral("X"), J(R"({"v": 2})")));
 
     // Refused like a change by another window of the same program: the caller shows the message.
-    QVERIFY(!options.UpdateRecord(QStringLiteral("X"), parsed(R"({"v": 3})"), cntrX));
+    QVERIFY(!options.UpdateRecord(QStringLiteral("X"), J(R"({"v": 3})"), cntrX));
     QVERIFY(!options.LastChangeFailed());
     QVERIFY(notifier.messages.isEmpty());
     QVERIFY(window->Document()
                 .member(QStringLiteral("Options"))
                 .member(QStringLiteral("X"))
-                .deepEquals(parsed(R"({"v": 2})")));
+                .deepEquals(J(R"({"v": 2})")));
     // R was taken from the file on the way: whoever holds its old counter read a value that is gone.
     QVERIFY(window->Document()
                 .member(QStringLiteral("Options"))
                 .member(QStringLiteral("R"))
-                .deepEquals(parsed(R"({"v": 2})")));
-    QVERIFY(!options.UpdateRecord(QStringLiteral("R"), parsed(R"({"v": 3})"), cntrR));
+                .deepEquals(J(R"({"v": 2})")));
+    QVERIFY(!options.UpdateRecord(QStringLiteral("R"), J(R"({"v": 3})"), cntrR));
 
     QVERIFY(!options.GetRecord(QStringLiteral("X"), cntrX, true).isNone());
-    QVERIFY(options.UpdateRecord(QStringLiteral("X"), parsed(R"({"v": 3})"), cntrX));
-    QVERIFY(
-        parsed(readBytes(m_file))
-            .deepEquals(parsed(R"({"Options": {"R": {"v": 2}, "X": {"v": 3}}, "Queue": {"Q": {"v": 1}}})")));
+    QVERIFY(options.UpdateRecord(QStringLiteral("X"), J(R"({"v": 3})"), cntrX));
+    QVERIFY(J(QString::fromUtf8(readBytes(m_file)))
+                .deepEquals(J(R"({"Options": {"R": {"v": 2}, "X": {"v": 3}}, "Queue": {"Q": {"v": 1}}})")));
     QVERIFY(notifier.messages.isEmpty());
 }
 
@@ -259,7 +237,7 @@ void TestDbSharedFile::unreadableFileIsNotWrittenOver()
 
     writeBytes(m_file, bytes); // by a third program
     TDbCollectionItem& options = *store->CollectionByName(QStringLiteral("Options"));
-    QVERIFY(!options.NewOrUpdateRecord(QStringLiteral("X"), parsed("{}")));
+    QVERIFY(!options.NewOrUpdateRecord(QStringLiteral("X"), J("{}")));
     QVERIFY(options.LastChangeFailed());
     QCOMPARE(readBytes(m_file), bytes);
     QVERIFY(store->SaveDisabled());
