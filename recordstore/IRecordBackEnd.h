@@ -36,7 +36,8 @@ public:
     virtual JsonValue GetRecord(const QString& collection, const JsonValue& qwery,
                                 const JsonValue& returnFieldSelector, int& cntr, bool useCntr) = 0;
 
-    // True when the change was made. With useCntr the stored counter must equal `cntr`.
+    // True when the change was made. With useCntr the stored counter must equal `cntr`. The file
+    // back end also refuses a change to a record another program changed in the file since it was read.
     virtual bool ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
                               TChangeRecordTtp chtyp, bool useCntr, int cntr) = 0;
     virtual bool ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QtEndian>
 
 #include <cstring>
@@ -226,10 +227,15 @@ void TFileRecordBackEnd::Save()
     Synced(fileName, bytes);
 }
 
+TFileRecordBackEnd::TContents TFileRecordBackEnd::ContentsOf(const QByteArray& bytes)
+{
+    return {bytes.size(), qHash(bytes)};
+}
+
 void TFileRecordBackEnd::Synced(const QString& fileName, const std::optional<QByteArray>& bytes)
 {
     FSyncedFile = fileName;
-    FSyncedBytes = bytes;
+    FSynced = bytes ? std::optional(ContentsOf(*bytes)) : std::nullopt;
     FChanged.Clear();
 }
 
@@ -238,7 +244,10 @@ void TFileRecordBackEnd::Synced(const QString& fileName, const std::optional<QBy
 void TFileRecordBackEnd::TakeOtherWrites(const QString& fileName)
 {
     const std::optional<QByteArray> bytes = readFileBytes(fileName);
-    if (!bytes || bytes == FSyncedBytes)
+    if (!bytes)
+        return;
+    const TContents contents = ContentsOf(*bytes);
+    if (FSynced && contents == *FSynced)
         return;
     JsonValue document = FDbFile->Document();
     const TChangedRecords::TMerge merge = FChanged.MergeInto(document, DiskDocument(fileName, *bytes));
@@ -251,7 +260,7 @@ void TFileRecordBackEnd::TakeOtherWrites(const QString& fileName)
                                JsonValue::makeInt(NextRecordCounter(storedCounter(counters, counter))));
     }
     FRefused = merge.Refused;
-    FSyncedBytes = bytes;
+    FSynced = contents;
 }
 
 // The document another program wrote, read as Load reads it. A file this store would not load as it

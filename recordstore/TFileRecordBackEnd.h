@@ -47,6 +47,15 @@ private:
     bool ReadDocument(QFile& file, QString* reason);
     bool CheckVersion();
 
+    // A file's contents told apart without keeping them: their size and a hash of their bytes.
+    struct TContents
+    {
+        qsizetype Size = 0;
+        size_t Hash = 0;
+        friend bool operator==(const TContents&, const TContents&) = default;
+    };
+    static TContents ContentsOf(const QByteArray& bytes);
+
     void Synced(const QString& fileName, const std::optional<QByteArray>& bytes);
     void TakeOtherWrites(const QString& fileName);
     JsonValue DiskDocument(const QString& fileName, const QByteArray& bytes);
@@ -54,9 +63,9 @@ private:
     bool SaveChange(const TRecordKey& key);
 
     TDbFile* FDbFile;
-    // The file this store last read or wrote, and its bytes then (none: there was no file).
+    // The file this store last read or wrote, and what it held then (none: there was no file).
     QString FSyncedFile;
-    std::optional<QByteArray> FSyncedBytes;
+    std::optional<TContents> FSynced;
     TChangedRecords FChanged;
     // The changes the last Save refused, and the one whose caller learns of it from its result; the
     // store shows the others (changes kept in memory by an earlier save that wrote nothing).
