@@ -123,7 +123,11 @@ bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
         record.setMember(FilesKey, list);
         written = collection->NewOrUpdateRecord(RecordId, record);
     }
+    // Not written and no failure: refused, because another program of ours changed the list since
+    // this store read it.
     if (!written && reason)
-        *reason = collection->LastChangeError();
+        *reason = collection->LastChangeFailed()
+                      ? collection->LastChangeError()
+                      : FormatText(LoadResString(rsRecordChangedByOther), {RecordId});
     return written;
 }

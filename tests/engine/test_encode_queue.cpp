@@ -894,6 +894,24 @@ private slots:
         FStore.reset(); // before its notifier
     }
 
+    // Two stores on one file stand for two running copies of the window program.
+    void aKeptQueueChangedByAnotherCopyIsRefusedWithItsReason()
+    {
+        TDbFile other;
+        ConfigureSettingsStore(other);
+        other.SetFileName(FStore->FileName());
+        other.Load();
+        const QStringList theirs{work(QStringLiteral("theirs.mkv"))};
+        QVERIFY(TKeptQueue::Keep(&other, theirs));
+        QString reason;
+        QVERIFY(!TKeptQueue::Keep(FStore.get(), {work(QStringLiteral("ours.mkv"))}, &reason));
+        QCOMPARE(
+            reason,
+            QStringLiteral(
+                "Record \"EncoderWindow\" can not be saved because it has been changed by another user"));
+        QCOMPARE(TKeptQueue::Files(FStore.get()), theirs); // the other copy's list is not lost
+    }
+
     void destroyingTheQueueDuringAPassLeavesNothingRunning()
     {
         useSettings([](JsonValue& s) {
