@@ -560,16 +560,8 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        // The whole text of a cell too narrow for it.
-        switch (index.column()) {
-        case ColSource:
-            return row.Source;
-        case ColOutput:
-            return row.Output;
-        case ColStatus:
-            return StatusWithoutMarker(row.Status);
-        }
-        return {};
+        // The whole text of a cell too narrow for it; a number is never cut.
+        return index.column() == ColNumber ? QVariant() : data(index, Qt::DisplayRole);
     case StatusTextRole:
         return row.Status;
     case RowStateRole:
