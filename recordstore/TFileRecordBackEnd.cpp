@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QLockFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -97,6 +98,8 @@ std::optional<QByteArray> readFileBytes(const QString& fileName)
         throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
     return bytes;
 }
+
+constexpr int SaveLockWaitMs = 3000;
 
 QString counterKey(const QString& collection, const QString& aID)
 {
@@ -216,6 +219,11 @@ void TFileRecordBackEnd::Save()
         return;
     }
     const QString fileName = FDbFile->FFileName;
+    // The other program's save takes milliseconds (its write is synced): wait that long, no more.
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    if (!lock.tryLock(SaveLockWaitMs) && lock.error() == QLockFile::LockFailedError)
+        throw std::runtime_error(
+            QStringLiteral("%1: another program is saving this file").arg(fileName).toStdString());
     FRefused.clear();
     if (fileName == FSyncedFile)
         TakeOtherWrites(fileName);

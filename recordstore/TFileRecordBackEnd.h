@@ -20,7 +20,9 @@ class TDbFile;
 // file changed since this store last read or wrote it takes the other program's records into the
 // document before writing, and keeps only the records changed here since then. A record both have
 // changed keeps the file's value; the change made here is refused ("changed by another user"), as a
-// change with a stale counter is.
+// change with a stale counter is. The read, merge and write of one Save hold the lock file
+// FileName + ".lock", so two saves never interleave; where no lock file can be made (a folder this
+// user cannot write to) the save goes on without it.
 class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:
