@@ -68,9 +68,11 @@ void removeStaleCopies(const QFileInfo& target)
     const QString base = target.fileName();
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-60);
     const QDir dir = target.absoluteDir();
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (isTemporaryCopyOf(entry.fileName(), base) && entry.lastModified().toUTC() < settled)
-            QFile::remove(entry.filePath());
+    // Names only: a copy's name tells it apart, so only copies are looked at more closely.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        const QString path = dir.filePath(name);
+        if (isTemporaryCopyOf(name, base) && QFileInfo(path).lastModified().toUTC() < settled)
+            QFile::remove(path);
     }
 }
 
