@@ -105,7 +105,9 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     if (FDebug.load())
         AddToDebug(blockLines(block));
     FPassOutput += block;
-    if (FPassOutput.size() > MaxPassOutput)
+    // Cut back only once it has grown by half again, so a flood of warnings moves the text now
+    // and then, not at every block; the end of the pass cuts it to the limit.
+    if (FPassOutput.size() > MaxPassOutput + MaxPassOutput / 2)
         FPassOutput.remove(0, FPassOutput.size() - MaxPassOutput);
 
     if (Duration == 0 && block.contains(QStringLiteral("Duration: "))) {
@@ -206,7 +208,7 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
         break;
     }
     RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,
-                      output = std::exchange(FPassOutput, QString())] {
+                      output = std::exchange(FPassOutput, QString()).right(MaxPassOutput)] {
         FMaxVolumeUi = maxVolume;
         FMeanVolumeUi = meanVolume;
         FPassOutputUi = output;
