@@ -11,7 +11,11 @@ namespace {
 
 constexpr int ProbeTimeoutMs = 30000;
 
-// The duration ffprobe reads from the container of `path`, or a negative value.
+// What probeDuration gives when ffprobe cannot be started at all.
+constexpr double NotProbed = -2;
+
+// The duration ffprobe reads from the container of `path`, or a negative value: NotProbed when
+// there is no ffprobe to run.
 double probeDuration(const QString& ffprobe, const QString& path)
 {
     QProcess probe;
@@ -20,6 +24,8 @@ double probeDuration(const QString& ffprobe, const QString& path)
     probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("format=duration"), QStringLiteral("-of"),
                           QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!probe.waitForStarted())
+        return NotProbed;
     if (!probe.waitForFinished(ProbeTimeoutMs)) {
         probe.kill();
         probe.waitForFinished();
@@ -48,6 +54,9 @@ bool TOutputCheck::Passes(const QString& ffprobe, double sourceSeconds) const
     if (!info.isFile() || info.size() <= 0)
         return false;
     const double actual = probeDuration(ffprobe, Output);
+    // Without ffprobe nothing more can be told of the file: it is not failed (and removed) for that.
+    if (actual == NotProbed)
+        return true;
     if (actual < 0)
         return false;
     const double expected = ExpectedSeconds(sourceSeconds);

@@ -125,6 +125,7 @@ private slots:
     void measuringPass();
     void outputCheck_data();
     void outputCheck();
+    void outputCheckWithoutFfprobe();
     void shortClipFails();
     void unreadableInputFails();
     void missingProgram();
@@ -260,6 +261,25 @@ void TestFfmpegEncoder::outputCheck()
     if (!passes) {
         QCOMPARE(encoder.ErrorMsg(), QStringLiteral("The output file is missing or incomplete: ") + output);
     }
+}
+
+void TestFfmpegEncoder::outputCheckWithoutFfprobe()
+{
+    // No ffprobe to run: a written file is taken as it is, a missing or empty one still fails.
+    const QString noProbe = m_dir.filePath(QStringLiteral("no-such-folder/ffprobe"));
+    TOutputCheck check;
+    check.Output = m_dir.filePath(QStringLiteral("unprobed.m2t"));
+    QFile::remove(check.Output);
+    QVERIFY(!check.Passes(noProbe, 10));
+    QFile file(check.Output);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!check.Passes(noProbe, 10));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not probed");
+    file.close();
+    QVERIFY(check.Passes(noProbe, 10));
+    QVERIFY(!check.Passes(QStringLiteral("/usr/bin/ffprobe"), 10)); // one that runs reads no duration
 }
 
 void TestFfmpegEncoder::shortClipFails()
