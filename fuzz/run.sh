@@ -21,6 +21,7 @@ done
 shift $((OPTIND - 1))
 
 source scripts/common.sh
+ensure_packages "${TAVI_PACKAGES[@]}" clang libclang-rt-14-dev
 dir=${TAVI_FUZZ_BUILD_DIR:-build-fuzz} # another folder keeps a run of its own
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
