@@ -13,6 +13,7 @@
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,7 @@ private slots:
     void countedChangeAfterTheOtherProgram();
     void unreadableFileIsNotWrittenOver_data();
     void unreadableFileIsNotWrittenOver();
+    void saveWaitsForTheOtherProgramsSave();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -243,6 +245,27 @@ void TestDbSharedFile::unreadableFileIsNotWrittenOver()
     QVERIFY(store->SaveDisabled());
     QCOMPARE(notifier.texts(), QStringList{expected.arg(m_file)});
     QVERIFY(!notifier.messages.at(0).warning);
+}
+
+void TestDbSharedFile::saveWaitsForTheOtherProgramsSave()
+{
+    writeBytes(m_file, startText);
+    RecordingNotifier notifier;
+    auto store = loadedStore(m_file, &notifier);
+    TDbCollectionItem& options = *store->CollectionByName(QStringLiteral("Options"));
+    {
+        // The other program is in the middle of its save (and stays there).
+        QLockFile other(m_file + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock());
+        QVERIFY(!options.NewOrUpdateRecord(QStringLiteral("X"), J(R"({"v": 2})")));
+        QVERIFY(options.LastChangeFailed());
+        QVERIFY2(options.LastChangeError().contains(QStringLiteral("another program is saving this file")),
+                 qPrintable(options.LastChangeError()));
+        QCOMPARE(readBytes(m_file), startText);
+    }
+    QVERIFY(options.NewOrUpdateRecord(QStringLiteral("X"), J(R"({"v": 2})")));
+    QCOMPARE(readBytes(m_file), store->Document().toDbText());
+    QVERIFY(!QFile::exists(m_file + QStringLiteral(".lock"))); // nothing is left beside the file
 }
 
 QTEST_GUILESS_MAIN(TestDbSharedFile)
