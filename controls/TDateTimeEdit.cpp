@@ -110,6 +110,7 @@ void TDateTimeEdit::SetValueInternal(bool empty, double value)
         const QScopedValueRollback settingText(FSettingText, true);
         setText(empty ? QString() : ValueToStr(value));
     }
+    FShownText = text();
     // The text shows the value now, whatever was typed before.
     FTextWasChangedByKeyboard = false;
     const bool changed = value != FValue || empty != FIsEmptyValue;
@@ -197,16 +198,24 @@ void TDateTimeEdit::keyPressEvent(QKeyEvent* event)
     }
 }
 
+// Reads the text when it is not the one the value wrote: a text the value wrote may not hold it
+// whole (a two-digit year reads back in this century), and reading it would move the value.
+void TDateTimeEdit::ApplyEditedText()
+{
+    if (text() != FShownText)
+        ApplyText();
+}
+
 void TDateTimeEdit::focusOutEvent(QFocusEvent* event)
 {
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        ApplyText();
+        ApplyEditedText();
     TCustomBtnEdit::focusOutEvent(event);
 }
 
 void TDateTimeEdit::leaveEvent(QEvent* event)
 {
-    ApplyText();
+    ApplyEditedText();
     emit OnMouseLeave(QPrivateSignal());
     TCustomBtnEdit::leaveEvent(event);
 }

@@ -115,6 +115,7 @@ private:
     void SetValueInternal(bool empty, double value);
     // Reads the field's text into the value.
     void ApplyText();
+    void ApplyEditedText();
     // The value of a text, none for an empty one; a text that cannot be read shows the message
     // and gives `fallback`.
     std::optional<double> TextToValue(const QString& text, double fallback);
@@ -128,6 +129,7 @@ private:
     void PickCalendarDate(QDate date);
 
     bool FTextWasChangedByKeyboard = false;
+    QString FShownText; // the text as the value last wrote it
     QLabel* FPanel = nullptr;
     QPushButton* FBtnPrev = nullptr;
     QPushButton* FBtnNext = nullptr;

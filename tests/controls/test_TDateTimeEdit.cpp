@@ -88,6 +88,25 @@ private slots:
         QCOMPARE(edit.Button()->objectName(), QStringLiteral("StartBtn"));
     }
 
+    // A text the value wrote is not read back on leaving: "50" of a year 1950 would read as 2050.
+    void leavingWithoutTypingKeepsTheValue()
+    {
+        RecordingPrompts prompts;
+        Host host;
+        host.edit->SetFormat(QStringLiteral("dd/mm/yy"));
+        host.edit->SetValue(Date(1950, 3, 1));
+        QVERIFY(host.Show());
+        QSignalSpy changes(host.edit, &TDateTimeEdit::OnChange);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(host.edit, &leave);
+        host.edit->setFocus(Qt::TabFocusReason);
+        host.other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(host.edit->value(), Date(1950, 3, 1));
+        QCOMPARE(host.edit->text(), QStringLiteral("01/03/50"));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
     void readsAtEachMoment_data()
     {
         QTest::addColumn<Moment>("moment");
