@@ -86,7 +86,9 @@ void TQueueRowCommands::Update()
     FRetry->setEnabled(FQueue->CanRetry(row));
     FMoveUp->setEnabled(FQueue->CanMove(row, -1));
     FMoveDown->setEnabled(FQueue->CanMove(row, 1));
-    FOpenFolder->setEnabled(!OutputFolder(row).isEmpty());
+    // Whether the folder is there is asked of the disk only when the menu opens (MenuRequested),
+    // not at every progress text.
+    FOpenFolder->setEnabled(hasFile);
     FCopySource->setEnabled(hasFile);
     FShowLog->setEnabled(hasFile && !FQueue->Log(row).isEmpty());
 }
@@ -97,6 +99,7 @@ void TQueueRowCommands::MenuRequested(const QPoint& pos)
     if (at.isValid())
         FGrid->selectRow(at.row());
     Update();
+    FOpenFolder->setEnabled(!OutputFolder(CurrentRow()).isEmpty());
     FMenu->popup(FGrid->viewport()->mapToGlobal(pos));
 }
 
