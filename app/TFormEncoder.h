@@ -40,8 +40,6 @@ public:
     void addFiles(const QStringList& FileList);
 
     TEncodeQueue* Queue() const { return FQueue.get(); }
-    // The grid's context menu and row commands.
-    TQueueRowCommands* RowCommands() const { return FRowCommands; }
     // Tells the desktop when a run has finished.
     TRunNotifier* RunNotifier() const { return FRunNotifier; }
     // The queue's runner; nullptr once the window has agreed to close.

@@ -114,8 +114,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
     if (!restored.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, restored] { TSetAsideJournal::TellRestored(restored, this); }, Qt::QueuedConnection);
-    if (!TKeptQueue::Files(FDbF1).isEmpty())
-        QMetaObject::invokeMethod(this, &TFormMain::OfferKeptQueue, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TFormMain::OfferKeptQueue, Qt::QueuedConnection);
 }
 
 void TFormMain::OfferKeptQueue()

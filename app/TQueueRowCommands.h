@@ -25,11 +25,9 @@ public:
 
     TQueueRowCommands(QTableView* grid, TEncodeQueue* queue, TShowLog showLog);
 
-    QMenu* Menu() const { return FMenu; }
+private:
     // Sets which commands the current row allows.
     void Update();
-
-private:
     int CurrentRow() const;
     QAction* AddCommand(const char* name, ResStringId textId, void (TQueueRowCommands::*handler)());
     void MenuRequested(const QPoint& pos);
