@@ -1,5 +1,7 @@
 #include "engine/QueueWindowState.h"
 
+#include "engine/SettingsStore.h"
+
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
@@ -30,15 +32,12 @@ int FilesAtOnce(TDbFile* store)
 
 void SetFilesAtOnce(TDbFile* store, int count)
 {
-    if (!store || store->ReadOnly() || store->SaveDisabled())
-        return;
-    try {
-        JsonValue record = JsonValue::makeObject();
-        record.setMember(FilesAtOnceKey, JsonValue::makeInt(count));
-        store->CollectionByName(QStringLiteral("Options"))->NewOrUpdateRecord(RecordId, record);
-    } catch (const std::exception&) {
-        // Not kept: the window goes on with the count for this session.
-    }
+    TDbCollectionItem* options = WritableCollection(store, QStringLiteral("Options"));
+    if (!options)
+        return; // not kept: the window goes on with the count for this session
+    JsonValue record = JsonValue::makeObject();
+    record.setMember(FilesAtOnceKey, JsonValue::makeInt(count));
+    options->NewOrUpdateRecord(RecordId, record);
 }
 
 } // namespace QueueWindowState

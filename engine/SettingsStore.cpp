@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace {
 
 const QString settingsFileName = QStringLiteral("settings.TaviencConfig");
@@ -36,4 +38,15 @@ QString DefaultSettingsPath(bool create)
     if (create)
         QDir().mkpath(folder);
     return folder + u'/' + settingsFileName;
+}
+
+TDbCollectionItem* WritableCollection(TDbFile* store, const QString& name)
+{
+    if (!store || store->ReadOnly() || store->SaveDisabled())
+        return nullptr;
+    try {
+        return store->CollectionByName(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }

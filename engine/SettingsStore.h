@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TDbCollectionItem;
 class TDbFile;
 
 // The program's settings database, as the window program and the command-line front end both use it.
@@ -10,6 +11,11 @@ class TDbFile;
 // window class "TFormOptions"), the collection "Queue", the versions, the MongoDB name and host, and the
 // relative file name "settings.TaviencConfig". Loads nothing.
 void ConfigureSettingsStore(TDbFile& store);
+
+// The collection `name` of `store` to write into; nullptr when there is no store, when it is
+// read-only or refuses to save (a write would only show that refusal again), or has no such
+// collection.
+TDbCollectionItem* WritableCollection(TDbFile* store, const QString& name);
 
 // The per-user settings file: the user's configuration folder, "Taviencoder", then
 // "settings.TaviencConfig". With `create`, the folder is created when missing; a failure shows

@@ -1,5 +1,6 @@
 #include "engine/TKeptQueue.h"
 
+#include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -7,7 +8,6 @@
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
 
-#include <exception>
 #include <utility>
 
 namespace {
@@ -18,13 +18,7 @@ const QString FilesKey = QStringLiteral("Files");
 
 TDbCollectionItem* keptCollection(TDbFile* store)
 {
-    if (!store || store->ReadOnly() || store->SaveDisabled())
-        return nullptr;
-    try {
-        return store->CollectionByName(CollectionName);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return WritableCollection(store, CollectionName);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/TSetAsideJournal.h"
 
+#include "engine/SettingsStore.h"
+
 #include "platform/FileMoves.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
@@ -32,13 +34,7 @@ QString machineId()
 
 TDbCollectionItem* journalCollection(TDbFile* store)
 {
-    if (!store || store->ReadOnly() || store->SaveDisabled())
-        return nullptr;
-    try {
-        return store->CollectionByName(QStringLiteral("Options"));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return WritableCollection(store, QStringLiteral("Options"));
 }
 
 QList<JsonValue> readItems(TDbCollectionItem& collection)
