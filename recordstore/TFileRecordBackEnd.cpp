@@ -2,6 +2,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/ResStrings.h"
+#include "platform/TFileLock.h"
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
-#include <QLockFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -220,8 +220,8 @@ void TFileRecordBackEnd::Save()
     }
     const QString fileName = FDbFile->FFileName;
     // The other program's save takes milliseconds (its write is synced): wait that long, no more.
-    QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(SaveLockWaitMs) && lock.error() == QLockFile::LockFailedError)
+    const TFileLock lock(fileName, SaveLockWaitMs);
+    if (lock.Busy())
         throw std::runtime_error(
             QStringLiteral("%1: another program is saving this file").arg(fileName).toStdString());
     FRefused.clear();

@@ -20,9 +20,9 @@ class TDbFile;
 // file changed since this store last read or wrote it takes the other program's records into the
 // document before writing, and keeps only the records changed here since then. A record both have
 // changed keeps the file's value; the change made here is refused ("changed by another user"), as a
-// change with a stale counter is. The read, merge and write of one Save hold the lock file
-// FileName + ".lock", so two saves never interleave; where no lock file can be made (a folder this
-// user cannot write to) the save goes on without it.
+// change with a stale counter is. The read, merge and write of one Save hold a lock on the file
+// (TFileLock), so two saves never interleave; where none can be held (no file yet) the save goes on
+// without it.
 class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:

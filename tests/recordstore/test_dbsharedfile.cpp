@@ -8,12 +8,14 @@
 #include "tests/JsonTestKit.h"
 
 #include "platform/ResStrings.h"
+#include "platform/TFileLock.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
-#include <QLockFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,8 +257,8 @@ void TestDbSharedFile::saveWaitsForTheOtherProgramsSave()
     TDbCollectionItem& options = *store->CollectionByName(QStringLiteral("Options"));
     {
         // The other program is in the middle of its save (and stays there).
-        QLockFile other(m_file + QStringLiteral(".lock"));
-        QVERIFY(other.tryLock());
+        const TFileLock other(m_file, 0);
+        QVERIFY(!other.Busy());
         QVERIFY(!options.NewOrUpdateRecord(QStringLiteral("X"), J(R"({"v": 2})")));
         QVERIFY(options.LastChangeFailed());
         QVERIFY2(options.LastChangeError().contains(QStringLiteral("another program is saving this file")),
@@ -265,7 +267,7 @@ void TestDbSharedFile::saveWaitsForTheOtherProgramsSave()
     }
     QVERIFY(options.NewOrUpdateRecord(QStringLiteral("X"), J(R"({"v": 2})")));
     QCOMPARE(readBytes(m_file), store->Document().toDbText());
-    QVERIFY(!QFile::exists(m_file + QStringLiteral(".lock"))); // nothing is left beside the file
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QFileInfo(m_file).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestDbSharedFile)

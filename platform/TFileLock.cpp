@@ -1,0 +1,73 @@
+#include "platform/TFileLock.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef Q_OS_WIN
+// The locked descriptor still names the file at `path`: it was not replaced while we waited.
+bool stillThere(int fd, const QByteArray& path)
+{
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
+}
+#endif
+
+} // namespace
+
+TFileLock::TFileLock(const QString& path, int waitMs)
+{
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(path);
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stillThere(fd, name)) {
+                FFd = fd;
+                return;
+            }
+            ::close(fd); // replaced while we waited: lock the new one
+            continue;
+        }
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (!held)
+            return;
+        if (deadline.hasExpired()) {
+            FBusy = true;
+            return;
+        }
+        QThread::msleep(2); // another save takes milliseconds
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(waitMs);
+#endif
+}
+
+TFileLock::~TFileLock()
+{
+#ifndef Q_OS_WIN
+    if (FFd >= 0)
+        ::close(FFd); // lets go of the lock
+#endif
+}
