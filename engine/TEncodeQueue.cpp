@@ -5,6 +5,7 @@
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
@@ -14,8 +15,7 @@
 
 TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
     : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
-      FRows(1), // the empty row that the first file fills
-      FJournal(store)
+      FRows(1) // the empty row that the first file fills
 {
     FreeJob();
 }
@@ -164,7 +164,7 @@ void TEncodeQueue::Abort()
     const QList<int> rows = RunningRows();
     for (const auto& job : FJobs) {
         job->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
-        job->SetAside.Restore();
+        job->SetAside.Release();
         // The row the abort ended has no result yet: the next run takes it first.
         if (job->Row >= 0 && job->Row < int(FRows.size()))
             FRows[job->Row].State = qsWaiting;
@@ -257,6 +257,15 @@ void TEncodeQueue::StartRow(Job& job, int row)
         EndRow(job, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
         return;
     }
+    if (const QString other = OtherRowWriting(row, job.Output); !other.isEmpty()) {
+        EndRow(job, qsError,
+               MarkerError + FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other}));
+        return;
+    }
+    if (QString refusal; !job.SetAside.Claim(job.Output, &refusal)) {
+        EndRow(job, qsError, MarkerError + refusal);
+        return;
+    }
     if (!FSetup.NormalizeAudio) {
         StartEncodingPass(job);
         return;
@@ -272,7 +281,10 @@ void TEncodeQueue::StartEncodingPass(Job& job)
 {
     const int row = job.Row;
     const QString source = FRows[row].Source;
-    job.SetAside.SetAside(job.Output);
+    if (QString refusal; !job.SetAside.SetAside(&refusal)) {
+        EndRow(job, qsError, MarkerError + refusal);
+        return;
+    }
     FRows[row].State = qsEncoding;
     job.Measuring = false;
     if (job.Encoder->DoEncode(FSetup.EncodingArgs(source, job.Gain, job.Output), false,
@@ -320,6 +332,7 @@ void TEncodeQueue::EndRow(Job& job, RowState state, const QString& status)
     const int row = job.Row;
     job.Row = -1;
     job.Measuring = false;
+    job.SetAside.Release();
     FinishRow(row, state, status);
 }
 
@@ -427,6 +440,25 @@ int TEncodeQueue::NextWaitingRow() const
             return row;
     }
     return -1;
+}
+
+// Another source's row above this one (or done, or running) whose output is the same file; a row of the
+// same source is the same file converted once more.
+QString TEncodeQueue::OtherRowWriting(int row, const QString& output) const
+{
+    for (int other = 0; other < int(FRows.size()); ++other) {
+        const Row& r = FRows[other];
+        if (other == row || r.Source.isEmpty() || r.Source == FRows[row].Source)
+            continue;
+        QString written;
+        if (r.State == qsDone)
+            written = r.Output;
+        else if (IsRunningRow(other) || (r.State == qsWaiting && other < row))
+            written = FSetup.OutputFor(r.Source);
+        if (!written.isEmpty() && written == output)
+            return r.Source;
+    }
+    return {};
 }
 
 bool TEncodeQueue::CanRemove(int row) const

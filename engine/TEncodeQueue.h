@@ -3,7 +3,8 @@
 #include "engine/TEncodeRunSetup.h"
 #include "engine/TExtenalAppExecute.h"
 #include "engine/TOutputSetAside.h"
-#include "engine/TSetAsideJournal.h"
+#include "engine/TProcessJournal.h"
+#include "recordstore/TDbFile.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class IDebugLogSink;
-class TDbFile;
 class TffmpegEncoder;
 
 // The encode queue: the files to convert, one row each, with the number of the file within the set
@@ -28,8 +28,10 @@ class TffmpegEncoder;
 // TffmpegEncoder of the queue's and the run advances when the encoder reports the end of the pass, so
 // the caller never waits. Up to Jobs() rows are converted at once, each by a job of its own (runner,
 // passes, set-aside output); with one job (the default) the rows go strictly one after another. Two
-// rows that would write the same output never run at once. Files added while a run goes on join it; files
-// added later start a new run at the first new row.
+// rows of different sources that would write the same output never run at once: the later one fails,
+// naming the other's source, and so does a row whose output another program is converting (see
+// TOutputSetAside). Files added while a run goes on join it; files added later start a new run at the
+// first new row.
 //
 // Status texts begin with a marker (StatusMarkers.h): the encoder's progress texts with "&Enc",
 // a finished file with "&Don" and the text "Done", a failed one with "&Err" and the error text.
@@ -218,6 +220,8 @@ private:
     void ProcessRows();
     void StartRow(Job& job, int row);
     void StartEncodingPass(Job& job);
+    // The source of another row that has written, writes or is to write `output` first; empty for none.
+    QString OtherRowWriting(int row, const QString& output) const;
     // Frees the job and gives its row its result.
     void EndRow(Job& job, RowState state, const QString& status);
     void FinishRow(int row, RowState state, const QString& status);
@@ -239,5 +243,5 @@ private:
 
     // The run in progress.
     TEncodeRunSetup FSetup;
-    TSetAsideJournal FJournal; // in the settings store
+    TProcessJournal FJournal; // this process's own, in the user's state folder
 };

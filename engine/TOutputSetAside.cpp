@@ -1,7 +1,10 @@
 #include "engine/TOutputSetAside.h"
 
-#include "engine/TSetAsideJournal.h"
+#include "engine/TProcessJournal.h"
 #include "platform/FileMoves.h"
+#include "platform/IUserPrompts.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,37 +28,64 @@ QString asideName(const QString& folder)
 
 TOutputSetAside::~TOutputSetAside()
 {
-    Restore();
+    Release();
 }
 
-bool TOutputSetAside::SetAside(const QString& output)
+bool TOutputSetAside::Claim(const QString& output, QString* refusal)
+{
+    Release(); // a claim left over from an earlier file is never carried into this one
+    QString reason;
+    switch (FClaim.Claim(output, &reason)) {
+    case TOutputClaim::TResult::Claimed:
+        return true;
+    case TOutputClaim::TResult::Busy:
+        *refusal = LoadResString(rsOutputBeingConverted);
+        return false;
+    case TOutputClaim::TResult::Failed:
+        break;
+    }
+    *refusal = FormatText(LoadResString(rsOutputNotClaimed), {TOutputClaim::ClaimPathFor(output), reason});
+    return false;
+}
+
+bool TOutputSetAside::SetAside(QString* refusal)
 {
     Restore(); // a guard left over from an earlier pass is never carried into this one
-    const QFileInfo info(output);
-    if (!info.exists() && !info.isSymLink()) {
-        FOutput = output;
-        if (FJournal)
-            FJournal->Record(output, QString());
-        return true;
+    const QString output = FClaim.Output();
+    if (!FClaim.Held() || !FJournal) {
+        *refusal = LoadResString(rsEncodeFailed);
+        return false;
     }
+    const QFileInfo info(output);
+    const bool exists = info.exists() || info.isSymLink();
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const QString aside = asideName(info.absolutePath());
+        const QString aside = exists ? asideName(info.absolutePath()) : QString();
         // Written down first: a program that ends right after the move still finds the file.
-        if (FJournal)
-            FJournal->Record(output, aside);
-        if (RenameNoReplace(output, aside)) {
+        QString reason;
+        if (!FClaim.Guard(aside, &reason)) {
+            FClaim.Settled();
+            *refusal =
+                FormatText(LoadResString(rsOutputNotGuarded), {TOutputClaim::ClaimPathFor(output), reason});
+            return false;
+        }
+        if (!FJournal->Record(output, aside, &reason)) {
+            FClaim.Settled();
+            *refusal = FormatText(LoadResString(rsOutputNotGuarded), {FJournal->FileName(), reason});
+            return false;
+        }
+        if (!exists || RenameNoReplace(output, aside)) {
             FOutput = output;
             FAside = aside;
             return true;
         }
-        if (FJournal)
-            FJournal->Settled(output);
+        FJournal->Settled(output);
         if (!QFileInfo::exists(aside))
             break; // not a name taken by another file: the move itself failed
     }
     // Guarding nothing is better than removing, after a pass that never wrote, the file that could
     // not be moved.
-    return false;
+    FClaim.Settled();
+    return true;
 }
 
 void TOutputSetAside::Commit()
@@ -69,16 +99,33 @@ void TOutputSetAside::Restore()
 {
     if (FOutput.isEmpty())
         return;
-    if (FAside.isEmpty())
-        QFile::remove(FOutput);
-    else
-        RenameReplacing(FAside, FOutput); // replaces the partial file in the same step
+    if (FAside.isEmpty()) {
+        if (!QFile::remove(FOutput) && QFileInfo(FOutput).isFile()) {
+            FOutput.clear(); // still written down: a later claim or start removes it
+            return;
+        }
+    } else if (!RenameReplacing(FAside, FOutput)) { // replaces the partial file in the same step
+        IUserPrompts::Current().ShowMessage(
+            nullptr, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+            FormatText(LoadResString(rsEarlierOutputNotMovedBack), {FOutput, FAside}));
+        FOutput.clear();
+        FAside.clear();
+        return;
+    }
     Settled();
+}
+
+void TOutputSetAside::Release()
+{
+    Restore();
+    FClaim.Release();
 }
 
 void TOutputSetAside::Settled()
 {
-    if (FJournal && !FOutput.isEmpty())
+    // The claim first: once it says settled, no one puts anything back, whatever the journal says.
+    FClaim.Settled();
+    if (FJournal)
         FJournal->Settled(FOutput);
     FOutput.clear();
     FAside.clear();

@@ -1,6 +1,8 @@
 #include "engine/TSetAsideJournal.h"
 
 #include "engine/SettingsStore.h"
+#include "engine/TOutputClaim.h"
+#include "engine/TProcessJournal.h"
 
 #include "platform/FileMoves.h"
 #include "platform/IUserPrompts.h"
@@ -10,7 +12,6 @@
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -30,11 +31,6 @@ const QString MachineKey = QStringLiteral("Machine");
 QString machineId()
 {
     return QString::fromLatin1(QSysInfo::machineUniqueId());
-}
-
-TDbCollectionItem* journalCollection(TDbFile* store)
-{
-    return WritableCollection(store, QStringLiteral("Options"));
 }
 
 QList<JsonValue> readItems(TDbCollectionItem& collection)
@@ -64,76 +60,47 @@ bool writeItems(TDbCollectionItem& collection, const QList<JsonValue>& items)
     return collection.NewOrUpdateRecord(RecordId, record);
 }
 
-// Writes the items back when `edit` changed them (it says so). Both programs keep entries here: a
-// write refused because the other one wrote the journal since this store read it is made once more
-// on the journal as it is now. A failure to write is swallowed: the pass goes on guarded in this
-// process only.
-template <typename Edit> void updateItems(TDbCollectionItem& collection, Edit edit)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QList<JsonValue> items = readItems(collection);
-        if (!edit(items) || writeItems(collection, items) || collection.LastChangeFailed())
-            return;
-    }
-}
-
-} // namespace
-
-void TSetAsideJournal::Record(const QString& output, const QString& aside)
-{
-    TDbCollectionItem* collection = journalCollection(FStore);
-    if (!collection)
-        return;
-    JsonValue item = JsonValue::makeObject();
-    item.setMember(OutputKey, JsonValue::makeString(output));
-    item.setMember(AsideKey, JsonValue::makeString(aside));
-    item.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
-    item.setMember(BootKey, JsonValue::makeString(CurrentBootId()));
-    item.setMember(MachineKey, JsonValue::makeString(machineId()));
-    updateItems(*collection, [&](QList<JsonValue>& items) {
-        items.append(item);
-        return true;
-    });
-}
-
-void TSetAsideJournal::Settled(const QString& output)
-{
-    TDbCollectionItem* collection = journalCollection(FStore);
-    if (!collection)
-        return;
-    const qint64 pid = CurrentProcessId();
-    updateItems(*collection, [&](QList<JsonValue>& items) {
-        return items.removeIf([&](const JsonValue& item) {
-            return item.member(OutputKey).asString() == output && item.member(PidKey).asInt() == pid &&
-                   item.member(MachineKey).asString() == machineId();
-        }) > 0;
-    });
-}
-
-QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
+// The shared journal of earlier versions: written back on the journal as it is now when another
+// program wrote it since this store read it.
+QStringList restoreShared(TDbFile& store)
 {
     QStringList restored;
-    TDbCollectionItem* collection = journalCollection(&store);
+    TDbCollectionItem* collection = WritableCollection(&store, QStringLiteral("Options"));
     if (!collection)
         return restored;
-    updateItems(*collection, [&](QList<JsonValue>& items) {
-        return items.removeIf([&](const JsonValue& item) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QList<JsonValue> items = readItems(*collection);
+        const qsizetype removed = items.removeIf([&](const JsonValue& item) {
             if (item.member(MachineKey).asString() != machineId() ||
                 ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
                 return false; // another machine's, or its pass may still be going on
             const QString output = item.member(OutputKey).asString();
             const QString aside = item.member(AsideKey).asString();
-            if (output.isEmpty())
+            if (output.isEmpty() || aside.isEmpty() || !QFileInfo::exists(aside))
                 return true;
-            if (aside.isEmpty()) {
-                QFile::remove(output); // written by the pass that never settled: not a whole file
-            } else if (QFileInfo::exists(aside) && RenameReplacing(aside, output)) {
-                restored.append(output); // over the partial file, in one step
-            }
-            // An aside that is gone was never moved or was settled already: the output stays.
+            TOutputClaim claim;
+            if (claim.Claim(output) != TOutputClaim::TResult::Claimed)
+                return false;                    // a program works on it now: for a later start
+            if (!RenameReplacing(aside, output)) // over the partial file, in one step
+                return false;
+            restored.append(output);
             return true;
-        }) > 0;
-    });
+        });
+        if (removed == 0 || writeItems(*collection, items) || collection->LastChangeFailed())
+            break;
+    }
+    return restored;
+}
+
+} // namespace
+
+QStringList TSetAsideJournal::RestoreUnsettled(TDbFile& store)
+{
+    QStringList restored = TProcessJournal::RestoreEnded();
+    for (const QString& output : restoreShared(store)) {
+        if (!restored.contains(output))
+            restored.append(output);
+    }
     return restored;
 }
 

@@ -169,6 +169,19 @@ const std::map<int, Entry>& table()
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
+        {65520, QT_TRANSLATE_NOOP3("ResStrings", "being converted by another program", "65520")},
+        {65521, QT_TRANSLATE_NOOP3("ResStrings", "would overwrite the output of %s", "65521")},
+        {65522, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The output file cannot be claimed for this program (%s): %s", "65522")},
+        {65523,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "The earlier output cannot be kept safe, so the file is not converted: %s cannot be written: %s",
+             "65523")},
+        {65524, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The earlier output file %s could not be moved back from %s. It will be "
+                                   "put back at the next start.",
+                                   "65524")},
     };
     return entries;
 }

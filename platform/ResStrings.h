@@ -130,6 +130,12 @@ enum ResStringId : quint16
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,
+    // Several programs at once on one output folder.
+    rsOutputBeingConverted = 65520,
+    rsOutputWouldOverwriteOutputOf = 65521,
+    rsOutputNotClaimed = 65522,
+    rsOutputNotGuarded = 65523,
+    rsEarlierOutputNotMovedBack = 65524,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

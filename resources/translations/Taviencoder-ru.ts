@@ -559,6 +559,31 @@
         <comment>65361</comment>
         <translation>Готово файлов: %s, с ошибкой: %s</translation>
     </message>
+    <message>
+        <source>being converted by another program</source>
+        <comment>65520</comment>
+        <translation>преобразуется другой программой</translation>
+    </message>
+    <message>
+        <source>would overwrite the output of %s</source>
+        <comment>65521</comment>
+        <translation>перезаписал бы выходной файл для %s</translation>
+    </message>
+    <message>
+        <source>The output file cannot be claimed for this program (%s): %s</source>
+        <comment>65522</comment>
+        <translation>Выходной файл не удаётся занять для этой программы (%s): %s</translation>
+    </message>
+    <message>
+        <source>The earlier output cannot be kept safe, so the file is not converted: %s cannot be written: %s</source>
+        <comment>65523</comment>
+        <translation>Прежний выходной файл нельзя защитить, поэтому файл не кодируется: не удаётся записать %s: %s</translation>
+    </message>
+    <message>
+        <source>The earlier output file %s could not be moved back from %s. It will be put back at the next start.</source>
+        <comment>65524</comment>
+        <translation>Прежний выходной файл %s не удалось вернуть из %s. Он будет восстановлен при следующем запуске.</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -66,6 +66,7 @@ class TestCli : public QObject
         // The user's own settings stay out of reach, whatever a test forgets to pass.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), work(QStringLiteral("state")));
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(QProcess::nullDevice());
     }
@@ -454,7 +455,7 @@ private slots:
                        source(FClip, QStringLiteral("next.mkv"))});
         QVERIFY(process.waitForStarted());
         // ffmpeg runs once the clip's output file has been set aside.
-        QTRY_VERIFY_WITH_TIMEOUT(FolderEntries(work(QStringLiteral("out"))).size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(OutputEntries(work(QStringLiteral("out"))).size() == 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(), 30000);
         const QList<qint64> ffmpeg = ChildProcessIds(process.processId());
         ::kill(pid_t(process.processId()), signal);
@@ -489,8 +490,14 @@ private slots:
             reader.Load();
             return reader.CollectionByName(QStringLiteral("Options"))->GetRecord(id);
         };
+        // The run's entries, in its journal of its own.
         const auto setAsideItems = [&] {
-            return stored(QStringLiteral("SetAside")).member(QStringLiteral("Items")).size();
+            qsizetype items = 0;
+            const QString journals = work(QStringLiteral("state/taviencoder"));
+            for (const QString& name : FolderEntries(journals))
+                items +=
+                    JsonValue::parse(ReadFile(journals + u'/' + name)).member(QStringLiteral("Items")).size();
+            return items;
         };
         QProcess process;
         prepare(process);
@@ -530,7 +537,7 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         for (qint64 pid : ffmpeg) // ffmpeg goes with it
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 30000);
-        QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2); // the hidden one and the partial one
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))).size(), 2); // the hidden one and the partial one
 
         // Any later run puts the earlier output back first, and says so once.
         const QString message = QStringLiteral("These earlier output files have been restored:\n") + earlier;

@@ -167,6 +167,8 @@ private slots:
     {
         FWork = std::make_unique<QTemporaryDir>();
         QVERIFY(FWork->isValid());
+        // The journals of the runs (the window's and a command line's it starts) go to the test's folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(work(QStringLiteral("state"))));
         FDialogs.clear();
         FPrompts.asked.clear();
         FPrompts.answers.clear();
@@ -923,7 +925,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(earlier).size() > 1000, 30000);
         ::kill(pid_t(cli.processId()), SIGKILL);
         QVERIFY(cli.waitForFinished(30000));
-        QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 2);
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))).size(), 2);
 
         const auto restoredMessages = [this, earlier] {
             return FPrompts.texts()

@@ -97,4 +97,12 @@ inline QStringList FolderEntries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The same without the claim files of passes under way (or of a program killed during one).
+inline QStringList OutputEntries(const QString& folder)
+{
+    QStringList entries = FolderEntries(folder);
+    entries.removeIf([](const QString& name) { return name.startsWith(QStringLiteral(".tavi-claim-")); });
+    return entries;
+}
+
 } // namespace EncodeTestKit

@@ -4,6 +4,7 @@
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
+#include "engine/TProcessJournal.h"
 #include "engine/TSetAsideJournal.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileMoves.h"
@@ -63,6 +64,21 @@ class TestEncodeQueue : public QObject
         OpenStore(*FStore, FWork->path(), settings);
     }
 
+    QString journals() const { return work(QStringLiteral("state/taviencoder")); }
+
+    // The entries of every journal in the user's state folder, as a start would read them.
+    QList<JsonValue> journalItems() const
+    {
+        QList<JsonValue> items;
+        const QString folder = journals();
+        for (const QString& name : FolderEntries(folder)) {
+            const JsonValue journal = JsonValue::parse(ReadFile(folder + u'/' + name));
+            for (const JsonValue& item : journal.member(QStringLiteral("Items")).items())
+                items << item;
+        }
+        return items;
+    }
+
     std::unique_ptr<TEncodeQueue> newQueue()
     {
         return std::make_unique<TEncodeQueue>(FStore.get(), Ffmpeg());
@@ -88,6 +104,9 @@ private slots:
     {
         FWork = std::make_unique<QTemporaryDir>();
         QVERIFY(FWork->isValid());
+        // The journals go to the test's folder, not the user's.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(work(QStringLiteral("state"))));
+        QCOMPARE(TProcessJournal::DefaultFolder(), journals());
         useSettings();
     }
 
@@ -388,37 +407,31 @@ private slots:
                  restored ? 0 : 1);
     }
 
-    void bothProgramsKeepTheirEntriesInOneSettingsFile()
+    void eachProgramKeepsItsEntriesInAJournalOfItsOwn()
     {
-        // A second store on the same settings file stands for the other program (the command line
-        // beside the window): each writes its entries on top of a journal the other has changed.
-        TDbFile other;
-        ConfigureSettingsStore(other);
-        other.SetFileName(FStore->FileName());
-        other.Load();
-        TSetAsideJournal window(FStore.get());
-        TSetAsideJournal cli(&other);
+        // Two journals in one folder stand for two programs (the command line beside the window):
+        // neither writes the other's file, so neither loses the other's entries.
+        TProcessJournal window(journals());
+        TProcessJournal cli(journals());
+        QVERIFY(window.FileName() != cli.FileName());
         const auto outputs = [this] {
-            TDbFile reader;
-            ConfigureSettingsStore(reader);
-            reader.SetFileName(FStore->FileName());
-            reader.Load();
             QStringList all;
-            const JsonValue record =
-                reader.CollectionByName(QStringLiteral("Options"))->GetRecord(QStringLiteral("SetAside"));
-            for (const JsonValue& item : record.member(QStringLiteral("Items")).items())
+            for (const JsonValue& item : journalItems())
                 all << item.member(QStringLiteral("Output")).asString();
+            all.sort();
             return all;
         };
 
-        window.Record(QStringLiteral("a.mp4"), QString());
-        cli.Record(QStringLiteral("b.mp4"), QString());
-        window.Record(QStringLiteral("c.mp4"), QString());
+        QString reason;
+        QVERIFY(window.Record(QStringLiteral("a.mp4"), QString(), &reason));
+        QVERIFY(cli.Record(QStringLiteral("b.mp4"), QString(), &reason));
+        QVERIFY(window.Record(QStringLiteral("c.mp4"), QString(), &reason));
         QCOMPARE(outputs(),
                  (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}));
         cli.Settled(QStringLiteral("b.mp4"));
         window.Settled(QStringLiteral("a.mp4"));
         QCOMPARE(outputs(), QStringList{QStringLiteral("c.mp4")});
+        QCOMPARE(FolderEntries(journals()), QStringList{QFileInfo(window.FileName()).fileName()});
     }
 
     void eachSetAsideIsWrittenDownUntilThePassSettles()
@@ -429,28 +442,24 @@ private slots:
         QDir().mkpath(work(QStringLiteral("out")));
         const QString earlierPath = output(QStringLiteral("long.mp4"));
         QVERIFY(WriteFile(earlierPath, "the earlier good output"));
-        // What a program started now would find in the settings file.
-        const auto journal = [this] {
-            TDbFile reader;
-            ConfigureSettingsStore(reader);
-            reader.SetFileName(FStore->FileName());
-            reader.Load();
-            return reader.CollectionByName(QStringLiteral("Options"))
-                ->GetRecord(QStringLiteral("SetAside"))
-                .member(QStringLiteral("Items"));
-        };
+        // What a program started now would find in the user's state folder.
+        const auto journal = [this] { return journalItems(); };
         auto queue = newQueue();
         queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
-        const JsonValue items = journal();
+        const QList<JsonValue> items = journal();
         QCOMPARE(items.size(), 1);
-        const JsonValue item = items.items().front();
+        const JsonValue item = items.front();
         QCOMPARE(item.member(QStringLiteral("Output")).asString(), earlierPath);
         const QString aside = item.member(QStringLiteral("Aside")).asString();
         QCOMPARE(QFileInfo(aside).path(), work(QStringLiteral("out")));
         QCOMPARE(QFileInfo(aside).fileName().size(), 14); // short, whatever the output's name
         QCOMPARE(ReadFile(aside), QByteArray("the earlier good output"));
-        QCOMPARE(item.member(QStringLiteral("Pid")).asInt(), QCoreApplication::applicationPid());
+        // In a journal of this process's own.
+        const QStringList files = FolderEntries(journals());
+        QCOMPARE(files.size(), 1);
+        const JsonValue file = JsonValue::parse(ReadFile(journals() + u'/' + files.front()));
+        QCOMPARE(file.member(QStringLiteral("Pid")).asInt(), QCoreApplication::applicationPid());
 
         queue->Abort();
         QCOMPARE(journal().size(), 0);

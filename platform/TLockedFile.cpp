@@ -1,0 +1,154 @@
+#include "platform/TLockedFile.h"
+
+#include <QFile>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef Q_OS_WIN
+// The locked descriptor still names the file at `path`: no holder removed it while we locked.
+bool stillThere(int fd, const QByteArray& path)
+{
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
+}
+
+void setReason(QString* reason, int error)
+{
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(error));
+}
+#endif
+
+} // namespace
+
+TLockedFile::~TLockedFile()
+{
+    Release(false);
+}
+
+TLockedFile::TResult TLockedFile::Lock(const QString& path, TOpen open, QString* reason)
+{
+    Release(false);
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_RDWR | O_CLOEXEC | (open == TOpen::Create ? O_CREAT : 0);
+    // A holder removes the file before it lets go, so a lock on a removed file is tried again; each
+    // round needs another program's release in between, so this ends.
+    for (int round = 0; round < 1000; ++round) {
+        const int fd = ::open(name.constData(), flags, 0644);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT && open == TOpen::Existing)
+                return TResult::Missing;
+            setReason(reason, error);
+            return TResult::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return TResult::Busy;
+            setReason(reason, error);
+            return TResult::Failed;
+        }
+        if (stillThere(fd, name)) {
+            FFd = fd;
+            FPath = path;
+            return TResult::Held;
+        }
+        ::close(fd);
+        if (open == TOpen::Existing && !QFile::exists(path))
+            return TResult::Missing;
+    }
+    return TResult::Busy;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(open);
+    if (reason)
+        reason->clear();
+    return TResult::Failed;
+#endif
+}
+
+QByteArray TLockedFile::Read() const
+{
+    QByteArray bytes;
+#ifndef Q_OS_WIN
+    if (FFd < 0)
+        return bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(FFd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, got);
+        at += got;
+    }
+#endif
+    return bytes;
+}
+
+bool TLockedFile::Write(const QByteArray& bytes, QString* reason)
+{
+#ifndef Q_OS_WIN
+    if (FFd < 0) {
+        setReason(reason, EBADF);
+        return false;
+    }
+    if (::ftruncate(FFd, 0) != 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t put = ::pwrite(FFd, bytes.constData() + at, size_t(bytes.size() - at), off_t(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            setReason(reason, put < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += put;
+    }
+    if (::fdatasync(FFd) != 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(reason);
+    return false;
+#endif
+}
+
+void TLockedFile::Release(bool remove)
+{
+#ifndef Q_OS_WIN
+    if (FFd < 0)
+        return;
+    if (remove)
+        ::unlink(QFile::encodeName(FPath).constData());
+    ::close(FFd); // lets go of the lock
+    FFd = -1;
+    FPath.clear();
+#else
+    Q_UNUSED(remove);
+#endif
+}
