@@ -66,9 +66,10 @@ function(tavi_add_qtest name)
     TAVI_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  # No session bus: the notifications of the tests' runs never reach the desktop of whoever runs them.
+  # No session bus: the notifications of the tests' runs never reach the desktop of whoever runs them;
+  # the journals of their runs stay in the build tree, out of the user's state folder.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-                       "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/taviencoder-tests")
+                       "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/taviencoder-tests;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state")
   if(ARG_LABELS)
     set_property(TEST ${name} APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()

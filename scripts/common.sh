@@ -11,6 +11,7 @@ TAVI_PACKAGES=(
   libgl-dev
   ffmpeg desktop-file-utils dbus
   python3-mockupdb
+  parallel
 )
 
 # What .ci/run needs besides: the format check, Debian's Python for the include check, clang with
