@@ -475,6 +475,58 @@ private slots:
         QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
 
+    void anOutputAnotherProgramConvertsIsLeftToIt()
+    {
+        // A second queue claims outputs as another program would: through the claim file beside them.
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlierPath = output(QStringLiteral("long.mp4"));
+        QVERIFY(WriteFile(earlierPath, "the earlier good output"));
+        const QString source = this->source(FLong, QStringLiteral("long.mkv"));
+        auto other = newQueue();
+        other->addFiles({source});
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+
+        auto queue = newQueue();
+        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
+        queue->addFiles({source, this->source(FClip, QStringLiteral("free.mkv"))});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsOutputBeingConverted));
+        QCOMPARE(queue->Status(1), Done);
+        QCOMPARE(passesStarted.count(), 1);
+        QVERIFY(other->Running());
+
+        other->Abort(); // the claim goes with the pass: the output is free again, its claim file gone
+        QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("free.mp4"), QStringLiteral("long.mp4")}));
+    }
+
+    void aGuardThatCannotBeWrittenDownStartsNoPass()
+    {
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlierPath = output(QStringLiteral("movie.mp4"));
+        QVERIFY(WriteFile(earlierPath, "the earlier good output"));
+        // A file where the journals' folder would be: it cannot be made, whoever runs the test.
+        QVERIFY(WriteFile(work(QStringLiteral("blocked")), "a file"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(work(QStringLiteral("blocked"))));
+        auto queue = newQueue();
+        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
+        queue->addFiles({source(FClip, QStringLiteral("movie.mkv"))});
+        WAIT_IDLE(queue);
+        QCOMPARE(queue->State(0), TEncodeQueue::qsError);
+        const QString prefix =
+            QStringLiteral("The earlier output cannot be kept safe, so the file is not converted: ") +
+            work(QStringLiteral("blocked/taviencoder/"));
+        QVERIFY2(queue->Status(0).startsWith(MarkerError + prefix), qPrintable(queue->Status(0)));
+        QCOMPARE(passesStarted.count(), 0);
+        QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("movie.mp4")});
+    }
+
     void abortEndsFfmpegAtOnceAndRestoresTheEarlierOutput()
     {
         useSettings([](JsonValue& s) {
