@@ -24,11 +24,6 @@ const QString ItemsKey = QStringLiteral("Items");
 const QString OutputKey = QStringLiteral("Output");
 const QString AsideKey = QStringLiteral("Aside");
 
-QString machineId()
-{
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
-}
-
 // The host name as part of a file name: a home folder shared by several machines keeps them apart.
 QString hostPart()
 {
@@ -53,7 +48,7 @@ JsonValue journalText(const QList<JsonValue>& items)
     for (const JsonValue& item : items)
         list.append(item);
     JsonValue journal = JsonValue::makeObject();
-    journal.setMember(MachineKey, JsonValue::makeString(machineId()));
+    journal.setMember(MachineKey, JsonValue::makeString(CurrentMachineId()));
     journal.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
     journal.setMember(BootKey, JsonValue::makeString(CurrentBootId()));
     journal.setMember(ItemsKey, list);
@@ -75,7 +70,7 @@ void restoreJournal(const QString& path, QStringList& restored)
     if (lock.Lock(path, TLockedFile::TOpen::Existing) != TLockedFile::TResult::Held)
         return;
     const JsonValue journal = JsonValue::parse(lock.Read());
-    if (!journal.isObject() || journal.member(MachineKey).asString() != machineId() ||
+    if (!journal.isObject() || journal.member(MachineKey).asString() != CurrentMachineId() ||
         ProcessMayRun(journal.member(PidKey).asInt(), journal.member(BootKey).asString()))
         return; // another machine's, or its passes may still be going on
     QList<JsonValue> left;

@@ -13,7 +13,6 @@
 #include "json/JsonValue.h"
 
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <exception>
 
@@ -26,12 +25,6 @@ const QString AsideKey = QStringLiteral("Aside");
 const QString PidKey = QStringLiteral("Pid");
 const QString BootKey = QStringLiteral("Boot");
 const QString MachineKey = QStringLiteral("Machine");
-
-// The store may be shared by several machines (MongoDB): an entry is settled only where it was made.
-QString machineId()
-{
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
-}
 
 QList<JsonValue> readItems(TDbCollectionItem& collection)
 {
@@ -71,7 +64,7 @@ QStringList restoreShared(TDbFile& store)
     for (int attempt = 0; attempt < 2; ++attempt) {
         QList<JsonValue> items = readItems(*collection);
         const qsizetype removed = items.removeIf([&](const JsonValue& item) {
-            if (item.member(MachineKey).asString() != machineId() ||
+            if (item.member(MachineKey).asString() != CurrentMachineId() ||
                 ProcessMayRun(item.member(PidKey).asInt(), item.member(BootKey).asString()))
                 return false; // another machine's, or its pass may still be going on
             const QString output = item.member(OutputKey).asString();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -47,6 +48,11 @@ QString CurrentBootId()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(file.readAll().trimmed());
+}
+
+QString CurrentMachineId()
+{
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
 }
 
 bool ProcessMayRun(qint64 pid, const QString& bootId)

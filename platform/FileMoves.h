@@ -15,6 +15,8 @@ bool RenameReplacing(const QString& from, const QString& to);
 // runs in (a process id of an earlier boot names no running process).
 qint64 CurrentProcessId();
 QString CurrentBootId();
+// This machine, as several machines sharing files tell each other's entries apart.
+QString CurrentMachineId();
 
 // Whether process `pid` of boot `bootId` may still run: false only when it surely does not.
 bool ProcessMayRun(qint64 pid, const QString& bootId);

@@ -1,5 +1,7 @@
 #include "platform/TFileLock.h"
 
+#include "platform/TLockedFile.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -8,28 +10,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-#ifndef Q_OS_WIN
-// The locked descriptor still names the file at `path`: it was not replaced while we waited.
-bool stillThere(int fd, const QByteArray& path)
-{
-    struct stat held
-    {
-    };
-    struct stat now
-    {
-    };
-    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev &&
-           held.st_ino == now.st_ino;
-}
-#endif
-
-} // namespace
 
 TFileLock::TFileLock(const QString& path, int waitMs)
 {
@@ -41,7 +23,7 @@ TFileLock::TFileLock(const QString& path, int waitMs)
         if (fd < 0)
             return;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (stillThere(fd, name)) {
+            if (TLockedFile::StillAtPath(fd, name)) {
                 FFd = fd;
                 return;
             }

@@ -14,19 +14,6 @@
 namespace {
 
 #ifndef Q_OS_WIN
-// The locked descriptor still names the file at `path`: no holder removed it while we locked.
-bool stillThere(int fd, const QByteArray& path)
-{
-    struct stat held
-    {
-    };
-    struct stat now
-    {
-    };
-    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev &&
-           held.st_ino == now.st_ino;
-}
-
 void setReason(QString* reason, int error)
 {
     if (reason)
@@ -35,6 +22,24 @@ void setReason(QString* reason, int error)
 #endif
 
 } // namespace
+
+bool TLockedFile::StillAtPath(int fd, const QByteArray& path)
+{
+#ifndef Q_OS_WIN
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
 
 TLockedFile::~TLockedFile()
 {
@@ -66,7 +71,7 @@ TLockedFile::TResult TLockedFile::Lock(const QString& path, TOpen open, QString*
             setReason(reason, error);
             return TResult::Failed;
         }
-        if (stillThere(fd, name)) {
+        if (StillAtPath(fd, name)) {
             FFd = fd;
             FPath = path;
             return TResult::Held;

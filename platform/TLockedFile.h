@@ -41,6 +41,9 @@ public:
     // file that is no longer at its path (it stays where it cannot be removed).
     void Release(bool remove);
 
+    // The open file `fd` is still the one at `path`: no one removed or replaced it meanwhile.
+    static bool StillAtPath(int fd, const QByteArray& path);
+
 private:
     int FFd = -1;
     QString FPath;
