@@ -47,25 +47,41 @@ JsonValue ReadOptions(const TDbFile& store)
     return settings;
 }
 
-QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform)
+namespace {
+
+QString folderKey(int kind)
 {
-    const bool source = kind == 0;
-    const QString folder = ReadOptionText(
-        store, source ? platform.defaultSourceDir : platform.defaultOutputDir, OptionsCollection,
-        source ? QStringLiteral("WinVideoDir") : QStringLiteral("OutputDir"), OptionsRecord);
+    return kind == 0 ? QStringLiteral("WinVideoDir") : QStringLiteral("OutputDir");
+}
+
+QString defaultFolder(int kind, const PlatformValues& platform)
+{
+    return kind == 0 ? platform.defaultSourceDir : platform.defaultOutputDir;
+}
+
+} // namespace
+
+QString GetOptionDir(const TDbFile& store, int kind, const PlatformValues& platform)
+{
+    const QString folder = ReadOptionText(store, defaultFolder(kind, platform), OptionsCollection,
+                                          folderKey(kind), OptionsRecord);
     return ExpandSettingsPath(store, folder, platform);
 }
 
-QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
+void StoreDefaultOptionDir(TDbFile& store, int kind, const PlatformValues& platform)
+{
+    // A record written by the other folder's default lacks this member: it gets the default too,
+    // not an empty folder.
+    if (!readRecord(store, OptionsCollection, OptionsRecord).hasMember(folderKey(kind)))
+        WriteOptionText(store, defaultFolder(kind, platform), OptionsCollection, folderKey(kind),
+                        OptionsRecord);
+}
+
+QString ReadOptionText(const TDbFile& store, const QString& defaultValue, const QString& collection,
                        const QString& key, const QString& id)
 {
     const JsonValue record = readRecord(store, collection, id);
-    // A record written by the other folder reader lacks this member: it gets the default too, not
-    // an empty folder.
-    if (record.hasMember(key))
-        return record.member(key).asString();
-    WriteOptionText(store, defaultValue, collection, key, id);
-    return defaultValue;
+    return record.hasMember(key) ? record.member(key).asString() : defaultValue;
 }
 
 void WriteOptionText(TDbFile& store, const QString& value, const QString& collection, const QString& key,

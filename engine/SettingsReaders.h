@@ -17,12 +17,19 @@ JsonValue ReadOptions(const TDbFile& store);
 
 // The folder setting of `kind`, with the settings-folder prefix expanded: kind 0 is the folder
 // the Open dialog starts in ("WinVideoDir"), kind 1 the output folder ("OutputDir"). A record or
-// member that is missing gives the platform's default folder, which is then stored.
-QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform = PlatformValues::current());
+// member that is missing gives the platform's default folder. Never changes the store.
+QString GetOptionDir(const TDbFile& store, int kind,
+                     const PlatformValues& platform = PlatformValues::current());
 
-// The text of member `key` of record `id` of `collection`. When the collection, the record or the
-// member is missing, `defaultValue` is returned and written with WriteOptionText.
-QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
+// Writes the platform's default folder of `kind` (see GetOptionDir) into the settings record when
+// the record or its member is missing, so that the user finds it there; a stored value, the empty
+// text included, stays. A failure is swallowed, as WriteOptionText's.
+void StoreDefaultOptionDir(TDbFile& store, int kind,
+                           const PlatformValues& platform = PlatformValues::current());
+
+// The text of member `key` of record `id` of `collection`; `defaultValue` when the collection, the
+// record or the member is missing. Never changes the store.
+QString ReadOptionText(const TDbFile& store, const QString& defaultValue, const QString& collection,
                        const QString& key, const QString& id);
 
 // Sets member `key` of record `id` of `collection` to `value`, creating the record when there is
