@@ -164,14 +164,19 @@ void TFormEncoder::ShowProgress()
                           {QString::number(progress.Done), QString::number(progress.Total),
                            QString::number(qint64(progress.Percent)), left});
     }
-    ui->LabelProgress->setText(text);
+    // Most progress texts of a long queue leave its line as it was: the label is laid out again
+    // only when it changes.
+    if (ui->LabelProgress->text() != text)
+        ui->LabelProgress->setText(text);
     QWidget* frame = FrameWindow();
     if (frame == this)
         return;
     if (FFrameTitle.isEmpty())
         FFrameTitle = frame->windowTitle();
-    frame->setWindowTitle(FSession->Running() && !text.isEmpty() ? FFrameTitle + QStringLiteral(" - ") + text
-                                                                 : FFrameTitle);
+    const QString title =
+        FSession->Running() && !text.isEmpty() ? FFrameTitle + QStringLiteral(" - ") + text : FFrameTitle;
+    if (frame->windowTitle() != title)
+        frame->setWindowTitle(title);
 }
 
 void TFormEncoder::RunFinished()
