@@ -240,7 +240,7 @@ void TFormMain::AddFilesToQueue(const QStringList& files)
 void TFormMain::MenuOptionsClick()
 {
     try {
-        if (TDbCollectionItem* options = FDbF1->CollectionByName(QStringLiteral("Options")))
+        if (TDbCollectionItem* options = FDbF1->CollectionByName(SettingsNames::OptionsCollection))
             options->FormShow(QString());
     } catch (const std::exception& e) {
         ShowException(QString::fromStdString(e.what()));

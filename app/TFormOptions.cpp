@@ -5,6 +5,7 @@
 #include "binding/TLayerOfComps.h"
 #include "engine/ContractSettingsPath.h"
 #include "engine/SettingsReaders.h"
+#include "engine/SettingsStore.h"
 #include "engine/TVideoRateTableRow.h"
 #include "engine/TVideoSizeTableRow.h"
 #include "platform/IUserPrompts.h"
@@ -18,8 +19,6 @@
 #include <QDir>
 
 namespace {
-
-const QString optionsName = QStringLiteral("Options"); // the collection and its one record
 
 // The tree node's page.
 constexpr int PageRole = Qt::UserRole;
@@ -47,9 +46,14 @@ TFormOptions::~TFormOptions() = default;
 
 void TFormOptions::Register(TFormMain& mainForm)
 {
-    mainForm.RegisterFormClass(
-        QString::fromLatin1(staticMetaObject.className()),
-        [](TFormMain* owner) -> TChildForm* { return new TFormOptions(*owner->DbF1()); });
+    mainForm.RegisterFormClass(SettingsNames::OptionsForm, [](TFormMain* owner) -> TChildForm* {
+        return new TFormOptions(*owner->DbF1());
+    });
+}
+
+QString TFormOptions::ClassName() const
+{
+    return SettingsNames::OptionsForm;
 }
 
 void TFormOptions::FormCreate()
@@ -84,13 +88,14 @@ void TFormOptions::FormCreate()
     LayerComps->AddComp(QStringLiteral("Duration"), ui->EditDuration, vt_String);
     LayerComps->AddComp(QStringLiteral("Filters"), ui->EditFilters, vt_String);
 
-    CollData = FDbFile.SC(optionsName);
+    CollData = FDbFile.SC(SettingsNames::OptionsCollection);
 
     // Loading selects the stored resolution and format; their change handler would then replace
     // the stored bit rate by the preset's, so it is connected only once the load is done.
     SetResolutionChangeHandlers(false);
     const JsonValue record =
-        CollData.Records ? CollData.Records->GetRecord(optionsName, FRecordCntr, true) : JsonValue();
+        CollData.Records ? CollData.Records->GetRecord(SettingsNames::OptionsRecord, FRecordCntr, true)
+                         : JsonValue();
     LayerComps->SetCompInfo(record);
     SetResolutionChangeHandlers(true);
 
@@ -181,7 +186,8 @@ void TFormOptions::BitBtnSaveClick()
     if (CollData.Records) {
         TDbCollectionItem& records = *CollData.Records;
         // Updates the record this window read, or creates it when there was none.
-        if (!records.NewOrUpdateRecord(optionsName, LayerComps->GetCompInfo(), FRecordCntr)) {
+        if (!records.NewOrUpdateRecord(SettingsNames::OptionsRecord, LayerComps->GetCompInfo(),
+                                       FRecordCntr)) {
             ShowSaveRefused(records);
             return;
         }
@@ -193,13 +199,14 @@ void TFormOptions::ShowSaveRefused(const TDbCollectionItem& records)
 {
     IUserPrompts& prompts = IUserPrompts::Current();
     if (!records.LastChangeFailed()) {
-        prompts.ShowMessage(this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
-                            FormatText(LoadResString(rsRecordChangedByOther), {optionsName}));
+        prompts.ShowMessage(
+            this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+            FormatText(LoadResString(rsRecordChangedByOther), {SettingsNames::OptionsRecord}));
         return;
     }
     // The store keeps the values in memory even when the file was not written; the counter is
     // taken again so that a later Save from this window is not refused as a change by another.
-    records.GetRecord(optionsName, FRecordCntr, true);
+    records.GetRecord(SettingsNames::OptionsRecord, FRecordCntr, true);
     const QString fileName = FDbFile.FileName();
     QString reason = records.LastChangeError();
     const QString namedFile = fileName + QStringLiteral(": ");

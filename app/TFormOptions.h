@@ -31,8 +31,10 @@ public:
     explicit TFormOptions(TDbFile& store, QWidget* parent = nullptr);
     ~TFormOptions() override;
 
-    // Registers this window class with the main frame's class registry, under its class name.
+    // Registers this window class with the main frame's class registry, under the name the settings
+    // store's collection "Options" gives (SettingsNames::OptionsForm), which is also its ClassName().
     static void Register(TFormMain& mainForm);
+    QString ClassName() const override;
 
     // Adds a page to the page tree; the first page added is shown.
     void AddItem(const QString& t, QWidget* TabSheet);

@@ -2,6 +2,7 @@
 
 #include "engine/OptionDefaults.h"
 #include "engine/PathText.h"
+#include "engine/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-const QString OptionsCollection = QStringLiteral("Options");
-const QString OptionsRecord = QStringLiteral("Options");
+using SettingsNames::OptionsCollection;
+using SettingsNames::OptionsRecord;
 
 // The collection named `name`, or null: the store raises for a name it does not define.
 TDbCollectionItem* findCollection(const TDbFile& store, const QString& name)

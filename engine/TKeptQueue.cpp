@@ -12,13 +12,12 @@
 
 namespace {
 
-const QString CollectionName = QStringLiteral("Queue");
 const QString RecordId = QStringLiteral("EncoderWindow");
 const QString FilesKey = QStringLiteral("Files");
 
 TDbCollectionItem* keptCollection(TDbFile* store)
 {
-    return WritableCollection(store, CollectionName);
+    return WritableCollection(store, SettingsNames::QueueCollection);
 }
 
 } // namespace
