@@ -17,7 +17,7 @@ if [ $# -eq 0 ]; then
     # Read by CMake at the first configure only; the folder keeps them. Every hardening Debian has.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" configure_build_dir "$build_dir" -DTAVI_BUILD_TESTS=OFF
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" configure_build_dir "$build_dir" -DTAVI_BUILD_TESTS=OFF >&2
   fi
 else
   build_dir=$1
