@@ -169,6 +169,7 @@ const std::map<int, Entry>& table()
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
+        {65440, QT_TRANSLATE_NOOP3("ResStrings", "The tree is shown again as it is stored.", "65440")},
     };
     return entries;
 }

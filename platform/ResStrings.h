@@ -130,6 +130,8 @@ enum ResStringId : quint16
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,
+    // The record-editing frame after a refused tree store.
+    rsTreeShownAsStored = 65440,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

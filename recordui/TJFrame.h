@@ -111,8 +111,16 @@ private:
     void DoSaveQueryDone(const JsonValue& aRecord);
     // Selects a node without the frame following the selection.
     void SelectQuietly(QTreeWidgetItem* node);
-    // Stores the tree after a change; shows the conflict message when the store refuses.
+    // Stores the tree after a change. When another writer stored it first, the change is dropped:
+    // the tree is shown again as stored (ShowStoredTree), and the user is told once.
     bool StoreTree();
+    bool StoreTree(const QString& showID);
+    // Loads the tree as it is stored and selects the node with identifier showID (else the node of
+    // the record being edited, else the first). The record being edited stays loaded, unsaved
+    // changes included, where the stored tree still names it.
+    void ShowStoredTree(const QString& showID);
+    // Removes a node that was just added, without following the selection.
+    void DropNewNode(QTreeWidgetItem* node);
     void NameEdited(const QString& text);
     bool TreeDragEvent(QEvent* event);
     void StartDrag();

@@ -559,6 +559,11 @@
         <comment>65361</comment>
         <translation>Готово файлов: %s, с ошибкой: %s</translation>
     </message>
+    <message>
+        <source>The tree is shown again as it is stored.</source>
+        <comment>65440</comment>
+        <translation>Дерево снова показано таким, каким оно сохранено.</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
