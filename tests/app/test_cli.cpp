@@ -323,8 +323,7 @@ private slots:
         QVERIFY(peer.Port());
         const QString ns = QStringLiteral("TaviEncoder.Options");
         if (!stored.isEmpty())
-            QVERIFY(peer.Put(
-                ns, QByteArray::fromHex(MongoPeerKit::Convert(QStringLiteral("encode"), {stored}).value(0))));
+            QVERIFY(MongoPeerKit::PutDocument(peer, ns, stored));
         if (onFind == "error") {
             const QByteArray body = QByteArray::fromHex(
                 MongoPeerKit::Convert(QStringLiteral("encode"),
@@ -368,8 +367,7 @@ private slots:
         QVERIFY(peer.Port());
         const QString ns = QStringLiteral("TaviEncoder.Options");
         if (!stored.isEmpty())
-            QVERIFY(peer.Put(
-                ns, QByteArray::fromHex(MongoPeerKit::Convert(QStringLiteral("encode"), {stored}).value(0))));
+            QVERIFY(MongoPeerKit::PutDocument(peer, ns, stored));
         const CliResult result =
             run({QStringLiteral("--dry-run"), QStringLiteral("--mongodb"),
                  QStringLiteral("127.0.0.1:%1").arg(peer.Port()), source(FClip, QStringLiteral("a.mkv"))});

@@ -106,4 +106,12 @@ inline QList<QByteArray> Convert(const QString& mode, const QList<QByteArray>& l
     return answers;
 }
 
+// Stores in `ns` of the peer the document that the Python expression `expression` makes (bson's
+// names and datetime in scope), so that a test can hold what JSON cannot write.
+inline bool PutDocument(MongoPeer& peer, const QString& ns, const QByteArray& expression)
+{
+    const QList<QByteArray> encoded = Convert(QStringLiteral("encode"), {expression});
+    return !encoded.isEmpty() && peer.Put(ns, QByteArray::fromHex(encoded.first()));
+}
+
 } // namespace MongoPeerKit

@@ -307,9 +307,7 @@ void TestMongoBackEnd::failedReadIsNoMissingRecord()
     MongoPeer peer(17);
     auto store = openStore(peer.Port());
     if (!stored.isEmpty())
-        QVERIFY(peer.Put(
-            QStringLiteral("TaviEncoder.Options"),
-            QByteArray::fromHex(MongoPeerKit::Convert(QStringLiteral("encode"), {stored}).value(0))));
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Options"), stored));
     if (hangUp)
         QVERIFY(peer.HangUpNext());
     JsonValue record;
