@@ -6,7 +6,8 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
+// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
+// settings: nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
@@ -14,6 +15,7 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeRunSetup.h"
@@ -309,8 +311,11 @@ int main(int argc, char* argv[])
         // No file is read or written: the store keeps the server's records.
     } else if (parser.isSet(settingsOption)) {
         settingsPath = parser.value(settingsOption);
-        if (!QFileInfo(settingsPath).isFile()) {
-            err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
+        if (const QFileInfo info(settingsPath); !info.isFile()) {
+            const ResStringId why = !info.exists() ? rsCliSettingsMissing
+                                    : info.isDir() ? rsCliSettingsIsFolder
+                                                   : rsCliSettingsNotFile;
+            err() << FormatText(LoadResString(why), {settingsPath}) << Qt::endl;
             return ExitUsage;
         }
     } else {
@@ -329,13 +334,20 @@ int main(int argc, char* argv[])
             return ExitUsage;
         }
     }
-    // A dry run changes nothing on disk: the defaults it reads stay in memory.
+    // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
     store.Load();
     // The store has shown why; encoding with the defaults in place of the user's settings would be
     // a silent surprise.
     if (store.SaveDisabled() || (useMongo && !store.DbIsOpen()))
         return ExitUsage;
+    // A settings record that could not be read (a server that failed the read) is not "no
+    // settings": the defaults would stand in for the user's settings without a word.
+    if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
+        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
+        return ExitUsage;
+    }
 
     const QString ffmpegPath = FindFfmpeg(ProgramDir());
     if (dryRun)

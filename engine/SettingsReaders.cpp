@@ -22,24 +22,30 @@ TDbCollectionItem* findCollection(const TDbFile& store, const QString& name)
     }
 }
 
-// Record `id` of collection `name`, or none when the collection, the record or the read is missing.
-JsonValue readRecord(const TDbFile& store, const QString& name, const QString& id)
+// Record `id` of collection `name` into `record`; NotFound also when there is no such collection.
+TRecordResult readRecord(const TDbFile& store, const QString& name, const QString& id, JsonValue& record)
 {
     const TDbCollectionItem* collection = findCollection(store, name);
     if (!collection)
-        return {};
-    try {
-        return collection->GetRecord(id);
-    } catch (const std::exception&) {
-        return {};
-    }
+        return TRecordResult::NotFound();
+    return collection->Read(id, record);
 }
 
 } // namespace
 
+TRecordResult ReadSettingsRecord(const TDbFile& store, JsonValue* record)
+{
+    JsonValue read;
+    const TRecordResult result = readRecord(store, OptionsCollection, OptionsRecord, read);
+    if (record)
+        *record = read;
+    return result;
+}
+
 JsonValue ReadOptions(const TDbFile& store)
 {
-    JsonValue settings = readRecord(store, OptionsCollection, OptionsRecord);
+    JsonValue settings;
+    readRecord(store, OptionsCollection, OptionsRecord, settings);
     // The store hands out copies, so the defaults filled in below never reach it.
     if (!settings.isObject())
         settings = JsonValue::makeObject();
@@ -59,12 +65,15 @@ QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform)
 QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
                        const QString& key, const QString& id)
 {
-    const JsonValue record = readRecord(store, collection, id);
+    JsonValue record;
+    const TRecordResult read = readRecord(store, collection, id, record);
     // A record written by the other folder reader lacks this member: it gets the default too, not
     // an empty folder.
     if (record.hasMember(key))
         return record.member(key).asString();
-    WriteOptionText(store, defaultValue, collection, key, id);
+    // A record that could not be read may well hold the member: nothing is written over it.
+    if (!read.IsFailed())
+        WriteOptionText(store, defaultValue, collection, key, id);
     return defaultValue;
 }
 
@@ -75,7 +84,9 @@ void WriteOptionText(TDbFile& store, const QString& value, const QString& collec
     if (!item)
         return;
     try {
-        JsonValue record = item->GetRecord(id);
+        JsonValue record;
+        if (item->Read(id, record).IsFailed())
+            return; // whatever is stored stays; a new record would stand beside it
         if (record.isObject()) {
             record.setMember(key, JsonValue::makeString(value));
             item->UpdateRecord(id, record);
