@@ -563,6 +563,8 @@
         <source>The tree is shown again as it is stored.</source>
         <comment>65440</comment>
         <translation>Дерево снова показано таким, каким оно сохранено.</translation>
+    </message>
+    <message>
         <source>the member "%s" is not a JSON object</source>
         <comment>65400</comment>
         <translation>член "%s" не является объектом JSON</translation>
