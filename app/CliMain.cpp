@@ -6,13 +6,15 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
+// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
+// settings: nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
 // (0: a quarter of the machine's cores, at least one); the default is one after another.
 
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeSession.h"
 #include "engine/TSetAsideJournal.h"
@@ -287,8 +289,11 @@ int main(int argc, char* argv[])
         // No file is read or written: the store keeps the server's records.
     } else if (parser.isSet(settingsOption)) {
         settingsPath = parser.value(settingsOption);
-        if (!QFileInfo(settingsPath).isFile()) {
-            err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
+        if (const QFileInfo info(settingsPath); !info.isFile()) {
+            const ResStringId why = !info.exists() ? rsCliSettingsMissing
+                                    : info.isDir() ? rsCliSettingsIsFolder
+                                                   : rsCliSettingsNotFile;
+            err() << FormatText(LoadResString(why), {settingsPath}) << Qt::endl;
             return ExitUsage;
         }
     } else {
@@ -307,12 +312,20 @@ int main(int argc, char* argv[])
             return ExitUsage;
         }
     }
-    // A dry run changes nothing on disk: the defaults it reads stay in memory.
+    // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
     // The store has shown why; encoding with the defaults in place of the user's settings would be
     // a silent surprise.
     if (!session.LoadSettings())
         return ExitUsage;
+    // A settings record that could not be read (a server that failed the read) is not "no
+    // settings": the defaults would stand in for the user's settings without a word.
+    if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
+        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
+        return ExitUsage;
+    }
+
     if (dryRun)
         return DryRun(session, files);
 

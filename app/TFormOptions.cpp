@@ -184,31 +184,31 @@ void TFormOptions::ChooseFolder(QLineEdit* edit)
 void TFormOptions::BitBtnSaveClick()
 {
     if (CollData.Records) {
-        TDbCollectionItem& records = *CollData.Records;
-        // Updates the record this window read, or creates it when there was none.
-        if (!records.NewOrUpdateRecord(SettingsNames::OptionsRecord, LayerComps->GetCompInfo(),
-                                       FRecordCntr)) {
-            ShowSaveRefused(records);
+        // Updates the record this window read, or creates it when there was none. What does not
+        // succeed leaves the store as it was and the window with the user's values, so Save may be
+        // pressed again.
+        const TRecordResult saved = CollData.Records->Change(
+            SettingsNames::OptionsRecord, LayerComps->GetCompInfo(), NewOrUpdateRec, &FRecordCntr);
+        if (!saved.IsOk()) {
+            ShowSaveRefused(saved);
             return;
         }
     }
     CloseWindow();
 }
 
-void TFormOptions::ShowSaveRefused(const TDbCollectionItem& records)
+void TFormOptions::ShowSaveRefused(const TRecordResult& saved)
 {
     IUserPrompts& prompts = IUserPrompts::Current();
-    if (!records.LastChangeFailed()) {
+    if (!saved.IsFailed()) {
         prompts.ShowMessage(
             this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
             FormatText(LoadResString(rsRecordChangedByOther), {SettingsNames::OptionsRecord}));
         return;
     }
-    // The store keeps the values in memory even when the file was not written; the counter is
-    // taken again so that a later Save from this window is not refused as a change by another.
-    records.GetRecord(SettingsNames::OptionsRecord, FRecordCntr, true);
+    // The message names the file itself: the reason need not say it again.
     const QString fileName = FDbFile.FileName();
-    QString reason = records.LastChangeError();
+    QString reason = saved.Reason();
     const QString namedFile = fileName + QStringLiteral(": ");
     if (reason.startsWith(namedFile))
         reason.remove(0, namedFile.size());

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class TDbCollectionItem;
+class TRecordResult;
 class TDbFile;
 class TFormMain;
 class TLayerOfComps;
@@ -54,7 +55,7 @@ private:
     void ChooseFolder(QLineEdit* edit);
     void BitBtnSaveClick();
     // Tells the user why Save did not write: the record was changed meanwhile, or the write failed.
-    void ShowSaveRefused(const TDbCollectionItem& records);
+    void ShowSaveRefused(const TRecordResult& saved);
     void BitBtnCancelClick();
     // Closes the window (its frame inside the main frame); closing frees it.
     void CloseWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PlatformValues.h"
+#include "recordstore/TRecordResult.h"
 #include "json/JsonValue.h"
 
 #include <QString>
@@ -9,6 +10,11 @@ class TDbFile;
 
 // Readers of the settings record, the record "Options" of the collection "Options" of the
 // program's store. They run on the user-interface thread, like the store.
+
+// The settings record as stored, into `record` when given: Ok, NotFound (no collection or no
+// record), or Failed when the store could not read it (a MongoDB server that failed the read), which
+// a caller must not take for "no settings".
+TRecordResult ReadSettingsRecord(const TDbFile& store, JsonValue* record = nullptr);
 
 // A copy of the settings record with the encoder's defaults filled in (FillOptionDefaults). A store
 // without the collection or the record, or with a record that is not an object, gives the defaults
@@ -23,7 +29,8 @@ QString GetOptionDir(const TDbFile& store, int kind,
 
 // Writes the platform's default folder of `kind` (see GetOptionDir) into the settings record when
 // the record or its member is missing, so that the user finds it there; a stored value, the empty
-// text included, stays. A failure is swallowed, as WriteOptionText's.
+// text included, stays, and nothing is written when the record could not be read. A failure is
+// swallowed, as WriteOptionText's.
 void StoreDefaultOptionDir(TDbFile& store, int kind,
                            const PlatformValues& platform = PlatformValues::current());
 
@@ -33,7 +40,8 @@ QString ReadOptionText(const TDbFile& store, const QString& defaultValue, const 
                        const QString& key, const QString& id);
 
 // Sets member `key` of record `id` of `collection` to `value`, creating the record when there is
-// none; the store writes its file. A failure is swallowed: the value then simply is not stored.
+// none; the store writes its file. A failure is swallowed: the value then simply is not stored, and
+// a record that could not be read is left alone.
 void WriteOptionText(TDbFile& store, const QString& value, const QString& collection, const QString& key,
                      const QString& id);
 

@@ -25,6 +25,8 @@ void ConfigureSettingsStore(TDbFile& store)
     TDbCollectionItem* options = store.Collections()->Add();
     options->SetName(SettingsNames::OptionsCollection);
     options->SetFormClassName(SettingsNames::OptionsForm);
+    // The settings record is an object; anything else there is damage, not "no settings".
+    options->SetRecordsAreObjects(true);
     // The queue window's rows between starts (TKeptQueue); no window shows it.
     store.Collections()->Add()->SetName(SettingsNames::QueueCollection);
 }

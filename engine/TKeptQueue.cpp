@@ -122,8 +122,8 @@ bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
     // Not written and no failure: refused, because another program of ours changed the list since
     // this store read it.
     if (!written && reason)
-        *reason = collection->LastChangeFailed()
-                      ? collection->LastChangeError()
+        *reason = collection->LastChange().IsFailed()
+                      ? collection->LastChange().Reason()
                       : FormatText(LoadResString(rsRecordChangedByOther), {RecordId});
     return written;
 }
