@@ -1,7 +1,6 @@
 #include "engine/TffmpegEncoder.h"
 
 #include "engine/ClockText.h"
-#include "engine/FfmpegLocation.h"
 #include "engine/IDebugLogSink.h"
 #include "engine/StatusMarkers.h"
 #include "platform/CommandLine.h"
@@ -190,8 +189,7 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
 {
     switch (result) {
     case E_ok:
-        if (!FVolumeDetect && !FCheck.Output.isEmpty() &&
-            !FCheck.Passes(FindFfprobe(FAppLicationExeName), FSourceSeconds)) {
+        if (!FVolumeDetect && !FCheck.Output.isEmpty() && !FCheck.Passes(FSourceSeconds)) {
             FEncodeResult = E_Error;
             FErrorMsg = FCheckFailedText;
             break;
