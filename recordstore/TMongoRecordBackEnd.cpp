@@ -119,11 +119,6 @@ bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const QString&
     return ChangeRecord(collection, idSelector(aID), aRecord, chtyp, useCntr, cntr);
 }
 
-JsonValue TMongoRecordBackEnd::LastError()
-{
-    return FMongoWire->GetLastError(FDbFile->MongoDbName());
-}
-
 bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValue& sel,
                                        const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
                                        int cntr)
@@ -140,22 +135,20 @@ bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValu
     const QString ns = Namespace(collection);
     switch (chtyp) {
     case NewRec: {
-        FMongoWire->Insert(ns, doc);
         // An insert has no reply of its own: without asking, a refused insert would pass for done.
-        const JsonValue answer = LastError();
+        const JsonValue answer = FMongoWire->Insert(ns, doc, true);
         return !answer.isNone() && !hasErr(answer);
     }
     case UpdateRec:
     case NewOrUpdateRec: {
-        FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false);
         // An upsert that inserted reports false: no existing document was updated.
-        const JsonValue answer = LastError();
+        const JsonValue answer =
+            FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false, true);
         return !answer.isNone() && answer.member(QStringLiteral("updatedExisting")).asBool() &&
                !hasErr(answer);
     }
     case DelRec: {
-        FMongoWire->Delete(ns, selector, false);
-        const JsonValue answer = LastError();
+        const JsonValue answer = FMongoWire->Delete(ns, selector, false, true);
         return !answer.isNone() && !hasErr(answer) && answer.member(QStringLiteral("n")).asInt() != 0;
     }
     }

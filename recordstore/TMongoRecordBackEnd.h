@@ -49,8 +49,6 @@ public:
 
 private:
     QString Namespace(const QString& collection) const;
-    // The server's last-error answer for the store's database (none when it gave no answer).
-    JsonValue LastError();
     void Open();
 
     TDbFile* FDbFile;
