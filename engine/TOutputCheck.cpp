@@ -16,8 +16,7 @@ extern "C" {
 
 namespace {
 
-// A file that makes the library read without end (a damaged index pointing everywhere) still gives
-// a verdict within this bound.
+// However damaged the file, or slow its disk, the verdict comes within this bound.
 constexpr std::chrono::seconds ReadTimeout(30);
 
 int pastDeadline(void* deadline)
