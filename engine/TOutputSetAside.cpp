@@ -31,21 +31,23 @@ TOutputSetAside::~TOutputSetAside()
     Release();
 }
 
-bool TOutputSetAside::Claim(const QString& output, QString* refusal)
+TOutputClaim::TResult TOutputSetAside::Claim(const QString& output, QString* refusal)
 {
     Release(); // a claim left over from an earlier file is never carried into this one
     QString reason;
-    switch (FClaim.Claim(output, &reason)) {
+    const TOutputClaim::TResult result = FClaim.Claim(output, &reason);
+    switch (result) {
     case TOutputClaim::TResult::Claimed:
-        return true;
+        break;
     case TOutputClaim::TResult::Busy:
         *refusal = LoadResString(rsOutputBeingConverted);
-        return false;
+        break;
     case TOutputClaim::TResult::Failed:
+        *refusal =
+            FormatText(LoadResString(rsOutputNotClaimed), {TOutputClaim::ClaimPathFor(output), reason});
         break;
     }
-    *refusal = FormatText(LoadResString(rsOutputNotClaimed), {TOutputClaim::ClaimPathFor(output), reason});
-    return false;
+    return result;
 }
 
 bool TOutputSetAside::SetAside(QString* refusal)

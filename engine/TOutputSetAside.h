@@ -31,9 +31,9 @@ public:
     // object.
     void SetJournal(TProcessJournal* journal) { FJournal = journal; }
 
-    // Claims `output` for this program (see TOutputClaim). False when it cannot be had, with the
-    // text the file's row ends with: another program converts it, or the claim cannot be made.
-    bool Claim(const QString& output, QString* refusal);
+    // Claims `output` for this program (see TOutputClaim). When it cannot be had (another program
+    // converts it, or no claim can be made), `refusal` gets the text the file's job ends with.
+    TOutputClaim::TResult Claim(const QString& output, QString* refusal);
 
     // Starts guarding the claimed output: an existing file there moves to a short hidden name in the
     // same folder (of the same length whatever the output's name). False, with the text the row ends

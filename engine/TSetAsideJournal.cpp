@@ -58,7 +58,7 @@ bool writeItems(TDbCollectionItem& collection, const QList<JsonValue>& items)
 QStringList restoreShared(TDbFile& store)
 {
     QStringList restored;
-    TDbCollectionItem* collection = WritableCollection(&store, QStringLiteral("Options"));
+    TDbCollectionItem* collection = WritableCollection(&store, SettingsNames::OptionsCollection);
     if (!collection)
         return restored;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -79,7 +79,7 @@ QStringList restoreShared(TDbFile& store)
             restored.append(output);
             return true;
         });
-        if (removed == 0 || writeItems(*collection, items) || collection->LastChangeFailed())
+        if (removed == 0 || writeItems(*collection, items) || collection->LastChange().IsFailed())
             break;
     }
     return restored;

@@ -352,15 +352,22 @@ private slots:
         QVERIFY(QDir().mkpath(work(QStringLiteral("cam2"))));
         const QString first = CopyClip(FClip, work(QStringLiteral("cam1/00001.m2t")));
         const QString second = CopyClip(FLonger, work(QStringLiteral("cam2/00001.m2t")));
+        const QString refusal =
+            QStringLiteral("2. ") + second + QStringLiteral(": would overwrite the output of ") + first;
+        // A dry run says so beforehand.
+        auto dry =
+            start({Cli, QStringLiteral("--settings"), FSettings, QStringLiteral("--dry-run"), first, second});
+        QVERIFY(dry->waitForFinished(30000));
+        QCOMPARE(dry->exitCode(), 1);
+        QVERIFY(QString::fromUtf8(dry->readAllStandardOutput()).split(u'\n').contains(refusal));
         auto cli = startCli({first, second}, jobs);
         QVERIFY(cli->waitForFinished(60000));
         QCOMPARE(cli->exitCode(), 1);
         QStringList lines = QString::fromUtf8(cli->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         lines.sort();
         const QString output = out(QStringLiteral("00001.mp4"));
-        QCOMPARE(lines, (QStringList{QStringLiteral("1. ") + first + QStringLiteral(" -> ") + output,
-                                     QStringLiteral("2. ") + second +
-                                         QStringLiteral(": would overwrite the output of ") + first}));
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("1. ") + first + QStringLiteral(" -> ") + output, refusal}));
         QVERIFY(Whole(output, ClipSeconds)); // the first source's, untouched
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("00001.mp4")});
     }
