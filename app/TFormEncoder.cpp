@@ -63,6 +63,15 @@ void TFormEncoder::FormCreate()
     connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
+    // After the run has failed its rows: the box must not wait inside the run's own set-up.
+    connect(
+        FQueue.get(), &TEncodeQueue::RunRefused, this,
+        [this](const QStringList& problems) {
+            IUserPrompts::Current().ShowMessage(
+                this, IUserPrompts::TKind::Error, LoadResString(rsError),
+                FormatText(LoadResString(rsNothingConverted), {problems.join(u'\n')}));
+        },
+        Qt::QueuedConnection);
     FRunNotifier = new TRunNotifier(FQueue.get(), FQueue.get());
     ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
     ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));

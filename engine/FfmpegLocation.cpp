@@ -2,6 +2,10 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/TOutputCheck.h"
+#include "platform/ChildProcess.h"
+#include "platform/PlatformValues.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -27,4 +31,14 @@ QString FindFfmpeg(const QString& programDir)
 QString FindFfprobe(const QString& ffmpegPath)
 {
     return ThereOrOnPath(TOutputCheck::FfprobeBeside(ffmpegPath));
+}
+
+QString FfmpegStartProblem(const QString& ffmpegPath)
+{
+    const QString& separator = PlatformValues::current().pathSeparator;
+    ChildProcess ffmpeg;
+    if (ffmpeg.start({ffmpegPath, QStringLiteral("-version")},
+                     ffmpegPath.left(ffmpegPath.lastIndexOf(separator) + 1)))
+        return {}; // ended with the object
+    return FormatText(LoadResString(rsFfmpegCannotStart), {ffmpegPath});
 }

@@ -1,6 +1,7 @@
 #include "engine/TEncodeQueue.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileNameText.h"
@@ -207,12 +208,19 @@ void TEncodeQueue::EncodeFiles()
     if (!FStore)
         return;
     FSetup = TEncodeRunSetup::Read(*FStore);
+    // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
+    const QStringList refusal =
+        FSetup.Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup.Problems;
+    FRefusal = refusal.first();
+    if (!FRefusal.isEmpty())
+        emit RunRefused(refusal, QPrivateSignal());
     for (const auto& job : FJobs) {
         if (job->Encoder)
             job->Encoder->SetDebug(FSetup.Debug);
     }
     // A folder that cannot be made is not reported here: the passes then fail.
-    QDir().mkpath(FSetup.OutputDir);
+    if (FRefusal.isEmpty())
+        QDir().mkpath(FSetup.OutputDir);
     FState = RunState::encoding;
     FWorkAtRunStart = WorkDone();
     FRunTimer.start();
@@ -248,6 +256,10 @@ void TEncodeQueue::StartRow(Job& job, int row)
     emit CurrentRowChanged(row, QPrivateSignal());
     const QString source = FRows[row].Source;
     job.Output = FSetup.OutputFor(source);
+    if (!FRefusal.isEmpty()) {
+        EndRow(job, qsError, MarkerError + FRefusal);
+        return;
+    }
     if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
         EndRow(job, qsError, MarkerError + LoadResString(rsSourceNameNotText));
         return;

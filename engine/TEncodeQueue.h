@@ -179,6 +179,9 @@ signals:
     void RowFinished(int row, QPrivateSignal);
     // Every row has been processed; the run is over.
     void RunFinished(QPrivateSignal);
+    // The run cannot convert anything: the settings cannot make a command, or ffmpeg cannot be
+    // started. `problems` say why (at least one); every row of the run fails with the first of them.
+    void RunRefused(const QStringList& problems, QPrivateSignal);
     // ffmpeg has started (a retry included), and a pass has ended: the runner's OnStartEvent and
     // OnStopEvent, whichever runner the queue uses at the time.
     void PassStarted(QPrivateSignal);
@@ -239,5 +242,6 @@ private:
 
     // The run in progress.
     TEncodeRunSetup FSetup;
+    QString FRefusal;          // why no row of the run can be converted; empty when they can
     TSetAsideJournal FJournal; // in the settings store
 };

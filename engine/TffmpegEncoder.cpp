@@ -3,6 +3,7 @@
 #include "engine/ClockText.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/IDebugLogSink.h"
+#include "engine/SettingsCheck.h"
 #include "engine/StatusMarkers.h"
 #include "platform/CommandLine.h"
 #include "platform/PlatformValues.h"
@@ -122,6 +123,7 @@ void TffmpegEncoder::ProcessStarted()
     FProgressSeen = false;
     FErrorLine.clear();
     FAfterStatistics = false;
+    FGiveUpText.clear();
     DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("0")}));
 }
 
@@ -141,6 +143,14 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
         bool ok = false;
         const double seconds = TOutputCheck::ReadFfmpegTime(text, &ok);
         FSourceSeconds = ok && Duration != 0 ? seconds : double(Duration);
+        // Known only now: ffmpeg would read the whole source for nothing, and again at the retry.
+        if (!FVolumeDetect) {
+            FGiveUpText = TrimStartProblem(FCheck.StartText, FCheck.Start, FSourceSeconds);
+            if (!FGiveUpText.isEmpty()) {
+                GiveUp();
+                return true;
+            }
+        }
     }
 
     if (block.contains(QStringLiteral("frame")) && block.contains(QStringLiteral("time="))) {
@@ -263,7 +273,10 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
     case E_Error:
         // In place of the runner's last line of the last read, which depends on how the reads cut
         // the output.
-        FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
+        if (!FGiveUpText.isEmpty())
+            FErrorMsg = FGiveUpText;
+        else
+            FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
         break;
     }
     RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,

@@ -21,6 +21,8 @@ class IDebugLogSink;
 // one). A pass that fails has for its error text the last line ffmpeg wrote after its last progress
 // line, its closing statistics and the encoders' figures after them left out; with no such line,
 // "Encode failed!". The text depends only on ffmpeg's output, not on how the pipe's reads cut it.
+// An encoding pass whose trim start (TOutputCheck::Start) lies beyond the duration ffmpeg shows is
+// ended at once, with a text that names the setting.
 class TffmpegEncoder : public TExtenalAppExecute
 {
     Q_OBJECT
@@ -107,6 +109,7 @@ private:
     bool FProgressSeen = false; // a progress line showed a time above 0
     QString FErrorLine;         // the last line after the last progress line that tells a failure
     bool FAfterStatistics = false;
+    QString FGiveUpText; // why the pass cannot succeed, told by the output before it is converted
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 

@@ -169,6 +169,21 @@ const std::map<int, Entry>& table()
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
+        {65460, QT_TRANSLATE_NOOP3("ResStrings", "The ffmpeg program \"%s\" can not be started.", "65460")},
+        {65461, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The video bit rate \"%s\" can not be used: it must be a whole number of "
+                                   "kbit/s from 1 to %s.",
+                                   "65461")},
+        {65462, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The resolution \"%s\" is no known frame size (NTSC, PAL, HD720, HD1080, "
+                                   "4K or WIDTHxHEIGHT).",
+                                   "65462")},
+        {65463, QT_TRANSLATE_NOOP3("ResStrings", "The trim start \"%s\" is negative.", "65463")},
+        {65464, QT_TRANSLATE_NOOP3("ResStrings", "The trim length \"%s\" is not longer than 0.", "65464")},
+        {65465, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
+                                   "65465")},
+        {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
     };
     return entries;
 }

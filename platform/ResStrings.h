@@ -130,6 +130,14 @@ enum ResStringId : quint16
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,
+    // Settings and an ffmpeg that cannot run, found before anything is converted.
+    rsFfmpegCannotStart = 65460,
+    rsSettingBitRate = 65461,
+    rsSettingResolution = 65462,
+    rsSettingStartNegative = 65463,
+    rsSettingLengthNotPositive = 65464,
+    rsSettingStartBeyondSource = 65465,
+    rsNothingConverted = 65466,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.
