@@ -57,8 +57,10 @@ QStringList SettingsProblems(const JsonValue& settings)
     const JsonValue bitRate = settings.member(QStringLiteral("BitRate"));
     const qint64 rate = bitRateOf(bitRate);
     if (rate < 1 || rate > MaxVideoBitRate) {
-        problems << FormatText(LoadResString(rsSettingBitRate),
-                               {bitRate.asString(), QString::number(MaxVideoBitRate)});
+        // A double's JSON text shows every digit of its value.
+        const QString shown =
+            bitRate.isDouble() ? QString::number(bitRate.asDouble(), 'g', 15) : bitRate.asString();
+        problems << FormatText(LoadResString(rsSettingBitRate), {shown, QString::number(MaxVideoBitRate)});
     }
     const QString resolution = settings.member(QStringLiteral("Resolution")).asString();
     if (!knownSize(resolution))

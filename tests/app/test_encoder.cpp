@@ -904,6 +904,44 @@ private slots:
         QCOMPARE(questions().size(), answer == int(TButton::No) ? 1 : 2);
     }
 
+    // Told once for the run, not as one "Encode failed!" per file; every file shows why.
+    void aRunThatCannotConvertSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("ffmpegMissing");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("ffmpeg missing")
+            << true << QStringLiteral("The ffmpeg program \"%1\" can not be started.");
+        QTest::newRow("bit rate 0")
+            << false
+            << QStringLiteral("The video bit rate \"0\" can not be used: it must be a whole number of kbit/s "
+                              "from 1 to 200000.");
+    }
+
+    void aRunThatCannotConvertSaysSoOnce()
+    {
+        QFETCH(bool, ffmpegMissing);
+        QFETCH(QString, problem);
+        const QString missing = work(QStringLiteral("nowhere/ffmpeg"));
+        if (ffmpegMissing) {
+            FMain->SetFfmpegPath(missing);
+            problem = problem.arg(missing);
+        } else {
+            openMain([](JsonValue& s) { s.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(0)); });
+        }
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        WAIT_IDLE(form);
+        QTRY_COMPARE(FPrompts.texts(), QStringList{QStringLiteral("Nothing was converted:\n") + problem});
+        QCOMPARE(FPrompts.asked.last().kind, IUserPrompts::TKind::Error);
+        for (int row : {0, 1}) {
+            QCOMPARE(form->Queue()->State(row), TEncodeQueue::qsError);
+            QCOMPARE(form->Queue()->Status(row), MarkerError + problem);
+        }
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+        QTest::qWait(100);
+        QCOMPARE(FPrompts.texts().size(), 1);
+    }
+
     void aStartAfterAKilledRunRestoresTheEarlierOutputAndSaysSoOnce()
     {
         QDir().mkpath(work(QStringLiteral("out")));

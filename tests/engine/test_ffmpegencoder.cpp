@@ -129,6 +129,7 @@ private slots:
     void outputCheck_data();
     void outputCheck();
     void outputCheckWithoutFfprobe();
+    void aTrimStartBeyondTheSourceEndsThePassAtOnce();
     void shortClipFails();
     void unreadableInputFails();
     void errorTextWhateverTheReads_data();
@@ -308,6 +309,25 @@ void TestFfmpegEncoder::outputCheckWithoutFfprobe()
     file.close();
     QVERIFY(check.Passes(noProbe, 10));
     QVERIFY(!check.Passes(QStringLiteral("/usr/bin/ffprobe"), 10)); // one that runs reads no duration
+}
+
+void TestFfmpegEncoder::aTrimStartBeyondTheSourceEndsThePassAtOnce()
+{
+    // Known once ffmpeg shows the source's duration; ffmpeg, reading at the clip's pace, would
+    // otherwise take the whole ten seconds to find nothing, and again at the retry.
+    TffmpegEncoder encoder(Ffmpeg);
+    TOutputCheck check;
+    check.Output = m_dir.filePath(QStringLiteral("beyond.m2t"));
+    check.Start = 30;
+    check.StartText = QStringLiteral("0:30");
+    const Pass pass = runPass(encoder,
+                              QStringLiteral("-re -i %1 -ss 0:30 -vcodec mpeg2video -f mpegts -y %2")
+                                  .arg(quoted(m_ten), quoted(check.Output)),
+                              false, 120000, check);
+    QCOMPARE(pass.result, E_Error);
+    QCOMPARE(pass.starts, 1);
+    QCOMPARE(encoder.ErrorMsg(),
+             QStringLiteral("The trim start \"0:30\" is beyond the end of the source, which lasts 10.00 s."));
 }
 
 void TestFfmpegEncoder::shortClipFails()
