@@ -2,8 +2,6 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/TOutputCheck.h"
-#include "platform/ChildProcess.h"
-#include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
@@ -35,10 +33,10 @@ QString FindFfprobe(const QString& ffmpegPath)
 
 QString FfmpegStartProblem(const QString& ffmpegPath)
 {
-    const QString& separator = PlatformValues::current().pathSeparator;
-    ChildProcess ffmpeg;
-    if (ffmpeg.start({ffmpegPath, QStringLiteral("-version")},
-                     ffmpegPath.left(ffmpegPath.lastIndexOf(separator) + 1)))
-        return {}; // ended with the object
+    // Asked of the file system, not by starting it: a program of its own would show itself to
+    // whoever watches this process's children as the first pass.
+    const QFileInfo ffmpeg(ffmpegPath);
+    if (ffmpeg.isFile() && ffmpeg.isExecutable())
+        return {};
     return FormatText(LoadResString(rsFfmpegCannotStart), {ffmpegPath});
 }

@@ -13,7 +13,7 @@ QString FindFfmpeg(const QString& programDir);
 // one beside, which then fails to start.
 QString FindFfprobe(const QString& ffmpegPath);
 
-// Whether `ffmpegPath` can be started, asked once before a run so that a missing or broken program
-// is told once, not as a failure of every file: empty when it starts (in its own folder, as the
-// passes run it), otherwise the text for the user, which names the path.
+// Whether `ffmpegPath` can be started (an executable file), asked once before a run, so that a
+// missing program is told once and not as a failure of every file: empty when it can, otherwise
+// the text for the user, which names the path.
 QString FfmpegStartProblem(const QString& ffmpegPath);

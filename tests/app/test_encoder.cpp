@@ -907,24 +907,26 @@ private slots:
     // Told once for the run, not as one "Encode failed!" per file; every file shows why.
     void aRunThatCannotConvertSaysSoOnce_data()
     {
-        QTest::addColumn<bool>("ffmpegMissing");
+        QTest::addColumn<QString>("ffmpeg"); // below the test's folder; empty: the real one
         QTest::addColumn<QString>("problem");
-        QTest::newRow("ffmpeg missing")
-            << true << QStringLiteral("The ffmpeg program \"%1\" can not be started.");
+        const QString cannotStart = QStringLiteral("The ffmpeg program \"%1\" can not be started.");
+        QTest::newRow("ffmpeg missing") << QStringLiteral("nowhere/ffmpeg") << cannotStart;
+        QTest::newRow("ffmpeg not a program") << QStringLiteral("plain/ffmpeg") << cannotStart;
         QTest::newRow("bit rate 0")
-            << false
+            << QString()
             << QStringLiteral("The video bit rate \"0\" can not be used: it must be a whole number of kbit/s "
                               "from 1 to 200000.");
     }
 
     void aRunThatCannotConvertSaysSoOnce()
     {
-        QFETCH(bool, ffmpegMissing);
+        QFETCH(QString, ffmpeg);
         QFETCH(QString, problem);
-        const QString missing = work(QStringLiteral("nowhere/ffmpeg"));
-        if (ffmpegMissing) {
-            FMain->SetFfmpegPath(missing);
-            problem = problem.arg(missing);
+        if (!ffmpeg.isEmpty()) {
+            QDir().mkpath(work(QStringLiteral("plain")));
+            QVERIFY(WriteFile(work(QStringLiteral("plain/ffmpeg")), "#!/bin/sh\n")); // not executable
+            FMain->SetFfmpegPath(work(ffmpeg));
+            problem = problem.arg(work(ffmpeg));
         } else {
             openMain([](JsonValue& s) { s.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(0)); });
         }
