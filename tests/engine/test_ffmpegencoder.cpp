@@ -455,26 +455,16 @@ void TestFfmpegEncoder::errorTextWhateverTheReads()
 
 namespace {
 
-// The error texts of `runs` passes of `args`, four at a time.
+// The error texts of `runs` passes of `args`, one after another (passes side by side are the
+// queue's business).
 QStringList errorTexts(const QString& args, int runs)
 {
-    std::vector<std::unique_ptr<TffmpegEncoder>> encoders;
+    TffmpegEncoder encoder(Ffmpeg);
     QStringList texts;
-    int started = 0;
-    for (int i = 0; i < 4 && started < runs; ++i, ++started) {
-        auto& encoder = encoders.emplace_back(std::make_unique<TffmpegEncoder>(Ffmpeg));
-        TffmpegEncoder* e = encoder.get();
-        QObject::connect(e, &TExtenalAppExecute::OnStopEvent, e,
-                         [e, &texts, &started, &args, runs](TExtenalAppExecuteResult result) {
-                             texts.append(result == E_ok ? QStringLiteral("done") : e->ErrorMsg());
-                             if (started < runs && e->DoEncode(args, false))
-                                 ++started;
-                         });
-        if (!e->DoEncode(args, false))
-            qFatal("pass refused");
+    for (int i = 0; i < runs; ++i) {
+        const Pass pass = runPass(encoder, args, false);
+        texts.append(pass.result == E_ok ? QStringLiteral("done") : encoder.ErrorMsg());
     }
-    if (!QTest::qWaitFor([&] { return texts.size() == runs; }, 300000))
-        qFatal("the passes did not end");
     return texts;
 }
 
