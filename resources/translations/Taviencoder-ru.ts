@@ -613,6 +613,8 @@
         <source>the settings are open read-only</source>
         <comment>65409</comment>
         <translation>настройки открыты только для чтения</translation>
+    </message>
+    <message>
         <source>The ffmpeg program "%s" can not be started.</source>
         <comment>65460</comment>
         <translation>Не удаётся запустить программу ffmpeg "%s".</translation>
