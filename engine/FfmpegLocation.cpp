@@ -1,7 +1,6 @@
 #include "engine/FfmpegLocation.h"
 
 #include "engine/CommandBuilder.h"
-#include "engine/TOutputCheck.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
@@ -19,6 +18,14 @@ QString ThereOrOnPath(const QString& path)
     return found.isEmpty() ? path : found;
 }
 
+// ffprobe in the folder of `ffmpegPath`, with the same extension.
+QString FfprobeBeside(const QString& ffmpegPath)
+{
+    const QFileInfo info(ffmpegPath);
+    const QString suffix = info.suffix();
+    return info.path() + QStringLiteral("/ffprobe") + (suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
 } // namespace
 
 QString FindFfmpeg(const QString& programDir)
@@ -28,7 +35,7 @@ QString FindFfmpeg(const QString& programDir)
 
 QString FindFfprobe(const QString& ffmpegPath)
 {
-    return ThereOrOnPath(TOutputCheck::FfprobeBeside(ffmpegPath));
+    return ThereOrOnPath(FfprobeBeside(ffmpegPath));
 }
 
 QString FfmpegStartProblem(const QString& ffmpegPath)

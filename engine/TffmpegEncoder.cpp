@@ -2,7 +2,6 @@
 
 #include "engine/ClockText.h"
 #include "engine/CommandBuilder.h"
-#include "engine/FfmpegLocation.h"
 #include "engine/IDebugLogSink.h"
 #include "engine/SettingsCheck.h"
 #include "engine/StatusMarkers.h"
@@ -254,8 +253,7 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
 {
     switch (result) {
     case E_ok:
-        if (!FVolumeDetect && !FCheck.Output.isEmpty() &&
-            !FCheck.Passes(FindFfprobe(FAppLicationExeName), FSourceSeconds)) {
+        if (!FVolumeDetect && !FCheck.Output.isEmpty() && !FCheck.Passes(FSourceSeconds)) {
             FEncodeResult = E_Error;
             FErrorMsg = FCheckFailedText;
             break;
