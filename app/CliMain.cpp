@@ -10,13 +10,18 @@
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
-// (0: a quarter of the machine's cores, at least one); the default is one after another.
+// (0: a quarter of the machine's cores, at least one); the default is one after another. The options
+// of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
+// parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
+// list is empty has nothing left to do (0).
 
+#include "app/TCliBatchOptions.h"
 #include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeRunSetup.h"
+#include "engine/TRunReport.h"
 #include "engine/TSetAsideJournal.h"
 #include "platform/FileNameText.h"
 #include "platform/InterruptNotifier.h"
@@ -31,6 +36,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -125,9 +131,10 @@ QString failedLine(int number, const QString& source, const QString& error)
 
 // Per file: the output path, then the command lines of its passes. Nothing is run and no folder
 // is made. The encoding pass is shown without a gain, which only a measuring pass can tell.
-int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
+int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath, const TOutputPlace& place)
 {
-    const TEncodeRunSetup setup = TEncodeRunSetup::Read(store);
+    TEncodeRunSetup setup = TEncodeRunSetup::Read(store);
+    place.ApplyTo(setup);
     int result = ExitDone;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& source = files.at(i);
@@ -135,6 +142,14 @@ int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
         if (source.contains(QChar(0)) || !FileNameSurvivesText(source)) {
             QString shown = source;
             out() << failedLine(int(i) + 1, shown.remove(QChar(0)), LoadResString(rsSourceNameNotText))
+                  << '\n';
+            result = ExitFailed;
+            continue;
+        }
+        if (output.isEmpty()) {
+            out() << failedLine(
+                         int(i) + 1, source,
+                         FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase}))
                   << '\n';
             result = ExitFailed;
             continue;
@@ -157,8 +172,10 @@ int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
 class Run : public QObject
 {
 public:
-    explicit Run(TEncodeQueue& queue) : FQueue(queue), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeQueue& queue, const TRunReport& report)
+        : FQueue(queue), FReport(report), FShowStatus(StandardErrorIsTerminal())
     {
+        connect(&queue, &TEncodeQueue::CurrentRowChanged, this, [this](int row) { FStarted[row].start(); });
         connect(&queue, &TEncodeQueue::RowFinished, this, &Run::RowFinished);
         connect(&queue, &QAbstractItemModel::dataChanged, this, &Run::StatusChanged);
         connect(&queue, &TEncodeQueue::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
@@ -202,12 +219,35 @@ private:
     {
         ClearStatus();
         const QString source = FQueue.Source(row);
-        if (FQueue.State(row) == TEncodeQueue::qsDone) {
+        if (FQueue.Skipped(row)) {
+            out() << FormatText(LoadResString(rsCliFileSkipped),
+                                {QString::number(FQueue.Number(row)), source, FQueue.Output(row)})
+                  << Qt::endl;
+            Record(row, TRunReport::Result::skipped);
+        } else if (FQueue.State(row) == TEncodeQueue::qsDone) {
             out() << doneLine(FQueue.Number(row), source, FQueue.Output(row)) << Qt::endl;
+            Record(row, TRunReport::Result::done);
         } else {
             FFailed = true;
             const QString error = TEncodeQueue::StatusWithoutMarker(FQueue.Status(row));
             out() << failedLine(FQueue.Number(row), source, error) << Qt::endl;
+            Record(row, TRunReport::Result::failed, error, FQueue.Log(row));
+        }
+    }
+
+    void Record(int row, TRunReport::Result result, const QString& error = {}, const QString& log = {})
+    {
+        TRunReport::Entry entry;
+        entry.Source = FQueue.Source(row);
+        entry.Output =
+            FQueue.Output(row).isEmpty() ? FQueue.Setup().OutputFor(entry.Source) : FQueue.Output(row);
+        entry.What = result;
+        entry.Error = error;
+        entry.Seconds = FStarted.contains(row) ? double(FStarted.value(row).elapsed()) / 1000 : 0;
+        QString failure;
+        if (!FReport.Record(entry, log, &failure)) {
+            err() << failure << Qt::endl;
+            FFailed = true; // converted, but no one will hear of it from the report
         }
     }
 
@@ -223,12 +263,15 @@ private:
         for (const int row : rows) {
             out() << failedLine(FQueue.Number(row), FQueue.Source(row), LoadResString(rsEncodeCanceled))
                   << Qt::endl;
+            Record(row, TRunReport::Result::cancelled, LoadResString(rsEncodeCanceled));
         }
         FFailed = true;
         QCoreApplication::exit(ExitFailed);
     }
 
     TEncodeQueue& FQueue;
+    const TRunReport& FReport;
+    QHash<int, QElapsedTimer> FStarted; // by row, since its file was taken up
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
@@ -262,6 +305,7 @@ int main(int argc, char* argv[])
                                         QStringLiteral("N"), QStringLiteral("1"));
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
+    TCliBatchOptions batch(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeQueue::addFiles): as text it may
@@ -289,13 +333,13 @@ int main(int argc, char* argv[])
     }
     if (jobs == 0)
         jobs = TEncodeQueue::AutoJobs();
-    // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
-    QStringList files;
-    for (QString file : parser.positionalArguments()) {
-        const bool lost = file.endsWith(QChar(0));
-        files << QFileInfo(file.remove(QChar(0))).absoluteFilePath() + (lost ? QString(QChar(0)) : QString());
+    QString batchError;
+    if (!batch.Read(parser, parser.positionalArguments(), &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
     }
-    if (files.isEmpty()) {
+    const QStringList& files = batch.Files;
+    if (batch.ListSize == 0) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -339,7 +383,14 @@ int main(int argc, char* argv[])
 
     const QString ffmpegPath = FindFfmpeg(ProgramDir());
     if (dryRun)
-        return DryRun(store, files, ffmpegPath);
+        return DryRun(store, files, ffmpegPath, batch.Place);
+    if (files.isEmpty())
+        return ExitDone; // the other shares have it all
+    const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
+    if (!report.Open(&batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
 
     // Before anything is encoded: a pass of an earlier run that never settled may have left an
     // earlier output hidden.
@@ -347,7 +398,9 @@ int main(int argc, char* argv[])
 
     TEncodeQueue queue(&store, ffmpegPath);
     queue.SetJobs(jobs);
-    Run run(queue);
+    queue.SetOutputPlace(batch.Place);
+    queue.SetSkipDone(batch.SkipDone);
+    Run run(queue, report);
     queue.addFiles(files);
     if (!queue.Running()) // every file failed before any pass
         return run.ExitCode();

@@ -1,13 +1,16 @@
 #include "engine/TEncodeQueue.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -207,6 +210,7 @@ void TEncodeQueue::EncodeFiles()
     if (!FStore)
         return;
     FSetup = TEncodeRunSetup::Read(*FStore);
+    FOutputPlace.ApplyTo(FSetup);
     for (const auto& job : FJobs) {
         if (job->Encoder)
             job->Encoder->SetDebug(FSetup.Debug);
@@ -252,9 +256,21 @@ void TEncodeQueue::StartRow(Job& job, int row)
         EndRow(job, qsError, MarkerError + LoadResString(rsSourceNameNotText));
         return;
     }
+    if (job.Output.isEmpty()) {
+        EndRow(job, qsError,
+               MarkerError + FormatText(LoadResString(rsSourceOutsideKeptFolders), {FSetup.KeepFoldersBase}));
+        return;
+    }
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, job.Output)) {
         EndRow(job, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
+        return;
+    }
+    if (FSkipDone && FSetup.CheckFor(job.Output).PassesForSource(FindFfprobe(FFfmpegPath), source)) {
+        FRows[row].Skipped = true;
+        FRows[row].Output = job.Output;
+        emit dataChanged(index(row, ColOutput), index(row, ColOutput));
+        EndRow(job, qsDone, MarkerDone + LoadResString(rsAlreadyConverted));
         return;
     }
     if (!FSetup.NormalizeAudio) {
@@ -272,6 +288,8 @@ void TEncodeQueue::StartEncodingPass(Job& job)
 {
     const int row = job.Row;
     const QString source = FRows[row].Source;
+    if (!FSetup.KeepFoldersBase.isEmpty())
+        QDir().mkpath(QFileInfo(job.Output).path()); // a folder of the source's tree; see EncodeFiles
     job.SetAside.SetAside(job.Output);
     FRows[row].State = qsEncoding;
     job.Measuring = false;

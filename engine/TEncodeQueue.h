@@ -2,6 +2,7 @@
 
 #include "engine/TEncodeRunSetup.h"
 #include "engine/TExtenalAppExecute.h"
+#include "engine/TOutputPlace.h"
 #include "engine/TOutputSetAside.h"
 #include "engine/TSetAsideJournal.h"
 
@@ -126,6 +127,12 @@ public:
     // Where the log windows of every runner of this queue open (see TffmpegEncoder); nullptr for
     // none. The sink must outlive the queue or be detached first.
     void SetDebugLogSink(IDebugLogSink* sink);
+    // Where the outputs go instead of the settings' folder; from the next run on.
+    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    // A file whose output is there already and passes the output check is not converted again: its
+    // row is done at once, Skipped() tells it, and its output is the one found.
+    void SetSkipDone(bool on) { FSkipDone = on; }
+    bool Skipped(int row) const { return FRows.at(row).Skipped; }
     // The settings of the current (or last) run.
     const TEncodeRunSetup& Setup() const { return FSetup; }
 
@@ -193,6 +200,7 @@ private:
         QString Status;
         RowState State = qsWaiting;
         bool NameLost = false; // marked by the caller
+        bool Skipped = false;  // done by an earlier run
         QString Log;
         double Duration = 0; // seconds, once ffmpeg has shown it
     };
@@ -240,4 +248,6 @@ private:
     // The run in progress.
     TEncodeRunSetup FSetup;
     TSetAsideJournal FJournal; // in the settings store
+    TOutputPlace FOutputPlace;
+    bool FSkipDone = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/CommandBuilder.h"
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
+#include "engine/TOutputPlace.h"
 #include "platform/CommandLine.h"
 #include "json/JsonValue.h"
 
@@ -40,7 +41,8 @@ TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
 
 QString TEncodeRunSetup::OutputFor(const QString& source) const
 {
-    return OutputFilePath(source, OutputDir, KeepExt, IsMp4);
+    const QString folder = TOutputPlace::FolderFor(source, OutputDir, KeepFoldersBase);
+    return folder.isEmpty() ? QString() : OutputFilePath(source, folder, KeepExt, IsMp4);
 }
 
 TOutputCheck TEncodeRunSetup::CheckFor(const QString& output) const

@@ -65,6 +65,14 @@ bool TOutputCheck::Passes(const QString& ffprobe, double sourceSeconds) const
     return std::abs(actual - expected) <= std::max(1.0, 0.02 * expected);
 }
 
+bool TOutputCheck::PassesForSource(const QString& ffprobe, const QString& source) const
+{
+    if (!QFileInfo(Output).isFile())
+        return false; // no need to read the source
+    // A source whose length cannot be read leaves only the trim length to compare with.
+    return Passes(ffprobe, std::max(0.0, probeDuration(ffprobe, source)));
+}
+
 QString TOutputCheck::FfprobeBeside(const QString& ffmpegPath)
 {
     const QFileInfo info(ffmpegPath);

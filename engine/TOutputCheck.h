@@ -21,6 +21,10 @@ struct TOutputCheck
     // for as long as ffprobe needs to read the file's header.
     bool Passes(const QString& ffprobe, double sourceSeconds) const;
 
+    // Whether an output an earlier run left behind passes, the expected duration taken from the
+    // container of `source` as ffprobe reads it (ffmpeg's own report of it is gone with that run).
+    bool PassesForSource(const QString& ffprobe, const QString& source) const;
+
     // ffprobe beside `ffmpegPath`, in the same folder and with the same extension.
     static QString FfprobeBeside(const QString& ffmpegPath);
 
