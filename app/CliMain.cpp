@@ -6,7 +6,8 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
+// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
+// settings: nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
@@ -16,14 +17,12 @@
 // list is empty has nothing left to do (0).
 
 #include "app/TCliBatchOptions.h"
-#include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
-#include "engine/TEncodeQueue.h"
-#include "engine/TEncodeRunSetup.h"
+#include "engine/TEncodeSession.h"
 #include "engine/TRunReport.h"
 #include "engine/TSetAsideJournal.h"
-#include "platform/FileNameText.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -129,72 +128,45 @@ QString failedLine(int number, const QString& source, const QString& error)
     return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), source, error});
 }
 
-// Per file: the output path, then the command lines of its passes. Nothing is run and no folder
-// is made. The encoding pass is shown without a gain, which only a measuring pass can tell.
-int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath, const TOutputPlace& place)
+// Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
+int DryRun(const TEncodeSession& session, const QStringList& files)
 {
-    TEncodeRunSetup setup = TEncodeRunSetup::Read(store);
-    place.ApplyTo(setup);
     int result = ExitDone;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& source = files.at(i);
-        const QString output = setup.OutputFor(source);
-        if (source.contains(QChar(0)) || !FileNameSurvivesText(source)) {
-            QString shown = source;
-            out() << failedLine(int(i) + 1, shown.remove(QChar(0)), LoadResString(rsSourceNameNotText))
-                  << '\n';
+    int number = 0;
+    for (const TEncodeSession::TJobPlan& plan : session.Plan(files)) {
+        ++number;
+        if (!plan.Refusal.isEmpty()) {
+            out() << failedLine(number, plan.Source, plan.Refusal) << '\n';
             result = ExitFailed;
             continue;
         }
-        if (output.isEmpty()) {
-            out() << failedLine(
-                         int(i) + 1, source,
-                         FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase}))
-                  << '\n';
-            result = ExitFailed;
-            continue;
-        }
-        if (OutputWouldReplaceSource(source, output)) {
-            out() << failedLine(int(i) + 1, source, LoadResString(rsOutputWouldReplaceSource)) << '\n';
-            result = ExitFailed;
-            continue;
-        }
-        out() << doneLine(int(i) + 1, source, output) << '\n';
-        if (setup.NormalizeAudio)
-            out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.MeasuringArgs(source)) << '\n';
-        out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.EncodingArgs(source, 0, output)) << '\n';
+        out() << doneLine(number, plan.Source, plan.Output) << '\n';
+        for (const QString& line : plan.CommandLines)
+            out() << line << '\n';
     }
     out().flush();
     return result;
 }
 
-// Follows a run of the queue on the terminal and tells its outcome.
+// Follows a run of the session on the terminal and tells its outcome.
 class Run : public QObject
 {
 public:
-    Run(TEncodeQueue& queue, const TRunReport& report)
-        : FQueue(queue), FReport(report), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeSession& session, const TRunReport& report)
+        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
     {
-        connect(&queue, &TEncodeQueue::CurrentRowChanged, this, [this](int row) { FStarted[row].start(); });
-        connect(&queue, &TEncodeQueue::RowFinished, this, &Run::RowFinished);
-        connect(&queue, &QAbstractItemModel::dataChanged, this, &Run::StatusChanged);
-        connect(&queue, &TEncodeQueue::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
+        connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
+        if (FShowStatus) // with several files at once, the line shows whichever spoke last
+            connect(&session, &TEncodeSession::JobProgress, this,
+                    [this](TJobId, const QString& text) { ShowStatus(text); });
+        connect(&session, &TEncodeSession::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
     int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
 
 private:
-    void StatusChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
-    {
-        // With several files at once, the line shows whichever running file spoke last.
-        const int row = topLeft.row();
-        if (!FShowStatus || bottomRight.row() != row || bottomRight.column() < TEncodeQueue::ColStatus ||
-            !FQueue.EncoderOf(row))
-            return;
-        ShowStatus(TEncodeQueue::StatusWithoutMarker(FQueue.Status(row)));
-    }
-
     // Rewrites the status line; blanks cover what is left of a longer text before it.
     void ShowStatus(const QString& text)
     {
@@ -215,63 +187,70 @@ private:
         FStatusLength = 0;
     }
 
-    void RowFinished(int row)
+    void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
         ClearStatus();
-        const QString source = FQueue.Source(row);
-        if (FQueue.Skipped(row)) {
+        const TEncodeJob& job = *FSession.Job(id);
+        if (outcome.Result == TJobResult::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(FQueue.Number(row)), source, FQueue.Output(row)})
+                                {QString::number(job.Number), job.Source, job.Output})
                   << Qt::endl;
-            Record(row, TRunReport::Result::skipped);
-        } else if (FQueue.State(row) == TEncodeQueue::qsDone) {
-            out() << doneLine(FQueue.Number(row), source, FQueue.Output(row)) << Qt::endl;
-            Record(row, TRunReport::Result::done);
+            Record(job, TRunReport::Result::skipped, outcome);
+        } else if (outcome.Result == TJobResult::ok) {
+            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+            Record(job, TRunReport::Result::done, outcome);
         } else {
             FFailed = true;
-            const QString error = TEncodeQueue::StatusWithoutMarker(FQueue.Status(row));
-            out() << failedLine(FQueue.Number(row), source, error) << Qt::endl;
-            Record(row, TRunReport::Result::failed, error, FQueue.Log(row));
+            out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
+            Record(job,
+                   outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
+                                                           : TRunReport::Result::failed,
+                   outcome);
         }
     }
 
-    void Record(int row, TRunReport::Result result, const QString& error = {}, const QString& log = {})
+    void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
     {
         TRunReport::Entry entry;
-        entry.Source = FQueue.Source(row);
-        entry.Output =
-            FQueue.Output(row).isEmpty() ? FQueue.Setup().OutputFor(entry.Source) : FQueue.Output(row);
+        entry.Source = job.Source;
+        entry.Output = !job.Output.isEmpty() ? job.Output
+                       : job.Settings        ? job.Settings->OutputFor(job.Source)
+                                             : QString();
         entry.What = result;
-        entry.Error = error;
-        entry.Seconds = FStarted.contains(row) ? double(FStarted.value(row).elapsed()) / 1000 : 0;
+        entry.Error = outcome.ErrorText;
+        entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
         QString failure;
+        // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
+        const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
             FFailed = true; // converted, but no one will hear of it from the report
         }
     }
 
-    // Ends ffmpeg at once; the file being converted counts as cancelled and the rest are left.
+    // Ends ffmpeg at once; the files being converted count as cancelled and the rest are left.
     void Interrupted()
     {
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const QList<int> rows = FQueue.RunningRows();
-        FQueue.Abort();
+        const QList<TJobId> running = FSession.RunningJobs();
+        FSession.Abort();
         ClearStatus();
-        for (const int row : rows) {
-            out() << failedLine(FQueue.Number(row), FQueue.Source(row), LoadResString(rsEncodeCanceled))
-                  << Qt::endl;
-            Record(row, TRunReport::Result::cancelled, LoadResString(rsEncodeCanceled));
+        for (const TJobId id : running) {
+            const TEncodeJob& job = *FSession.Job(id);
+            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
+            TJobOutcome cancelled;
+            cancelled.ErrorText = LoadResString(rsEncodeCanceled);
+            Record(job, TRunReport::Result::cancelled, cancelled);
         }
         FFailed = true;
         QCoreApplication::exit(ExitFailed);
     }
 
-    TEncodeQueue& FQueue;
+    TEncodeSession& FSession;
     const TRunReport& FReport;
-    QHash<int, QElapsedTimer> FStarted; // by row, since its file was taken up
+    QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
@@ -308,7 +287,7 @@ int main(int argc, char* argv[])
     TCliBatchOptions batch(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
-    // A name whose bytes are not valid text is marked (see TEncodeQueue::addFiles): as text it may
+    // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
     // name another file.
     QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < argc && i < arguments.size(); ++i) {
@@ -332,7 +311,7 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     if (jobs == 0)
-        jobs = TEncodeQueue::AutoJobs();
+        jobs = TEncodeSession::AutoJobs();
     QString batchError;
     if (!batch.Read(parser, parser.positionalArguments(), &batchError)) {
         err() << batchError << Qt::endl;
@@ -353,8 +332,11 @@ int main(int argc, char* argv[])
         // No file is read or written: the store keeps the server's records.
     } else if (parser.isSet(settingsOption)) {
         settingsPath = parser.value(settingsOption);
-        if (!QFileInfo(settingsPath).isFile()) {
-            err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
+        if (const QFileInfo info(settingsPath); !info.isFile()) {
+            const ResStringId why = !info.exists() ? rsCliSettingsMissing
+                                    : info.isDir() ? rsCliSettingsIsFolder
+                                                   : rsCliSettingsNotFile;
+            err() << FormatText(LoadResString(why), {settingsPath}) << Qt::endl;
             return ExitUsage;
         }
     } else {
@@ -362,9 +344,9 @@ int main(int argc, char* argv[])
     }
 
     StderrNotifier notifier;
-    TDbFile store;
+    TEncodeSession session(FindFfmpeg(ProgramDir()));
+    TDbFile& store = *session.Store();
     store.SetNotifier(&notifier);
-    ConfigureSettingsStore(store);
     store.SetFileName(settingsPath);
     if (useMongo) {
         store.SetUseMongoDb(true);
@@ -373,17 +355,23 @@ int main(int argc, char* argv[])
             return ExitUsage;
         }
     }
-    // A dry run changes nothing on disk: the defaults it reads stay in memory.
+    // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
-    store.Load();
     // The store has shown why; encoding with the defaults in place of the user's settings would be
     // a silent surprise.
-    if (store.SaveDisabled() || (useMongo && !store.DbIsOpen()))
+    if (!session.LoadSettings())
         return ExitUsage;
+    // A settings record that could not be read (a server that failed the read) is not "no
+    // settings": the defaults would stand in for the user's settings without a word.
+    if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
+        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
+        return ExitUsage;
+    }
 
-    const QString ffmpegPath = FindFfmpeg(ProgramDir());
+    session.SetOutputPlace(batch.Place);
     if (dryRun)
-        return DryRun(store, files, ffmpegPath, batch.Place);
+        return DryRun(session, files);
     if (files.isEmpty())
         return ExitDone; // the other shares have it all
     const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
@@ -392,17 +380,12 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
 
-    // Before anything is encoded: a pass of an earlier run that never settled may have left an
-    // earlier output hidden.
-    TSetAsideJournal::TellRestored(TSetAsideJournal::RestoreUnsettled(store));
-
-    TEncodeQueue queue(&store, ffmpegPath);
-    queue.SetJobs(jobs);
-    queue.SetOutputPlace(batch.Place);
-    queue.SetSkipDone(batch.SkipDone);
-    Run run(queue, report);
-    queue.addFiles(files);
-    if (!queue.Running()) // every file failed before any pass
+    TSetAsideJournal::TellRestored(session.RestoreUnsettled());
+    session.SetJobs(jobs);
+    session.SetSkipDone(batch.SkipDone);
+    Run run(session, report);
+    session.AddFiles(files);
+    if (!session.Running()) // every file failed before any pass
         return run.ExitCode();
     return QCoreApplication::exec();
 }

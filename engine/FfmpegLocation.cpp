@@ -1,7 +1,6 @@
 #include "engine/FfmpegLocation.h"
 
 #include "engine/CommandBuilder.h"
-#include "engine/TOutputCheck.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +16,14 @@ QString ThereOrOnPath(const QString& path)
     return found.isEmpty() ? path : found;
 }
 
+// ffprobe in the folder of `ffmpegPath`, with the same extension.
+QString FfprobeBeside(const QString& ffmpegPath)
+{
+    const QFileInfo info(ffmpegPath);
+    const QString suffix = info.suffix();
+    return info.path() + QStringLiteral("/ffprobe") + (suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
 } // namespace
 
 QString FindFfmpeg(const QString& programDir)
@@ -26,5 +33,5 @@ QString FindFfmpeg(const QString& programDir)
 
 QString FindFfprobe(const QString& ffmpegPath)
 {
-    return ThereOrOnPath(TOutputCheck::FfprobeBeside(ffmpegPath));
+    return ThereOrOnPath(FfprobeBeside(ffmpegPath));
 }

@@ -3,8 +3,8 @@
 #include <QString>
 
 // What a pass that ffmpeg reports as successful must have left behind: its output file exists, is
-// not empty, and ffprobe reads from it a duration close to the expected one (within a second or
-// 2 %). ffmpeg's report alone is not enough: it goes on writing into a file whose folder has been
+// not empty, and its container tells a duration close to the expected one (within a second or 2 %).
+// ffmpeg's report alone is not enough: it goes on writing into a file whose folder has been
 // removed, and says it succeeded.
 struct TOutputCheck
 {
@@ -17,16 +17,17 @@ struct TOutputCheck
     // so that only a trim length can tell); negative when nothing can be expected.
     double ExpectedSeconds(double sourceSeconds) const;
 
-    // Whether the output passes the check, with `ffprobe` run on the calling thread, which it blocks
-    // for as long as ffprobe needs to read the file's header.
-    bool Passes(const QString& ffprobe, double sourceSeconds) const;
+    // Whether the output passes the check. Its duration is read on the calling thread, which this
+    // blocks for as long as reading the file's header and first packets takes.
+    bool Passes(double sourceSeconds) const;
 
-    // Whether an output an earlier run left behind passes, the expected duration taken from the
-    // container of `source` as ffprobe reads it (ffmpeg's own report of it is gone with that run).
-    bool PassesForSource(const QString& ffprobe, const QString& source) const;
+    // The verdict on a written, non-empty output whose container tells `actualSeconds` (negative:
+    // it could not be read as media, or tells no duration), for a source of `sourceSeconds`.
+    bool Accepts(double actualSeconds, double sourceSeconds) const;
 
-    // ffprobe beside `ffmpegPath`, in the same folder and with the same extension.
-    static QString FfprobeBeside(const QString& ffmpegPath);
+    // The duration in seconds that the media file at `path` tells, read as ffprobe reads its
+    // "format=duration"; negative when the file cannot be opened and read as media or tells none.
+    static double ReadDuration(const QString& path);
 
     // A time as ffmpeg reads one ("[-][HH:]MM:SS[.m...]" or "[-]S+[.m...][s|ms|us]") in seconds;
     // `ok` false for a text of another form.

@@ -31,8 +31,8 @@ public:
     // measuring pass. Returns false, and starts nothing, while a run is in progress or after
     // DoStop(). The pass ends with OnStopEvent; ErrorMsg() then holds the error text, and after a
     // measuring pass MaxVolume() and MeanVolume() hold the measurement. An encoding pass that ffmpeg
-    // reports as successful fails (E_Error) when its output does not pass `check` (ffprobe beside
-    // ffmpeg measures it; the source's duration is the one ffmpeg showed).
+    // reports as successful fails (E_Error) when its output does not pass `check` (read on the
+    // worker thread; the source's duration is the one ffmpeg showed).
     bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect, const TOutputCheck& check = {});
 
     // Volumes in dB measured by the last pass; NotMeasured when the output showed none (a maximum

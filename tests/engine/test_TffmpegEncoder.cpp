@@ -125,7 +125,10 @@ private slots:
     void measuringPass();
     void outputCheck_data();
     void outputCheck();
-    void outputCheckWithoutFfprobe();
+    void outputFileRead_data();
+    void outputFileRead();
+    void lengthVerdict_data();
+    void lengthVerdict();
     void shortClipFails();
     void unreadableInputFails();
     void missingProgram();
@@ -263,23 +266,106 @@ void TestFfmpegEncoder::outputCheck()
     }
 }
 
-void TestFfmpegEncoder::outputCheckWithoutFfprobe()
+void TestFfmpegEncoder::outputFileRead_data()
 {
-    // No ffprobe to run: a written file is taken as it is, a missing or empty one still fails.
-    const QString noProbe = m_dir.filePath(QStringLiteral("no-such-folder/ffprobe"));
+    // Files as ffmpeg leaves them, made from the 10 s clip: what the check reads from each of them.
+    QTest::addColumn<QString>("file"); // in the folder of checked files
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("duration"); // read from it; negative: nothing read
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("transport stream") << "whole.m2t" << -1.0 << 10.0 << true;
+    QTest::newRow("MP4") << "whole.mp4" << -1.0 << 10.0 << true;
+    QTest::newRow("trimmed") << "three.m2t" << 3.0 << 3.0 << true;
+    QTest::newRow("shorter than the source") << "three.m2t" << -1.0 << 3.0 << false;
+    QTest::newRow("trim length beyond the source") << "whole.m2t" << 60.0 << 10.0 << true;
+    QTest::newRow("transport stream cut in half") << "half.m2t" << -1.0 << 5.0 << false;
+    QTest::newRow("MP4 cut before its index") << "half.mp4" << -1.0 << -1.0 << false;
+    QTest::newRow("nothing written") << "missing.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("empty") << "empty.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("not media") << "text.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("name that reads as a protocol") << "take:2.m2t" << -1.0 << 10.0 << true;
+}
+
+void TestFfmpegEncoder::outputFileRead()
+{
+    QFETCH(QString, file);
+    QFETCH(double, length);
+    QFETCH(double, duration);
+    QFETCH(bool, passes);
+    const QDir dir(m_dir.filePath(QStringLiteral("checked")));
+    if (!dir.exists()) {
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const QString video = QStringLiteral("-an -vcodec mpeg2video");
+        const auto make = [&](const QString& name, const QString& options) {
+            runFfmpeg(QStringList{QStringLiteral("-i"), m_ten} +
+                      QProcess::splitCommand(options + u' ' + video) + QStringList{dir.filePath(name)});
+        };
+        make(QStringLiteral("whole.m2t"), QString());
+        make(QStringLiteral("whole.mp4"), QString());
+        make(QStringLiteral("three.m2t"), QStringLiteral("-t 3"));
+        for (const QString& name : {QStringLiteral("whole.m2t"), QStringLiteral("whole.mp4")}) {
+            QFile whole(dir.filePath(name));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            QFile half(dir.filePath(name).replace(QStringLiteral("whole"), QStringLiteral("half")));
+            QVERIFY(half.open(QIODevice::WriteOnly));
+            QVERIFY(half.write(bytes.left(bytes.size() / 2)) == bytes.size() / 2);
+        }
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("whole.m2t")),
+                            dir.filePath(QStringLiteral("take:2.m2t"))));
+        QFile empty(dir.filePath(QStringLiteral("empty.m2t")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        QFile text(dir.filePath(QStringLiteral("text.m2t")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write(QByteArray(4096, 'x')) == 4096);
+    }
+    // Relative to the working folder, so that the name's head could be taken for a protocol's.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
     TOutputCheck check;
-    check.Output = m_dir.filePath(QStringLiteral("unprobed.m2t"));
-    QFile::remove(check.Output);
-    QVERIFY(!check.Passes(noProbe, 10));
-    QFile file(check.Output);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(!check.Passes(noProbe, 10));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not probed");
-    file.close();
-    QVERIFY(check.Passes(noProbe, 10));
-    QVERIFY(!check.Passes(QStringLiteral("/usr/bin/ffprobe"), 10)); // one that runs reads no duration
+    check.Output = file;
+    check.Length = length;
+    const double read = TOutputCheck::ReadDuration(file);
+    const bool verdict = check.Passes(10);
+    QVERIFY(QDir::setCurrent(previous));
+    if (duration < 0)
+        QVERIFY2(read < 0, qPrintable(QString::number(read)));
+    else
+        QVERIFY2(qAbs(read - duration) < 0.2, qPrintable(QString::number(read)));
+    QCOMPARE(verdict, passes);
+}
+
+void TestFfmpegEncoder::lengthVerdict_data()
+{
+    // The output may differ from what is expected by a second, or by 2 % of a longer expectation.
+    QTest::addColumn<double>("source");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("checkLength");
+    QTest::addColumn<double>("actual");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("a second short") << 10.0 << -1.0 << true << 9.0 << true;
+    QTest::newRow("over a second short") << 10.0 << -1.0 << true << 8.9 << false;
+    QTest::newRow("a second long") << 10.0 << -1.0 << true << 11.0 << true;
+    QTest::newRow("over a second long") << 10.0 << -1.0 << true << 11.1 << false;
+    QTest::newRow("2 % of 200 s short") << 200.0 << -1.0 << true << 196.0 << true;
+    QTest::newRow("over 2 % of 200 s short") << 200.0 << -1.0 << true << 195.9 << false;
+    QTest::newRow("trim length of an unknown source") << 0.0 << 30.0 << true << 30.5 << true;
+    QTest::newRow("nothing to expect") << 0.0 << -1.0 << true << 1234.0 << true;
+    QTest::newRow("length not checked") << 10.0 << -1.0 << false << 2.0 << true;
+    QTest::newRow("no duration read") << 10.0 << -1.0 << false << -1.0 << false;
+}
+
+void TestFfmpegEncoder::lengthVerdict()
+{
+    QFETCH(double, source);
+    QFETCH(double, length);
+    QFETCH(bool, checkLength);
+    QFETCH(double, actual);
+    QFETCH(bool, passes);
+    TOutputCheck check;
+    check.Length = length;
+    check.CheckLength = checkLength;
+    QCOMPARE(check.Accepts(actual, source), passes);
 }
 
 void TestFfmpegEncoder::shortClipFails()
@@ -541,4 +627,4 @@ void TestFfmpegEncoder::logWindow()
 }
 
 QTEST_GUILESS_MAIN(TestFfmpegEncoder)
-#include "test_ffmpegencoder.moc"
+#include "test_TffmpegEncoder.moc"
