@@ -31,7 +31,8 @@ enum class TJobResult
     ok,         // the encoding pass succeeded and its output passed the check
     passFailed, // a pass ran, but ffmpeg's output did not confirm success (or the check failed)
     cancelled,  // a pass was cancelled
-    notStarted  // refused before any pass ran, or ffmpeg could not be started
+    notStarted, // refused before any pass ran, or ffmpeg could not be started
+    skipped     // an earlier run left an output that passes the check (TEncodeSession::SetSkipDone)
 };
 
 struct TJobOutcome

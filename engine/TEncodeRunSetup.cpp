@@ -4,6 +4,7 @@
 #include "engine/PathText.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
+#include "engine/TOutputPlace.h"
 #include "json/JsonValue.h"
 
 #include <QDir>
@@ -42,7 +43,8 @@ TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
 
 QString TEncodeRunSetup::OutputFor(const QString& source) const
 {
-    return OutputFilePath(source, OutputDir, KeepExt, IsMp4);
+    const QString folder = TOutputPlace::FolderFor(source, OutputDir, KeepFoldersBase);
+    return folder.isEmpty() ? QString() : OutputFilePath(source, folder, KeepExt, IsMp4);
 }
 
 TOutputCheck TEncodeRunSetup::CheckFor(const QString& output) const

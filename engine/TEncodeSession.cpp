@@ -8,9 +8,11 @@
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -19,15 +21,26 @@ namespace {
 
 using TPass = TEncodeRunSetup::TPass;
 
-// Why `source` is not to be converted into `output`, or empty.
-QString refusalOf(const QString& source, bool nameLost, const QString& output)
+// Why `source` is not to be converted into `output` (as `setup` places it), or empty.
+QString refusalOf(const TEncodeRunSetup& setup, const QString& source, bool nameLost, const QString& output)
 {
     if (nameLost || !FileNameSurvivesText(source))
         return LoadResString(rsSourceNameNotText);
+    if (output.isEmpty()) // outside the folder whose tree the outputs keep
+        return FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase});
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, output))
         return LoadResString(rsOutputWouldReplaceSource);
     return {};
+}
+
+// An earlier run left `output` for `source` and it passes the check of `setup`; the source's
+// duration is read from its container, as ffmpeg's report of it is gone with that run.
+bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output)
+{
+    if (!QFileInfo(output).isFile())
+        return false; // no need to read the source
+    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 } // namespace
@@ -430,7 +443,7 @@ void TEncodeSession::StartRun()
     if (!FStore)
         return;
     StoreDefaultOutputDir();
-    FSetup = std::make_shared<const TEncodeRunSetup>(TEncodeRunSetup::Read(*FStore));
+    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
     const QStringList refusal =
         FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
@@ -447,6 +460,13 @@ void TEncodeSession::StartRun()
     FState = RunState::encoding;
     FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1, RunningWork());
     Schedule();
+}
+
+TEncodeRunSetup TEncodeSession::ReadSetup() const
+{
+    TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    FOutputPlace.ApplyTo(setup);
+    return setup;
 }
 
 // Gives every free runner the topmost waiting job, passing over jobs that fail before any pass;
@@ -495,10 +515,18 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobResult::notStarted, FRefusal, QString());
         return;
     }
-    if (const QString refusal = refusalOf(job.Source, job.NameLost, slot.Output); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(*job.Settings, job.Source, job.NameLost, slot.Output);
+        !refusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, refusal, QString());
         return;
     }
+    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output)) {
+        job.Output = slot.Output;
+        EndJob(slot, TJobResult::skipped, QString(), QString());
+        return;
+    }
+    if (!job.Settings->KeepFoldersBase.isEmpty())
+        QDir().mkpath(QFileInfo(slot.Output).path()); // a folder of the source's tree; see StartRun
     job.Outcome.Started = QDateTime::currentDateTime();
     RunPass(slot, job.Settings->NormalizeAudio ? TPass::measuring : TPass::encoding);
 }
@@ -590,9 +618,9 @@ void TEncodeSession::EndJob(TRunnerSlot& slot, TJobResult result, const QString&
     job.Outcome.ErrorText = error;
     job.Outcome.FfmpegOutput = ffmpegOutput;
     job.Outcome.Finished = QDateTime::currentDateTime();
-    SetState(job, result == TJobResult::ok          ? TJobState::done
-                  : result == TJobResult::cancelled ? TJobState::cancelled
-                                                    : TJobState::failed);
+    SetState(job, result == TJobResult::ok || result == TJobResult::skipped ? TJobState::done
+                  : result == TJobResult::cancelled                         ? TJobState::cancelled
+                                                                            : TJobState::failed);
     emit JobFinished(job.Id, job.Outcome, QPrivateSignal());
 }
 
@@ -616,14 +644,14 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) const
 {
-    const TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    const TEncodeRunSetup setup = ReadSetup();
     QList<TJobPlan> plans;
     for (const QString& file : files) {
         TJobPlan plan;
         plan.Source = file;
         plan.Source.remove(QChar(0));
         plan.Output = setup.OutputFor(plan.Source);
-        plan.Refusal = refusalOf(plan.Source, file.contains(QChar(0)), plan.Output);
+        plan.Refusal = refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output);
         if (plan.Refusal.isEmpty()) {
             if (setup.NormalizeAudio) {
                 plan.CommandLines << FullCommandLine(

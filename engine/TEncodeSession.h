@@ -3,6 +3,7 @@
 #include "engine/TEncodeJob.h"
 #include "engine/TEncodeRunSetup.h"
 #include "engine/TExtenalAppExecute.h"
+#include "engine/TOutputPlace.h"
 #include "engine/TOutputSetAside.h"
 #include "engine/TQueueProgress.h"
 #include "engine/TSetAsideJournal.h"
@@ -143,6 +144,12 @@ public:
     // The settings of the current (or last) run.
     const TEncodeRunSetup& Setup() const { return *FSetup; }
 
+    // Where the outputs go instead of the settings' folder; from the next run (and Plan) on.
+    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    // A file whose output is there already and passes the output check is not converted again: its
+    // job ends done at once, its result skipped, its output the one found.
+    void SetSkipDone(bool on) { FSkipDone = on; }
+
     // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
     // must outlive the session or be detached first.
     void SetDebugLogSink(IDebugLogSink* sink);
@@ -217,6 +224,7 @@ private:
     void MakeEncoder(TRunnerSlot& slot);
     // The run's start, step by step.
     void StartRun();
+    TEncodeRunSetup ReadSetup() const;
     void StoreDefaultOutputDir();
     void Schedule();
     TEncodeJob* NextWaiting() const;
@@ -251,4 +259,6 @@ private:
     std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
     QString FRefusal;          // why no job of the run can be converted; empty when they can
     TSetAsideJournal FJournal; // in the settings store
+    TOutputPlace FOutputPlace;
+    bool FSkipDone = false;
 };

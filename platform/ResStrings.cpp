@@ -143,6 +143,59 @@ const std::map<int, Entry>& table()
         {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
         {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
                                    "65302")},
+        {65303, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Also converts the files named in FILE, one path per line (\"-\": "
+                                   "standard input), after those given as arguments.",
+                                   "65303")},
+        {65304, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The names in the --files-from list are separated by NUL characters, as "
+                                   "find -print0 writes them.",
+                                   "65304")},
+        {65305, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Converts only this run's share of the list: the files whose position in it (from 0) "
+                    "divided by N leaves I. \"auto\" takes I and N from the Slurm job array task.",
+                    "65305")},
+        {65306, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "A file whose output exists and passes the output check is not converted "
+                                   "again; it is reported as skipped.",
+                                   "65306")},
+        {65307, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Writes the outputs into DIR instead of the output folder of the "
+                                   "settings, which are not changed.",
+                                   "65307")},
+        {65308, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Each output keeps its source's folder below BASE (BASE/cam1/a.m2t into "
+                                   "OUTPUT-FOLDER/cam1/a.mp4); a file outside BASE is not converted.",
+                                   "65308")},
+        {65309, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Appends one JSON line per file to FILE as the file ends: source, output, result, error, "
+                    "seconds, host, Slurm job and task. In the name, %a stands for the array task id (the I "
+                    "of --shard outside an array), %j for the job id, %h for the host.",
+                    "65309")},
+        {65310, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Appends the whole ffmpeg output of every failed file to FILE, under the "
+                                   "source's name (%a, %j, %h as for --report).",
+                                   "65310")},
+        {65311,
+         QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a share of the list: I/N with 0 <= I < N, or auto.",
+                            "65311")},
+        {65312,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "--shard auto works only in a Slurm job array task (SLURM_ARRAY_TASK_ID is not set).", "65312")},
+        {65313,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "--shard auto needs an array of evenly spaced task ids, as --array=MIN-MAX[:STEP] makes them.",
+             "65313")},
+        {65314, QT_TRANSLATE_NOOP3("ResStrings", "The file list \"%s\" can not be read: %s", "65314")},
+        {65315, QT_TRANSLATE_NOOP3("ResStrings", "--null goes with --files-from.", "65315")},
+        {65316, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s (already converted, skipped)", "65316")},
+        {65317, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" can not be written: %s", "65317")},
+        {65318, QT_TRANSLATE_NOOP3("ResStrings", "Already converted", "65318")},
+        {65319, QT_TRANSLATE_NOOP3("ResStrings", "The source file is not inside %s", "65319")},
         {65320, QT_TRANSLATE_NOOP3("ResStrings", "&Remove from queue", "65320")},
         {65321, QT_TRANSLATE_NOOP3("ResStrings", "&Clear finished", "65321")},
         {65322, QT_TRANSLATE_NOOP3("ResStrings", "Re&try", "65322")},
