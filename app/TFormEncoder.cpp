@@ -144,7 +144,7 @@ void TFormEncoder::BtnStopEncClick()
     if (!asked)
         return;
     const QString source = FQueue->Source(row);
-    if (!Ask(rsDoCancelEncoding))
+    if (Ask(rsDoCancelEncoding) != IUserPrompts::TButton::Yes)
         return;
     if (TffmpegEncoder* encoder = FQueue->EncoderOf(row); encoder == asked && FQueue->Source(row) == source)
         encoder->DoCancel();
@@ -182,7 +182,10 @@ void TFormEncoder::RunFinished()
 
 bool TFormEncoder::CloseQuery()
 {
-    return !(FQueue->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding));
+    if (!FQueue->Running() || !ffmpegEncoder())
+        return true;
+    // Only a No ends the encoding: the question closed without an answer keeps it going.
+    return Ask(rsDoContinueEncoding) == IUserPrompts::TButton::No;
 }
 
 void TFormEncoder::closeEvent(QCloseEvent* event)
@@ -198,12 +201,11 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TFormEncoder::Ask(ResStringId textId)
+IUserPrompts::TButton TFormEncoder::Ask(ResStringId textId)
 {
     using TButton = IUserPrompts::TButton;
     return IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Warning, LoadResString(rsPlatformWarning),
-                                       LoadResString(textId), TButton::Yes | TButton::No,
-                                       TButton::Yes) == TButton::Yes;
+                                       LoadResString(textId), TButton::Yes | TButton::No, TButton::Yes);
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)

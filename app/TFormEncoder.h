@@ -2,6 +2,7 @@
 
 #include "app/TChildForm.h"
 #include "engine/IDebugLogSink.h"
+#include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 
 #include <QPointer>
@@ -45,7 +46,8 @@ public:
     // The queue's runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
-    // While a run goes on, asks whether to go on encoding: Yes keeps the window (false).
+    // While a run goes on, asks whether to go on encoding: only No lets the window close (true);
+    // Yes, and the question closed without an answer, keep it and the run (false).
     bool CloseQuery() override;
 
     // IDebugLogSink
@@ -73,8 +75,8 @@ private:
     void ShowProgress();
     // A log window beside this one, as a child window of the same frame when there is one.
     TFormEncoderLog* ShowLogWindow(const QString& caption);
-    // Asks `textId` under "Warning" with Yes and No; true for Yes.
-    bool Ask(ResStringId textId);
+    // Asks `textId` under "Warning" with Yes and No; None when closed without an answer.
+    IUserPrompts::TButton Ask(ResStringId textId);
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     std::unique_ptr<TEncodeQueue> FQueue;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
 
 TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
     : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
@@ -214,7 +215,8 @@ void TEncodeQueue::EncodeFiles()
     // A folder that cannot be made is not reported here: the passes then fail.
     QDir().mkpath(FSetup.OutputDir);
     FState = RunState::encoding;
-    FWorkAtRunStart = WorkDone();
+    std::fill(std::begin(FPassWork), std::end(FPassWork), 0.0);
+    std::fill(std::begin(FPassMs), std::end(FPassMs), 0);
     FRunTimer.start();
     FPausedMs = 0;
     FPausedSince.invalidate();
@@ -263,6 +265,7 @@ void TEncodeQueue::StartRow(Job& job, int row)
     }
     FRows[row].State = qsMeasuring;
     job.Measuring = true;
+    job.PassStartMs = ActiveMs();
     if (job.Encoder->DoEncode(FSetup.MeasuringArgs(source), true))
         return;
     EndRow(job, qsError, MarkerError + LoadResString(rsEncodeFailed));
@@ -275,6 +278,7 @@ void TEncodeQueue::StartEncodingPass(Job& job)
     job.SetAside.SetAside(job.Output);
     FRows[row].State = qsEncoding;
     job.Measuring = false;
+    job.PassStartMs = ActiveMs();
     if (job.Encoder->DoEncode(FSetup.EncodingArgs(source, job.Gain, job.Output), false,
                               FSetup.CheckFor(job.Output)))
         return;
@@ -288,6 +292,10 @@ void TEncodeQueue::PassEnded(Job& job, TExtenalAppExecuteResult result, const QS
     const int row = job.Row;
     if (row < 0 || row >= int(FRows.size()))
         return;
+    FRows[row].Cancelled = result == E_Cancel;
+    const int kind = job.Measuring ? 0 : 1;
+    FPassMs[kind] += ActiveMs() - job.PassStartMs;
+    FPassWork[kind] += Weight(FRows[row]) * (result == E_ok ? 1.0 : job.Encoder->PassFraction());
     if (job.Measuring) {
         if (result != E_ok) {
             FRows[row].Log = job.Encoder->PassOutput();
@@ -336,6 +344,11 @@ double TEncodeQueue::MeanDuration() const
     }
     const double mean = counted > 0 ? known / counted : 1;
     return mean;
+}
+
+double TEncodeQueue::Weight(const Row& row) const
+{
+    return row.Duration > 0 ? row.Duration : MeanDuration();
 }
 
 // Work in file-seconds per pass.
@@ -398,11 +411,53 @@ TEncodeQueue::TProgress TEncodeQueue::Progress() const
         progress.RemainingSeconds = 0;
         return progress;
     }
-    const double doneThisRun = done - FWorkAtRunStart;
-    const qint64 active = ActiveMs();
-    if (Running() && doneThisRun > 0 && active > 0)
-        progress.RemainingSeconds = qint64((total - done) / (doneThisRun / active) / 1000.0);
+    if (const qint64 left = Running() ? RemainingMs() : -1; left >= 0)
+        progress.RemainingSeconds = left / 1000;
     return progress;
+}
+
+// The work left of each kind of pass at the pace of that kind in this run (job time per
+// file-second), over the jobs as many at once as they have run so far; -1 while no pace is known.
+qint64 TEncodeQueue::RemainingMs() const
+{
+    double work[2] = {FPassWork[0], FPassWork[1]};
+    double ms[2] = {double(FPassMs[0]), double(FPassMs[1])};
+    double left[2] = {0, 0};
+    const qint64 now = ActiveMs();
+    for (int r = 0; r < int(FRows.size()); ++r) {
+        const Row& row = FRows[r];
+        if (row.Source.isEmpty() || row.State == qsDone || row.State == qsError)
+            continue;
+        const double weight = Weight(row);
+        const Job* running = nullptr;
+        for (const auto& job : FJobs) {
+            if (job->Row == r && job->Encoder)
+                running = job.get();
+        }
+        if (!running) {
+            left[0] += FSetup.NormalizeAudio ? weight : 0;
+            left[1] += weight;
+            continue;
+        }
+        const int kind = running->Measuring ? 0 : 1;
+        const double fraction = running->Encoder->PassFraction();
+        work[kind] += weight * fraction;
+        ms[kind] += double(now - running->PassStartMs);
+        left[kind] += weight * (1 - fraction);
+        if (kind == 0)
+            left[1] += weight;
+    }
+    double pace[2];
+    for (int kind = 0; kind < 2; ++kind)
+        pace[kind] = work[kind] > 0 ? ms[kind] / work[kind] : -1;
+    if (pace[1] < 0)
+        pace[1] = pace[0];
+    if (pace[0] < 0)
+        pace[0] = pace[1];
+    if (pace[1] < 0 || now <= 0 || ms[0] + ms[1] <= 0)
+        return -1;
+    const double atOnce = (ms[0] + ms[1]) / double(now);
+    return qint64((left[0] * pace[0] + left[1] * pace[1]) / atOnce);
 }
 
 bool TEncodeQueue::ValidRow(int row) const
@@ -476,6 +531,7 @@ bool TEncodeQueue::Retry(int row)
         return false;
     Row& r = FRows[row];
     r.State = qsWaiting;
+    r.Cancelled = false;
     r.Log.clear();
     SetStatus(row, QString());
     if (!Running())

@@ -110,7 +110,8 @@ public:
     // Where the whole queue stands: files done (or failed) of all, the share of the work done, the
     // measuring passes counted, each file weighed by its duration (files not started yet by the mean
     // of the durations seen), and the time left at this run's pace, time spent paused left out (-1
-    // while not known).
+    // while not known). The pace is taken per kind of pass, a measuring pass being much quicker than
+    // an encoding pass of the same file; an encoding pace not seen yet is taken as the measuring one.
     struct TProgress
     {
         int Done = 0;
@@ -139,6 +140,8 @@ public:
     QString Output(int row) const { return FRows.at(row).Output; }
     QString Status(int row) const { return FRows.at(row).Status; }
     RowState State(int row) const { return FRows.at(row).State; }
+    // The row's last pass was cancelled by the user (DoCancel); false again once it is retried.
+    bool Cancelled(int row) const { return FRows.at(row).Cancelled; }
     // The caller marked the row's name as one whose file system bytes did not survive as text.
     bool NameLost(int row) const { return FRows.at(row).NameLost; }
     // Everything ffmpeg printed in the last pass of a failed or cancelled row; empty for others.
@@ -193,13 +196,16 @@ private:
         QString Status;
         RowState State = qsWaiting;
         bool NameLost = false; // marked by the caller
+        bool Cancelled = false;
         QString Log;
         double Duration = 0; // seconds, once ffmpeg has shown it
     };
     double MeanDuration() const;
+    double Weight(const Row& row) const; // its duration, or the mean while not known
     double WorkDone() const;
     double TotalWork() const;
     qint64 ActiveMs() const;
+    qint64 RemainingMs() const;
     bool ValidRow(int row) const;
     struct Job
     {
@@ -207,7 +213,8 @@ private:
         int Row = -1; // the row its pass runs for; -1 while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
+        qint64 PassStartMs = 0; // ActiveMs() when its pass started
         TOutputSetAside SetAside;
     };
     bool IsRunningRow(int row) const;
@@ -235,7 +242,10 @@ private:
     QElapsedTimer FRunTimer; // since the run started
     qint64 FPausedMs = 0;    // of the run, paused
     QElapsedTimer FPausedSince;
-    double FWorkAtRunStart = 0;
+    // The passes of this run that are over, measuring [0] and encoding [1]: their work in
+    // file-seconds and their time, paused time left out.
+    double FPassWork[2] = {0, 0};
+    qint64 FPassMs[2] = {0, 0};
 
     // The run in progress.
     TEncodeRunSetup FSetup;

@@ -8,6 +8,10 @@
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 #include <utility>
 
 namespace {
@@ -77,9 +81,20 @@ void TKeptQueue::Write(bool report)
 QStringList TKeptQueue::NotDone(const TEncodeQueue& queue)
 {
     QStringList files;
+    QSet<QString> seen;
     for (int row = 0; row < queue.rowCount(); ++row) {
-        if (!queue.Source(row).isEmpty() && queue.State(row) != TEncodeQueue::qsDone && !queue.NameLost(row))
-            files << queue.Source(row);
+        const QString source = queue.Source(row);
+        if (source.isEmpty() || queue.State(row) == TEncodeQueue::qsDone || queue.NameLost(row) ||
+            queue.Cancelled(row))
+            continue;
+        // Kept twice, the file would be converted twice at the next start.
+        const QFileInfo file(source);
+        const QString canonical = file.canonicalFilePath();
+        const QString key = canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        files << source;
     }
     return files;
 }

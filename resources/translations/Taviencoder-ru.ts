@@ -559,6 +559,18 @@
         <comment>65361</comment>
         <translation>Готово файлов: %s, с ошибкой: %s</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <comment>65500</comment>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>No file manager opened the output folder:
+%s</source>
+        <comment>65501</comment>
+        <translation>Ни один файловый менеджер не открыл папку для закодированных файлов:
+%s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

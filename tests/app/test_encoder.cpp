@@ -492,6 +492,22 @@ private slots:
         QVERIFY(!action("ActClearFinished")->isEnabled()); // no done row is left
     }
 
+    // No file manager answers here (none is registered with the test's desktop): the folder is
+    // told, to be copied.
+    void openOutputFolderSaysSoWhereNoFileManagerAnswers()
+    {
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
+        WAIT_IDLE(form);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        grid->selectRow(0);
+        const int beeps = FPrompts.beeps;
+        grid->findChild<QAction*>(QStringLiteral("ActOpenFolder"))->trigger();
+        QCOMPARE(FPrompts.texts(), QStringList{QStringLiteral("No file manager opened the output folder:\n") +
+                                               QDir::toNativeSeparators(work(QStringLiteral("out")))});
+        QCOMPARE(FPrompts.asked.last().kind, IUserPrompts::TKind::Warning);
+        QCOMPARE(FPrompts.beeps, beeps);
+    }
+
     void theRowMenuLeavesTheRunningRowAlone()
     {
         openMain([](JsonValue& s) {
@@ -685,23 +701,25 @@ private slots:
 
     void closingWhileRunningAsks_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("Yes: the window stays and the run goes on") << true;
-        QTest::newRow("No: ffmpeg ends and the window is freed") << false;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: the window stays and the run goes on") << int(TButton::Yes);
+        QTest::newRow("closed without an answer (Esc): as Yes") << int(TButton::None);
+        QTest::newRow("No: ffmpeg ends and the window is freed") << int(TButton::No);
     }
 
     void closingWhileRunningAsks()
     {
-        QFETCH(bool, answer);
+        QFETCH(int, answer);
+        const bool keeps = answer != int(TButton::No);
         TFormEncoder* form =
             open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
-        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
+        FPrompts.answers = {TButton(answer)};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QPointer<TFormEncoder> guard(form);
 
         frameOf(form)->close();
         QCOMPARE(questions(), QStringList{QStringLiteral("Warning: Do continue encoding?")});
-        if (answer) {
+        if (keeps) {
             QVERIFY(frameOf(form)->isVisible());
             QCOMPARE(FMain->FormEncoder(), form);
             WAIT_IDLE(form);
@@ -736,15 +754,17 @@ private slots:
 
     void closingTheMainWindowNeverLeavesFfmpegRunning_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("Yes: the program keeps running") << true;
-        QTest::newRow("No: the program closes") << false;
+        QTest::addColumn<int>("answered");
+        QTest::newRow("Yes: the program keeps running") << int(TButton::Yes);
+        QTest::newRow("closed without an answer: the program keeps running") << int(TButton::None);
+        QTest::newRow("No: the program closes") << int(TButton::No);
     }
 
     // Every child window is asked before any closes: a refusal keeps the others too.
     void closingTheMainWindowNeverLeavesFfmpegRunning()
     {
-        QFETCH(bool, answer);
+        QFETCH(int, answered);
+        const bool answer = answered != int(TButton::No); // the program keeps running
         openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
         FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
         QPointer<TFormOptions> options = FMain->findChild<TFormOptions*>();
@@ -752,7 +772,7 @@ private slots:
         QVERIFY(open({source(FLong, QStringLiteral("long.mkv"))}));
         QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 30000);
         QPointer<TFormEncoderLog> log = FMain->findChild<TFormEncoderLog*>();
-        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
+        FPrompts.answers = {TButton(answered)};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QCOMPARE(FMain->close(), !answer);
         QCOMPARE(questions().size(), 1);
@@ -930,8 +950,28 @@ private slots:
                 .filter(QStringLiteral("earlier output files have been restored:\n") + earlier)
                 .size();
         };
+        // The queue the window kept is offered too, but only once the notice has been read: a box
+        // runs a message loop of its own while it is open, and nothing may open on top of it.
+        {
+            TDbFile store;
+            OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("out"))));
+            QVERIFY(TKeptQueue::Keep(&store, {work(QStringLiteral("long.mkv"))}));
+        }
+        int askedWhileTheNoticeWasOpen = -1;
+        FPrompts.onPrompt = [&](const RecordingPrompts::TPrompt& prompt) {
+            if (prompt.what != RecordingPrompts::TPrompt::TWhat::Message)
+                return;
+            QCOMPARE(prompt.kind, IUserPrompts::TKind::Information);
+            QCOMPARE(prompt.caption, QStringLiteral("Information"));
+            const qsizetype before = questions().size();
+            QTest::qWait(200);
+            askedWhileTheNoticeWasOpen = int(questions().size() - before);
+        };
         openMain();
         QTRY_COMPARE(restoredMessages(), 1);
+        QTRY_COMPARE(questions().size(), 1);
+        QCOMPARE(askedWhileTheNoticeWasOpen, 0);
+        QCOMPARE(FPrompts.asked.first().what, RecordingPrompts::TPrompt::TWhat::Message);
         QCOMPARE(ReadFile(earlier), QByteArray("the earlier good output"));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         openMain();
