@@ -24,6 +24,19 @@
 namespace {
 
 constexpr int ColumnWidths[] = {25, 215, 234, 284};
+constexpr int StatusColumn = TEncodeQueue::ColStatus;
+// Around a status text: the delegate's indent before it and as much again after it.
+constexpr int StatusTextMargins = 8;
+constexpr int MinPathColumnWidth = 60;
+
+// The widest progress text of an encoding pass (a file of hours, at its end), as the grid draws it.
+int StatusTextWidth(const QFontMetrics& metrics)
+{
+    const QString time = FormatDuration(11 * 3600 - 1);
+    const QString text = FormatText(LoadResString(rsEncodedPercent), {QStringLiteral("100")}) +
+                         LoadResString(rsElapsed) + time + LoadResString(rsRemaining) + time;
+    return metrics.horizontalAdvance(text) + StatusTextMargins;
+}
 
 } // namespace
 
@@ -40,6 +53,8 @@ TFormEncoder::~TFormEncoder()
 {
     // The queue goes first: it ends a running ffmpeg and detaches from this window before the
     // window's parts go.
+    if (FColumnsToKeep.isActive())
+        KeepColumnWidths();
     delete FRowCommands;
     FKept.reset(); // with the rows as they stand: a row being encoded is kept as one to convert
     ui->StringGrid1->setModel(nullptr);
@@ -54,9 +69,7 @@ void TFormEncoder::FormCreate()
                                               QPixmap(QStringLiteral(":/images/EncodeError.png")), this);
     ui->StringGrid1->setItemDelegate(delegate);
     ui->StringGrid1->setModel(FQueue.get());
-    for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
-        ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
-    ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    SetUpColumns();
 
     FQueue->SetDebugLogSink(this);
     connect(FQueue.get(), &TEncodeQueue::PassStarted, this, &TFormEncoder::EncoderStarted);
@@ -85,6 +98,49 @@ void TFormEncoder::FormCreate()
     TQueueRowDrag::Install(ui->StringGrid1, FQueue.get());
     TFileDropTarget::Install(
         this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
+}
+
+// The status column takes the rest of the width. The others have the widths the user gave them, or
+// else the stored ones, the two path columns giving up what the widest progress text needs at the
+// form's size.
+void TFormEncoder::SetUpColumns()
+{
+    QTableView* grid = ui->StringGrid1;
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    QList<int> widths = QueueWindowState::ColumnWidths(FStore, StatusColumn);
+    if (widths.isEmpty()) {
+        widths = {ColumnWidths[0], ColumnWidths[1], ColumnWidths[2]};
+        const int room = width() - 2 * grid->frameWidth() - widths[0] - widths[1] - widths[2];
+        const int lacking = StatusTextWidth(grid->fontMetrics()) - room;
+        if (lacking > 0) {
+            const int paths = widths[1] + widths[2];
+            const int first = qMax(MinPathColumnWidth, widths[1] - lacking * widths[1] / paths);
+            const int second = qMax(MinPathColumnWidth, widths[2] - (lacking - (widths[1] - first)));
+            widths[1] = first;
+            widths[2] = second;
+        }
+    }
+    for (int column = 0; column < StatusColumn; ++column)
+        grid->setColumnWidth(column, widths[column]);
+    grid->setColumnWidth(StatusColumn, ColumnWidths[StatusColumn]);
+    FColumnsToKeep.setSingleShot(true);
+    FColumnsToKeep.setInterval(500); // once the user's drag is over, not at every step of it
+    connect(&FColumnsToKeep, &QTimer::timeout, this, &TFormEncoder::KeepColumnWidths);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column < StatusColumn)
+            FColumnsToKeep.start();
+    });
+}
+
+void TFormEncoder::KeepColumnWidths()
+{
+    FColumnsToKeep.stop();
+    QList<int> widths;
+    for (int column = 0; column < StatusColumn; ++column)
+        widths << ui->StringGrid1->columnWidth(column);
+    QueueWindowState::SetColumnWidths(FStore, widths);
 }
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const

@@ -6,6 +6,7 @@
 #include "platform/ResStrings.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +67,8 @@ protected:
 
 private:
     void FormCreate();
+    void SetUpColumns();
+    void KeepColumnWidths();
     void EncoderStarted();
     void EncoderStoped();
     void BtnPauseClick();
@@ -84,6 +87,7 @@ private:
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr; // owned by the queue
+    QTimer FColumnsToKeep;                // the user changed a column's width
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

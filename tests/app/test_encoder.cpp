@@ -203,7 +203,10 @@ private slots:
         }
         QCOMPARE(headers, QStringList({QStringLiteral("N"), QStringLiteral("Source file"),
                                        QStringLiteral("Encoded file"), QStringLiteral("Status/Duration")}));
-        QCOMPARE(widths, QList<int>({25, 215, 234, 284}));
+        // The status column takes the rest of the width.
+        QCOMPARE(widths.mid(0, 3), QList<int>({25, 215, 234}));
+        QVERIFY(widths[3] >= 284);
+        QCOMPARE(grid->horizontalHeader()->sectionViewportPosition(3) + widths[3], grid->viewport()->width());
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         QCOMPARE(button(form, "BtnPause")->text(), QStringLiteral("Pause"));
@@ -615,6 +618,49 @@ private slots:
 
     // The question is left open while its file ends and the next one gets well under way; the Yes
     // given then leaves the next file alone.
+    // At the stored size the status column takes the rest of the width and shows a whole progress
+    // text. The widths the user gives the other columns come back in the next window and at the next
+    // start, beside the files-at-once count.
+    void theStatusColumnShowsItsWholeTextAndKeepsTheUsersWidths()
+    {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
+        QCOMPARE(form->size(), QSize(791, 309));
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        const int status = TEncodeQueue::ColStatus;
+        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
+        const QString shown = grid->model()->index(0, status).data().toString();
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(shown) + 4 <= grid->columnWidth(status),
+                 qPrintable(QStringLiteral("%1 in %2 pixels").arg(shown).arg(grid->columnWidth(status))));
+        QHeaderView* header = grid->horizontalHeader();
+        QCOMPARE(header->sectionViewportPosition(status) + grid->columnWidth(status),
+                 grid->viewport()->width());
+
+        const int before = grid->columnWidth(status);
+        header->resizeSection(1, grid->columnWidth(1) - 40); // as the user drags it
+        QCOMPARE(grid->columnWidth(status), before + 40);
+        const QList<int> widths{grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
+        form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"))->setValue(2);
+        FPrompts.answers = {TButton::No};
+        QPointer<TFormEncoder> guard(form);
+        frameOf(form)->close();
+        QTRY_VERIFY(guard.isNull());
+        const auto columns = [&](TFormEncoder* window) {
+            auto* view = window->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+            return QList<int>{view->columnWidth(0), view->columnWidth(1), view->columnWidth(2)};
+        };
+        form = open({source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(columns(form), widths);
+        WAIT_IDLE(form);
+        openMain();
+        form = open({source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(columns(form), widths);
+        QCOMPARE(form->Queue()->Jobs(), 2);
+        WAIT_IDLE(form);
+    }
+
     void filesAtOnceIsKeptOutsideTheSettingsRecord()
     {
         TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
