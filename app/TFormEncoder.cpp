@@ -274,8 +274,17 @@ TFormEncoderLog* TFormEncoder::ShowLogWindow(const QString& caption)
     auto* log = new TFormEncoderLog(caption);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
-        // A child window of the frame, not of this window: it may outlive the queue.
-        AddToArea(area, log)->showNormal();
+        // A child window of the frame, not of this window: it may outlive the queue. It leaves this
+        // window in view where the frame has room, and else at least its buttons and files-at-once
+        // count.
+        QMdiSubWindow* logFrame = AddToArea(area, log);
+        QRect controls;
+        for (QWidget* part :
+             std::initializer_list<QWidget*>{ui->LabelJobs, ui->SpinJobs, ui->BtnPause, ui->BtnStopEnc})
+            controls |= QRect(part->mapTo(area->viewport(), QPoint()), part->size());
+        PlaceClearOf(logFrame, {sub->geometry(), controls},
+                     log->MinimumUsefulSize() + (logFrame->sizeHint() - log->sizeHint()));
+        logFrame->showNormal();
     } else {
         log->showNormal();
     }

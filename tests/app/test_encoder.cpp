@@ -830,8 +830,9 @@ private slots:
     }
 
     // At the size the form stores when the frame has room, every column in view; otherwise as large
-    // as the frame allows. The log window shows a useful part of the output. None reaches beyond
-    // the frame.
+    // as the frame allows. The log window shows a useful part of the output, beside the queue window
+    // where the frame has room for both, and never over the buttons and the files-at-once count.
+    // None reaches beyond the frame.
     void childWindowsOpenWhollyInsideTheFrame_data()
     {
         QTest::addColumn<QSize>("frameSize");
@@ -853,15 +854,21 @@ private slots:
         for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(log)}) {
             QVERIFY2(area.contains(frameOf(window)->geometry()), window->metaObject()->className());
         }
+        for (const char* name : {"LabelJobs", "SpinJobs", "BtnPause", "BtnStopEnc"}) {
+            auto* part = form->findChild<QWidget*>(QString::fromLatin1(name));
+            const QRect at(part->mapTo(FMain->MdiArea()->viewport(), QPoint()), part->size());
+            QVERIFY2(!frameOf(log)->geometry().intersects(at), name);
+        }
         auto* memo = log->findChild<QPlainTextEdit*>(QStringLiteral("DebugMemo"));
+        QVERIFY(memo->viewport()->height() >= 15 * memo->fontMetrics().lineSpacing());
+        QVERIFY(memo->viewport()->width() >= 60 * memo->fontMetrics().averageCharWidth());
         if (!frameSize.isValid()) {
+            QVERIFY(!frameOf(log)->geometry().intersects(frameOf(form)->geometry()));
             QCOMPARE(form->size(), QSize(791, 309));
             auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
             const int last = TEncodeQueue::ColStatus;
             QVERIFY(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last) <=
                     grid->viewport()->width());
-            QVERIFY(memo->viewport()->height() >= 15 * memo->fontMetrics().lineSpacing());
-            QVERIFY(memo->viewport()->width() >= 60 * memo->fontMetrics().averageCharWidth());
         }
 
         FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
