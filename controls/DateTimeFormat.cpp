@@ -164,7 +164,18 @@ QStringList LongMonthNames(const QLocale& locale)
 
 QStringList ReadableShortMonthNames(const QLocale& locale)
 {
-    return ShortMonthNames(locale) + MonthNames(locale, QLocale::ShortFormat, true);
+    QStringList names = ShortMonthNames(locale) + MonthNames(locale, QLocale::ShortFormat, true);
+    // The usual abbreviation is the first three letters of the name, which some locales' own short
+    // names are not ("февр.", "сент." for "фев", "сен"). A beginning that two months share (June
+    // and July in some languages) names neither.
+    for (const bool standalone : {false, true}) {
+        QStringList firstThree;
+        for (const QString& name : MonthNames(locale, QLocale::LongFormat, standalone))
+            firstThree << name.left(3).toLower();
+        for (const QString& beginning : QStringList(firstThree))
+            names << (firstThree.count(beginning) == 1 ? beginning : QString());
+    }
+    return names;
 }
 
 QStringList ReadableLongMonthNames(const QLocale& locale)

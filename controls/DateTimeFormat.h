@@ -32,6 +32,7 @@ QStringList ShortMonthNames(const QLocale& locale);
 QStringList LongMonthNames(const QLocale& locale);
 
 // The names a typed month is compared with: the ones above and then the locale's stand-alone forms
-// (sets of twelve, January first).
+// (sets of twelve, January first); short names also as the first three letters of each long name
+// (an empty entry where two months begin alike).
 QStringList ReadableShortMonthNames(const QLocale& locale);
 QStringList ReadableLongMonthNames(const QLocale& locale);

@@ -50,6 +50,10 @@ public:
     // Normalises x by the format (NormalizeValue) and shows it. Throws EDateTimeError when x is no
     // value the format can hold.
     void SetValue(double x);
+    // SetValue for a value from outside the field (a stored record): one the format cannot hold is
+    // answered as a text that cannot be read is, with the message naming `shownAs`, and the field
+    // keeps its last valid value. Nothing is thrown.
+    void SetStoredValue(double x, const QString& shownAs) { SetValueByUser(x, shownAs); }
     double ValueAsDouble() { return value(); }
     void SetValueAsDouble(double x) { SetValue(x); }
 

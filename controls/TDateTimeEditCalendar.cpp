@@ -115,6 +115,12 @@ void TDateTimeEdit::ShowCalendarTitle(int year, int month)
 
 void TDateTimeEdit::PickCalendarDate(QDate date)
 {
+    // A read-only field is looked at, never changed, from the calendar too.
+    if (isReadOnly()) {
+        if (FdForm)
+            FdForm->close();
+        return;
+    }
     if (const std::optional<double> value = EncodeDate(date.year(), date.month(), date.day()))
         SetValueByUser(*value, date.toString(Qt::ISODate));
     if (FdForm)

@@ -20,7 +20,7 @@ void DateTimeEditLoad(TJsonComp& comp)
     if (comp.VarType() == vt_String)
         edit->SetText(comp.Current().asString());
     else if (comp.VarType() == vt_Double)
-        edit->SetValue(comp.Current().asDouble());
+        edit->SetStoredValue(comp.Current().asDouble(), comp.Current().toJsonText());
 }
 
 void DateTimeEditSave(TJsonComp& comp)

@@ -162,6 +162,9 @@ public:
     virtual bool SelectCell(int ACol, int ARow);
     // Selects the current cell again, which places its column's editor again.
     void UpdateFocusCell();
+    // The text being typed in the current cell goes into the cell, so that what is read (a save)
+    // is what the user sees; typing goes on.
+    void CommitTypedText();
     // Hides the editors except that of ACol, which is placed over the cell, shrunk by 4 pixels left
     // and right and 2 at top and bottom. True when that editor has been placed (the cell is a data
     // cell in view and its column has an editor).
@@ -199,6 +202,9 @@ protected:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    // The editors are children of the grid's parent: they follow the grid's own moves too.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -104,6 +104,20 @@ void TRefStringGrid::scrollContentsBy(int dx, int dy)
     ReplaceEditors();
 }
 
+void TRefStringGrid::moveEvent(QMoveEvent* event)
+{
+    QTableWidget::moveEvent(event);
+    if (isVisible())
+        ReplaceEditors();
+}
+
+void TRefStringGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    if (isVisible())
+        ReplaceEditors();
+}
+
 void TRefStringGrid::updateGeometries()
 {
     QTableWidget::updateGeometries();
@@ -153,6 +167,14 @@ void TRefStringGrid::LeaveInCellEditing()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TRefStringGrid::CommitTypedText()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        commitData(editor);
 }
 
 // Only the current data cell is typed in, and nothing while the grid loads or moves cells.

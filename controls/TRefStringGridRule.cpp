@@ -25,6 +25,7 @@ void RefStringGridLoad(TJsonComp& comp)
 void RefStringGridSave(TJsonComp& comp)
 {
     TRefStringGrid* grid = refStringGrid(comp);
+    grid->CommitTypedText();
     JsonValue rows = JsonValue::makeArray();
     for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
         JsonValue row = JsonValue::makeArray();

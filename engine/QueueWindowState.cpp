@@ -20,7 +20,7 @@ JsonValue Kept(TDbFile* store)
     if (!store)
         return {};
     try {
-        TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
+        TDbCollectionItem* options = store->CollectionByName(SettingsNames::OptionsCollection);
         const JsonValue record = options ? options->GetRecord(RecordId) : JsonValue();
         return record.isObject() ? record : JsonValue();
     } catch (const std::exception&) {
@@ -30,10 +30,13 @@ JsonValue Kept(TDbFile* store)
 
 void Keep(TDbFile* store, const QString& key, const JsonValue& value)
 {
-    TDbCollectionItem* options = WritableCollection(store, QStringLiteral("Options"));
+    TDbCollectionItem* options = WritableCollection(store, SettingsNames::OptionsCollection);
     if (!options)
         return; // not kept: the window goes on with it for this session
-    JsonValue record = options->GetRecord(RecordId);
+    JsonValue record;
+    // A record that could not be read is not written over: its other members would be lost.
+    if (options->Read(RecordId, record).IsFailed())
+        return;
     if (!record.isObject())
         record = JsonValue::makeObject();
     record.setMember(key, value);

@@ -3,7 +3,6 @@
 #include "engine/CommandBuilder.h"
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
-#include "platform/CommandLine.h"
 #include "json/JsonValue.h"
 
 #include <QDir>
@@ -16,7 +15,7 @@ QString TEncodeRunSetup::AbsoluteOutputDir(const QString& folder)
         QDir::cleanPath(QDir::current().absoluteFilePath(IncludeTrailingSeparator(folder))));
 }
 
-TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
+TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
 {
     const JsonValue settings = ReadOptions(store);
     TEncodeRunSetup setup;
@@ -60,7 +59,8 @@ QString TEncodeRunSetup::EncodingArgs(const QString& source, double maxVolume, c
     return BuildFileCommand(CommandTemplate, source, maxVolume, output);
 }
 
-QString TEncodeRunSetup::FullCommandLine(const QString& ffmpegPath, const QString& args)
+QString TEncodeRunSetup::PassArgs(TPass pass, const QString& source, double maxVolume,
+                                  const QString& output) const
 {
-    return u'"' + EscapeQuotedArgument(ffmpegPath) + QStringLiteral("\" ") + args;
+    return pass == TPass::measuring ? MeasuringArgs(source) : EncodingArgs(source, maxVolume, output);
 }

@@ -1,7 +1,7 @@
 #include "engine/TKeptQueue.h"
 
 #include "engine/SettingsStore.h"
-#include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
@@ -16,29 +16,30 @@
 
 namespace {
 
-const QString CollectionName = QStringLiteral("Queue");
 const QString RecordId = QStringLiteral("EncoderWindow");
 const QString FilesKey = QStringLiteral("Files");
 
 TDbCollectionItem* keptCollection(TDbFile* store)
 {
-    return WritableCollection(store, CollectionName);
+    return WritableCollection(store, SettingsNames::QueueCollection);
 }
 
 } // namespace
 
-TKeptQueue::TKeptQueue(TDbFile* store, TEncodeQueue* queue, QObject* parent)
-    : QObject(parent), FStore(store), FQueue(queue), FWritten(Files(store))
+TKeptQueue::TKeptQueue(TDbFile* store, TEncodeSession* session, QObject* parent)
+    : QObject(parent), FStore(store), FSession(session), FWritten(Files(store))
 {
     FPending.setSingleShot(true);
     FPending.setInterval(0);
     connect(&FPending, &QTimer::timeout, this, [this] { Write(true); });
-    connect(queue, &QAbstractItemModel::rowsInserted, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::rowsRemoved, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::rowsMoved, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::dataChanged, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::layoutChanged, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::modelReset, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobsAdded, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobsRemoved, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobMoved, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobFinished, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobStateChanged, this, [this](TJobId, TJobState state) {
+        if (state == TJobState::waiting) // a retried job
+            Changed();
+    });
 }
 
 TKeptQueue::~TKeptQueue()
@@ -62,9 +63,9 @@ void TKeptQueue::Flush()
 void TKeptQueue::Write(bool report)
 {
     FPending.stop();
-    if (!FQueue || !FStore)
+    if (!FSession || !FStore)
         return;
-    const QStringList files = NotDone(*FQueue);
+    const QStringList files = NotDone(*FSession);
     if (files == FWritten)
         return;
     // Taken as written even when it failed: a failing store is tried again at the next change of
@@ -78,23 +79,24 @@ void TKeptQueue::Write(bool report)
     }
 }
 
-QStringList TKeptQueue::NotDone(const TEncodeQueue& queue)
+QStringList TKeptQueue::NotDone(const TEncodeSession& session)
 {
     QStringList files;
     QSet<QString> seen;
-    for (int row = 0; row < queue.rowCount(); ++row) {
-        const QString source = queue.Source(row);
-        if (source.isEmpty() || queue.State(row) == TEncodeQueue::qsDone || queue.NameLost(row) ||
-            queue.Cancelled(row))
+    for (int index = 0; index < session.Count(); ++index) {
+        const TEncodeJob& job = session.JobAt(index);
+        // A job the user cancelled is the user's decision; one whose name is lost could only fail.
+        if (job.Source.isEmpty() || job.State == TJobState::done || job.State == TJobState::cancelled ||
+            job.NameLost)
             continue;
         // Kept twice, the file would be converted twice at the next start.
-        const QFileInfo file(source);
+        const QFileInfo file(job.Source);
         const QString canonical = file.canonicalFilePath();
         const QString key = canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        files << source;
+        files << job.Source;
     }
     return files;
 }
@@ -135,8 +137,8 @@ bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
     // Not written and no failure: refused, because another program of ours changed the list since
     // this store read it.
     if (!written && reason)
-        *reason = collection->LastChangeFailed()
-                      ? collection->LastChangeError()
+        *reason = collection->LastChange().IsFailed()
+                      ? collection->LastChange().Reason()
                       : FormatText(LoadResString(rsRecordChangedByOther), {RecordId});
     return written;
 }

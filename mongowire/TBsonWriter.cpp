@@ -1,6 +1,7 @@
 #include "mongowire/TBsonWriter.h"
 
 #include "mongowire/ESOException.h"
+#include "mongowire/TBsonReader.h"
 
 #include <QtEndian>
 
@@ -133,7 +134,7 @@ void TBsonWriter::WriteDocument(const JsonValue& doc, bool conversion)
     if (!doc.isObject())
         throw ESOException(QStringLiteral("Invalid SuperObject type ") + kindName(doc.type()));
     const qsizetype start = BeginDocument();
-    PutMembers(doc, conversion);
+    PutMembers(doc, conversion, 0);
     EndDocument(start);
 }
 
@@ -145,15 +146,15 @@ void TBsonWriter::WriteOrderedDocument(const JsonValue& items)
     for (const JsonValue& item : items.items()) {
         if (!item.isObject())
             throw ESOException(QStringLiteral("Invalid SuperObject type ") + kindName(item.type()));
-        PutMembers(item, false);
+        PutMembers(item, false, 0);
     }
     EndDocument(start);
 }
 
-void TBsonWriter::PutMembers(const JsonValue& object, bool conversion)
+void TBsonWriter::PutMembers(const JsonValue& object, bool conversion, int depth)
 {
     for (const auto& [key, value] : object.members())
-        AppendValue(key, value, conversion);
+        PutValue(key, value, conversion, depth);
 }
 
 void TBsonWriter::PutKey(char type, const QString& key, bool conversion)
@@ -203,6 +204,22 @@ void TBsonWriter::AppendDocumentBytes(const QString& key, const QByteArray& docu
 
 void TBsonWriter::AppendValue(const QString& key, const JsonValue& value, bool conversion)
 {
+    PutValue(key, value, conversion, 0);
+}
+
+// What the reader would refuse is never written, so nothing is stored that cannot be read back.
+void TBsonWriter::CheckNesting(const QString& key, int depth)
+{
+    if (depth > TBsonReader::MaxDepth)
+        throw ESOException(QStringLiteral("BSON documents nest at most %1 levels deep; \"%2\" is deeper")
+                               .arg(TBsonReader::MaxDepth)
+                               .arg(key));
+}
+
+// `depth` is that of the document the element belongs to (0 for the outermost), as the reader
+// counts it.
+void TBsonWriter::PutValue(const QString& key, const JsonValue& value, bool conversion, int depth)
+{
     switch (value.type()) {
     case JsonType::Null: // a member without a value as well
         PutKey(0x0A, key, conversion);
@@ -237,9 +254,10 @@ void TBsonWriter::AppendValue(const QString& key, const JsonValue& value, bool c
         return;
     }
     case JsonType::Object: {
+        CheckNesting(key, depth + 1);
         PutKey(0x03, key, conversion);
         const qsizetype start = BeginDocument();
-        PutMembers(value, conversion);
+        PutMembers(value, conversion, depth + 1);
         EndDocument(start);
         return;
     }
@@ -250,11 +268,12 @@ void TBsonWriter::AppendValue(const QString& key, const JsonValue& value, bool c
             AppendCString(value.item(2).asString());
             return;
         }
+        CheckNesting(key, depth + 1);
         PutKey(0x04, key, conversion);
         const qsizetype start = BeginDocument();
         const JsonValue::Items& items = value.items();
         for (std::size_t i = 0; i < items.size(); ++i)
-            AppendValue(QString::number(i), items[i], conversion);
+            PutValue(QString::number(i), items[i], conversion, depth + 1);
         EndDocument(start);
         return;
     }

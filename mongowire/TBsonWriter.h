@@ -9,7 +9,8 @@
 // of the form ObjectID("<24 hexadecimal digits>") becomes an object identifier. In conversion mode
 // (the query of a cursor) every "###_###" in a key becomes "." and the four-element array
 // ["###^###", pattern, options, "###^###"] becomes a regular expression.
-// Raises ESOException for a value that has no BSON form.
+// Raises ESOException for a value that has no BSON form, and for a document nested deeper than
+// TBsonReader reads (TBsonReader::MaxDepth).
 class TBsonWriter final
 {
 public:
@@ -49,7 +50,9 @@ private:
     void Put(const char* data, qsizetype size);
     void PutByte(char byte) { Put(&byte, 1); }
     void PutKey(char type, const QString& key, bool conversion);
-    void PutMembers(const JsonValue& object, bool conversion);
+    void PutMembers(const JsonValue& object, bool conversion, int depth);
+    void PutValue(const QString& key, const JsonValue& value, bool conversion, int depth);
+    static void CheckNesting(const QString& key, int depth);
 
     QByteArray& FOut;
 };

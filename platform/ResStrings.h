@@ -134,6 +134,19 @@ enum ResStringId : quint16
     rsInformation = 65500,
     // "Open output folder" where no file manager opened it.
     rsQueueOpenFolderFailed = 65501,
+    // The record-editing frame after a refused tree store.
+    rsTreeShownAsStored = 65440,
+    // Outcomes of record operations the store reports in words.
+    rsDbNotAnObject = 65400,
+    rsDbRecordNotAnObject = 65401,
+    rsSettingsNotRead = 65402,
+    rsCliSettingsIsFolder = 65403,
+    rsCliSettingsNotFile = 65404,
+    rsRecordNotSaved = 65405,
+    rsRecordWithoutId = 65406,
+    rsDbFileReadOnly = 65407,
+    rsDbSaveBusy = 65408,
+    rsStoreReadOnly = 65409,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

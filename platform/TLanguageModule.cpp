@@ -62,9 +62,22 @@ bool TLanguageModule::Install(const QString& language, const QString& folder)
     return true;
 }
 
+QStringList TLanguageModule::ModuleFolders(const QString& programDir)
+{
+    // Beside the program in the build folder and in a copy unpacked anywhere; below the prefix's
+    // share folder when installed (PREFIX/bin/program, PREFIX/share/taviencoder/translations).
+    return {QDir::cleanPath(programDir),
+            QDir::cleanPath(programDir + QStringLiteral("/../share/taviencoder/translations"))};
+}
+
 bool TLanguageModule::InstallForSystem()
 {
-    return Install(ChooseLanguage(QLocale::system().uiLanguages()), ProgramDir());
+    const QString language = ChooseLanguage(QLocale::system().uiLanguages());
+    for (const QString& folder : ModuleFolders(ProgramDir())) {
+        if (Install(language, folder))
+            return true;
+    }
+    return false;
 }
 
 void TLanguageModule::Uninstall()

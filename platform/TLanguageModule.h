@@ -7,8 +7,9 @@ class QCoreApplication;
 class QTranslator;
 
 // Chooses the program's texts at start: under a Russian user interface the Russian module
-// (Taviencoder-ru.qm beside the program) and Qt's own Russian catalog for the standard buttons;
-// otherwise, or when the module is missing or unreadable, the built-in default texts.
+// (Taviencoder-ru.qm beside the program, or where an installed copy keeps it) and Qt's own Russian catalog
+// for the standard buttons; otherwise, or when the module is missing or unreadable, the built-in default
+// texts.
 class TLanguageModule final
 {
 public:
@@ -22,7 +23,11 @@ public:
     // Installs the module of `language` from `folder` into the application; true when installed.
     static bool Install(const QString& language, const QString& folder);
 
-    // Install() with the language of the system's user interface and the program's folder.
+    // The folders where the modules of the program in `programDir` may be, first found first used.
+    static QStringList ModuleFolders(const QString& programDir);
+
+    // Install() with the language of the system's user interface, from the first of the program's
+    // module folders that holds a usable module.
     static bool InstallForSystem();
 
     // Removes what Install() put in place (tests switch languages within one run).

@@ -2,6 +2,7 @@
 
 #include "recordstore/IFormHost.h"
 #include "recordstore/RecordStoreTypes.h"
+#include "recordstore/TRecordResult.h"
 #include "json/JsonValue.h"
 
 #include <QPointer>
@@ -69,8 +70,11 @@ public:
     // caller may go on.
     bool SaveQuery();
     JsonValue GetRecordFromControls(bool DeleteID);
-    // Writes the record under the loaded record's counter; false when another writer changed it.
+    // Writes the record under the loaded record's counter; false when another writer changed it or
+    // the write failed (SaveFailureText tells which).
     bool SaveRecord(const QString& ID, const JsonValue& aRecord);
+    // What to tell the user after SaveRecord gave false.
+    QString SaveFailureText() const;
     // Loads the node's record into the controls; none when there is no node or no such record.
     JsonValue LoadRecord(QTreeWidgetItem* Node);
     // Puts Name into the name edit (made editable) and the owning form's caption.
@@ -111,14 +115,23 @@ private:
     void DoSaveQueryDone(const JsonValue& aRecord);
     // Selects a node without the frame following the selection.
     void SelectQuietly(QTreeWidgetItem* node);
-    // Stores the tree after a change; shows the conflict message when the store refuses.
+    // Stores the tree after a change. When another writer stored it first, the change is dropped:
+    // the tree is shown again as stored (ShowStoredTree), and the user is told once.
     bool StoreTree();
+    bool StoreTree(const QString& showID);
+    // Loads the tree as it is stored and selects the node with identifier showID (else the node of
+    // the record being edited, else the first). The record being edited stays loaded, unsaved
+    // changes included, where the stored tree still names it.
+    void ShowStoredTree(const QString& showID);
+    // Removes a node that was just added, without following the selection.
+    void DropNewNode(QTreeWidgetItem* node);
     void NameEdited(const QString& text);
     bool TreeDragEvent(QEvent* event);
     void StartDrag();
     QWidget* OwningFormOrSelf() const;
 
     int FRecordCounter = 0;
+    TRecordResult FLastSave;
     QTreeWidgetItem* FCurrentNode = nullptr;
     std::optional<QString> FFrameTitle;
     QStackedWidget* FFramePages = nullptr;

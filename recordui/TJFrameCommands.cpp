@@ -30,6 +30,26 @@ JsonValue WithFreshId()
     return data;
 }
 
+QString NodeID(const QTreeWidgetItem* node)
+{
+    return node ? GetTreeViewOData(node).member(IdKey).asString() : QString();
+}
+
+// The first node in tree order with that identifier (records only, or any node); null when none.
+QTreeWidgetItem* FindNode(QTreeWidgetItem* level, const QString& id, bool recordsOnly)
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (int i = 0; i < level->childCount(); ++i) {
+        QTreeWidgetItem* node = level->child(i);
+        if (NodeID(node) == id && !(recordsOnly && TRecTree::NodIsFolder(node)))
+            return node;
+        if (QTreeWidgetItem* found = FindNode(node, id, recordsOnly))
+            return found;
+    }
+    return nullptr;
+}
+
 bool Contains(const QTreeWidgetItem* root, const QTreeWidgetItem* node)
 {
     for (const QTreeWidgetItem* n = node; n; n = n->parent()) {
@@ -153,10 +173,50 @@ QToolButton* TJFrame::AddCommand(QWidget* row, const QString& text, const QIcon&
 
 bool TJFrame::StoreTree()
 {
-    FTreeModified = !FRecTree->SaveTree();
-    if (FTreeModified)
-        ShowMsg(LoadResString(rsTreeChangedByOther));
-    return !FTreeModified;
+    return StoreTree(NodeID(FRecTree->currentItem()));
+}
+
+// Keeping a refused change on the screen would show what is not stored and refuse every later
+// store as well, since the tree's counter stays behind the stored one.
+bool TJFrame::StoreTree(const QString& showID)
+{
+    if (FRecTree->SaveTree()) {
+        FTreeModified = false;
+        return true;
+    }
+    ShowStoredTree(showID);
+    ShowMsg(LoadResString(rsTreeChangedByOther) + u'\n' + LoadResString(rsTreeShownAsStored));
+    return false;
+}
+
+void TJFrame::ShowStoredTree(const QString& showID)
+{
+    const QString editedID = NodeID(FCurrentNode);
+    FCurrentNode = nullptr;
+    FFollowSelection = false;
+    FRecTree->Load();
+    FFollowSelection = true;
+    FTreeModified = false;
+    QTreeWidgetItem* edited = FindNode(FRecTree->invisibleRootItem(), editedID, true);
+    QTreeWidgetItem* shown = FindNode(FRecTree->invisibleRootItem(), showID, false);
+    if (!shown)
+        shown = edited;
+    if (shown) {
+        for (QTreeWidgetItem* parent = shown->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        SelectQuietly(shown);
+    }
+    FCurrentNode = edited;
+    if (!edited || shown != edited)
+        ShowSelected(true);
+}
+
+void TJFrame::DropNewNode(QTreeWidgetItem* node)
+{
+    const bool follow = FFollowSelection;
+    FFollowSelection = false;
+    delete node;
+    FFollowSelection = follow;
 }
 
 void TJFrame::NameEdited(const QString& text)
@@ -172,31 +232,39 @@ void TJFrame::NameEdited(const QString& text)
 
 void TJFrame::AddFolderClick()
 {
+    const QString previous = NodeID(FRecTree->currentItem());
     QTreeWidgetItem* node = FRecTree->InsertFolderOrRecord(TobjType::objSubFolder, WithFreshId());
     if (FRecTree->currentItem() != node) { // the save question was cancelled
-        const bool follow = FFollowSelection;
-        FFollowSelection = false;
-        delete node;
-        FFollowSelection = follow;
+        DropNewNode(node);
         return;
     }
-    StoreTree();
-    RenameClick();
+    if (StoreTree(previous))
+        RenameClick();
 }
 
+// The new record and the tree that names it are one step: the record is stored first, so that the
+// stored tree never names a missing record, and goes again when the tree is refused, so that no
+// record is left that no tree names.
 void TJFrame::AddRecordClick()
 {
+    const QString previous = NodeID(FRecTree->currentItem());
     QTreeWidgetItem* node = FRecTree->InsertFolderOrRecord(TobjType::objRecord, WithFreshId());
     if (FCurrentNode != node) {
-        const bool follow = FFollowSelection;
-        FFollowSelection = false;
-        delete node;
-        FFollowSelection = follow;
+        DropNewNode(node);
         return;
     }
-    // The record exists from the start, so the stored tree never names a missing record.
-    SaveRecord(FEditID->text(), GetRecordFromControls(true));
-    StoreTree();
+    const QString id = FEditID->text();
+    if (!SaveRecord(id, GetRecordFromControls(true))) { // the store has said why
+        FCurrentNode = nullptr;
+        DropNewNode(node);
+        ShowStoredTree(previous);
+        return;
+    }
+    if (!StoreTree(previous)) {
+        if (TDbCollectionItem* records = FRecTree->CollData.Records)
+            records->DelRecord(id);
+        return;
+    }
     RenameClick();
 }
 
@@ -222,18 +290,19 @@ void TJFrame::DeleteClick()
         return;
     QStringList ids;
     CollectRecordIds(node, ids);
+    const QString deletedID = NodeID(node);
     // The deleted record's changes go with it; nothing is asked about them.
     if (Contains(node, FCurrentNode))
         FCurrentNode = nullptr;
     FFollowSelection = false;
     FRecTree->DelSelected();
     FFollowSelection = true;
-    // The records go only once the stored tree no longer names them.
-    if (StoreTree()) {
-        if (TDbCollectionItem* records = FRecTree->CollData.Records) {
-            for (const QString& id : ids)
-                records->DelRecord(id);
-        }
+    // The records go only once the stored tree no longer names them; refused, the node is back.
+    if (!StoreTree(deletedID))
+        return;
+    if (TDbCollectionItem* records = FRecTree->CollData.Records) {
+        for (const QString& id : ids)
+            records->DelRecord(id);
     }
     ShowSelected(true);
 }
@@ -262,8 +331,7 @@ void TJFrame::SaveClick()
                 return;
             const JsonValue toSave = OnBeforeSave ? GetRecordFromControls(true) : rec;
             if (!SaveRecord(FEditID->text(), toSave)) {
-                ShowMsg(
-                    LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text()));
+                ShowMsg(SaveFailureText());
                 return;
             }
             FCurrentNode->setText(0, toSave.member(QStringLiteral("Name")).asString());

@@ -77,6 +77,9 @@ void TRefEdit::ShowPicker()
     FBtnSelect = PanelButton(panel, row, LoadResString(rsSelect), QMargins(8, 8, FEnableEmpty ? 8 : 16, 8));
     FSelectRecords = false;
     connect(FBtnSelect, &QPushButton::clicked, this, &TRefEdit::SelectClick);
+    // Enter in the list or the tree (which leave it to the window) chooses the highlighted entry;
+    // otherwise the first button made, Clear or the hidden "<< Back", would be the window's default.
+    FBtnSelect->setDefault(true);
 
     FListBox = new QListWidget(picker);
     FListBox->setObjectName(picker->objectName() + QStringLiteral("ListBox"));

@@ -4,13 +4,15 @@
 # machine, for example).
 TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
 
-# Debian packages the build, the program and the tests need.
+# Debian packages the build, the program and the tests need (help2man writes a manual page, dpkg-dev
+# and lintian make and check the Debian package, appstream checks the software centre's entry).
 TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev
   ffmpeg desktop-file-utils dbus
   python3-mockupdb
+  help2man dpkg-dev lintian appstream
 )
 
 # What .ci/run needs besides: the format check, Debian's Python for the include check, clang with
@@ -37,14 +39,28 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
-configure_and_build() {
+# tavi_step TEXT: says which step a script has come to.
+tavi_step() {
+  echo "==> $*" >&2
+}
+
+# configure_build_dir BUILD_DIR [cmake options...]: a new folder is configured, a configured one takes the
+# options given.
+configure_build_dir() {
   local dir=$1
   shift
   if [ ! -f "$dir/build.ninja" ]; then
+    tavi_step "Configuring $dir"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   else
     cmake "$dir" "$@" >/dev/null
   fi
+}
+
+# configure_and_build BUILD_DIR [cmake options...]: everything, the tests included.
+configure_and_build() {
+  local dir=$1
+  shift
+  configure_build_dir "$dir" "$@"
   cmake --build "$dir" -j "$TAVI_JOBS"
 }

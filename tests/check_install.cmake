@@ -1,22 +1,35 @@
-# Installs the build into PREFIX and checks that the programs, the Russian module, the icon and the
-# desktop entry are where the desktop looks for them, and that the installed command-line program,
-# with no ffmpeg below its folder, uses the one on the search path (FFMPEG's folder).
+# Installs the build into PREFIX and checks that the programs, the Russian module, the icon, the
+# desktop entry, the manual pages and the software centre's entry are where the desktop looks for
+# them, that the installed command-line program finds its Russian module there, and that, with no
+# ffmpeg below its folder, it uses the one on the search path (FFMPEG's folder).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE result
                 OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path bin/taviencoder bin/taviencoder-cli bin/Taviencoder-ru.qm share/applications/taviencoder.desktop
-             share/icons/hicolor/16x16/apps/taviencoder.png share/icons/hicolor/256x256/apps/taviencoder.png)
+foreach(path bin/taviencoder bin/taviencoder-cli share/taviencoder/translations/Taviencoder-ru.qm
+             share/applications/taviencoder.desktop share/icons/hicolor/16x16/apps/taviencoder.png
+             share/icons/hicolor/256x256/apps/taviencoder.png share/metainfo/org.taviencoder.taviencoder.metainfo.xml)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+# Builds that make no manual pages (MAN_PAGES off: with sanitizers) install none.
+foreach(page taviencoder taviencoder-cli)
+  if(MAN_PAGES AND NOT EXISTS ${PREFIX}/share/man/man1/${page}.1.gz)
+    message(FATAL_ERROR "not installed: the manual page of ${page}")
   endif()
 endforeach()
 
 get_filename_component(ffmpeg_dir ${FFMPEG} DIRECTORY)
 set(home ${PREFIX}/home)
 file(MAKE_DIRECTORY ${home})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE=ru LANG=ru_RU.UTF-8 LC_ALL= HOME=${home}
+                        XDG_CONFIG_HOME=${home} ${PREFIX}/bin/taviencoder-cli ERROR_VARIABLE said)
+if(NOT said STREQUAL "Нет файлов для кодирования.\n")
+  message(FATAL_ERROR "the installed program does not find its Russian module: ${said}")
+endif()
 file(TOUCH ${home}/clip.m2t)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${ffmpeg_dir} HOME=${home} XDG_CONFIG_HOME=${home}
                         ${PREFIX}/bin/taviencoder-cli --dry-run ${home}/clip.m2t

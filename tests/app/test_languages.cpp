@@ -6,6 +6,7 @@
 #include "app/TFormOptions.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
@@ -62,7 +63,8 @@ private slots:
 
     void encoderWindow()
     {
-        TFormEncoder form(&store, QStringLiteral("/usr/bin/ffmpeg"));
+        TEncodeSession session(&store, QStringLiteral("/usr/bin/ffmpeg"));
+        TFormEncoder form(&session);
         QCOMPARE(form.windowTitle(), expected("Encoder", "Кодировщик"));
         QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BtnPause"))->text(),
                  expected("Pause", "Пауза"));
@@ -90,7 +92,8 @@ private slots:
         settings.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         TDbFile slow;
         EncodeTestKit::OpenStore(slow, clips.path(), settings);
-        TFormEncoder form(&slow, EncodeTestKit::Ffmpeg());
+        TEncodeSession session(&slow, EncodeTestKit::Ffmpeg());
+        TFormEncoder form(&session);
         QCOMPARE(form.size(), QSize(791, 309));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -103,7 +106,7 @@ private slots:
         QVERIFY2(
             grid->fontMetrics().horizontalAdvance(shown) + 4 <= grid->columnWidth(status.column()),
             qPrintable(QStringLiteral("%1 in %2 pixels").arg(shown).arg(grid->columnWidth(status.column()))));
-        form.Queue()->Abort();
+        session.Abort();
     }
 
     void optionsWindow()

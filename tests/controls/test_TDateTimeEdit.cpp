@@ -320,6 +320,28 @@ private slots:
         QVERIFY(prompts.asked.isEmpty());
     }
 
+    void readOnlyFieldTakesNothingFromTheCalendar()
+    {
+        RecordingPrompts prompts;
+        Host host;
+        QVERIFY(host.Show());
+        host.edit->SetValue(Date(2024, 1, 31, 10, 30));
+        host.edit->setReadOnly(true);
+        QSignalSpy changes(host.edit, &TDateTimeEdit::OnChange);
+        QTest::mouseClick(host.edit->Button(), Qt::LeftButton);
+        QPointer<QDialog> form = host.edit->CalendarWindow();
+        QVERIFY(form); // the date can still be looked at
+        auto* calendar = form->findChild<QCalendarWidget*>();
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("StartdFormBtnNext")), Qt::LeftButton);
+        auto* view = calendar->findChild<QTableView*>();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                           view->visualRect(view->currentIndex()).center());
+        QCOMPARE(host.edit->value(), Date(2024, 1, 31, 10, 30));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!host.edit->CalendarWindow());
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
     void calendarStartsTodayForZero()
     {
         Host host;

@@ -49,6 +49,39 @@ private slots:
         QVERIFY(prompts.asked.isEmpty());
     }
 
+    // A stored value outside the years 1 to 9999 is answered like an unreadable stored text: the
+    // message, and the field keeps its last valid value; nothing is thrown out of the load.
+    void valueTheFieldCannotHoldIsReported_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::newRow("1e300") << 1e300;
+        QTest::newRow("-1e300") << -1e300;
+        QTest::newRow("year 10000") << *EncodeDate(9999, 12, 31) + 1;
+        QTest::newRow("year 0") << *EncodeDate(1, 1, 1) - 1;
+    }
+
+    void valueTheFieldCannotHoldIsReported()
+    {
+        QFETCH(double, stored);
+        RecordingPrompts prompts;
+        QWidget window;
+        auto* when = new TDateTimeEdit(&window);
+        when->SetValue(2.25);
+        TLayerOfComps layer(QStringLiteral("Records"));
+        layer.AddComp(QStringLiteral("When"), when, vt_Double);
+        JsonValue record = JsonValue::makeObject();
+        record.setMember(QStringLiteral("When"), JsonValue::makeDouble(stored));
+        layer.SetCompInfo(record);
+        QCOMPARE(
+            prompts.texts(),
+            QStringList{u'"' + JsonValue::makeDouble(stored).toJsonText() +
+                        QStringLiteral("\" is not valid. Invalid date. Will use the previous valid value.")});
+        QCOMPARE(prompts.asked[0].kind, IUserPrompts::TKind::Error);
+        QCOMPARE(when->value(), 2.25);
+        QCOMPARE(when->text(), QStringLiteral("01/01/1900 06:00:00,000"));
+        QCOMPARE(layer.GetCompInfo().member(QStringLiteral("When")).asDouble(), 2.25);
+    }
+
     void typedTextIsCollected()
     {
         RecordingPrompts prompts;

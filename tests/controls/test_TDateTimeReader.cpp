@@ -154,6 +154,39 @@ private slots:
         }
     }
 
+    // A short month name is the first three letters of the month's name, in every form the locale
+    // has; the locale's own short names read as well.
+    void russianShortMonthNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("month"); // 0: refused
+        const struct
+        {
+            const char* text;
+            int month;
+        } cases[] = {{"янв", 1},  {"фев", 2}, {"мар", 3},  {"апр", 4},  {"мая", 5},   {"май", 5},
+                     {"июн", 6},  {"июл", 7}, {"авг", 8},  {"сен", 9},  {"окт", 10},  {"ноя", 11},
+                     {"дек", 12}, {"ФЕВ", 2}, {"февр", 2}, {"сент", 9}, {"нояб", 11}, {"фер", 0}};
+        for (const auto& c : cases)
+            QTest::newRow(c.text) << QString::fromUtf8(c.text) << c.month;
+    }
+
+    void russianShortMonthNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, month);
+        const TDateTimeReading reading = TextToValue(
+            QStringLiteral("25/") + text + QStringLiteral("/2020"),
+            Options(QStringLiteral("dd/mmm/yyyy"), Plain, QLocale(QLocale::Russian, QLocale::Russia)));
+        if (month == 0) {
+            QCOMPARE(reading.outcome, TDateTimeReading::TOutcome::Failed);
+            QCOMPARE(reading.message, QStringLiteral("Invalid value of Month."));
+        } else {
+            QCOMPARE(reading.outcome, TDateTimeReading::TOutcome::Value);
+            QCOMPARE(reading.value, Date(2020, month, 25));
+        }
+    }
+
     void messageNamesTheTextAsRead()
     {
         const TDateTimeReading reading =

@@ -109,6 +109,20 @@ private slots:
         QVERIFY(!t.editor->isVisible());
     }
 
+    void editorFollowsTheGridMovedInItsParent()
+    {
+        EditedGrid t;
+        t.grid->LoadFromJson(J(R"([["a", "e1", 1], ["b", "e2", 2]])"));
+        t.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        t.grid->setCurrentCell(2, 2);
+        t.grid->move(30, 40);
+        const QRect cell = t.grid->visualRect(t.grid->model()->index(2, 2));
+        QCOMPARE(t.editor->geometry(),
+                 cell.adjusted(4, 2, -4, -2).translated(t.grid->viewport()->mapTo(&t.window, QPoint())));
+        QVERIFY(t.editor->isVisible());
+    }
+
     void readOnlyReachesTheEditor()
     {
         EditedGrid t;
@@ -169,6 +183,27 @@ private slots:
         t.grid->LoadFromJson(J(R"([["a", 0]])"));
         t.grid->SetCells(3, 1, count);
         QCOMPARE(Saved(t.grid).toJsonText(), saved);
+    }
+
+    // What the user sees in the cell is what is saved, also while it is still being typed.
+    void savesTheTextBeingTyped()
+    {
+        TypedGrid t;
+        t.grid->Columns().Items(1)->SetEditing(true);
+        t.grid->LoadFromJson(J(R"([["r1", 1], ["r2", 2]])"));
+        t.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        t.grid->setFocus();
+        t.grid->setCurrentCell(1, 1);
+        for (const char key : {'z', 'z', 'z'}) // the first key opens the cell's editor
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(Saved(t.grid).toJsonText(), QStringLiteral(R"([["zzz",1],["r2",2]])"));
+        QVERIFY(t.grid->indexWidget(t.grid->currentIndex())); // typing goes on
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(t.grid->Cells(1, 1), QStringLiteral("zzzy"));
+        QCOMPARE(t.changes, 0);
     }
 
     void savingANonIntegerFails()

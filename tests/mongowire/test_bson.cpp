@@ -51,6 +51,8 @@ private slots:
     void valuesWithoutBsonFormAreRefused();
     void roundTrip();
     void deepNestingIsRefusedNotRecursed();
+    void writingRefusesWhatTheReaderRefuses_data();
+    void writingRefusesWhatTheReaderRefuses();
 };
 
 void TestBson::writtenBsonDecodesInPymongo_data()
@@ -261,6 +263,45 @@ void TestBson::deepNestingIsRefusedNotRecursed()
         bytes += QByteArray::fromHex("00000000037800"); // lengths are not checked before the depth
     bytes += QByteArray(depth + 5, '\0');
     QVERIFY(readOutcome(bytes).startsWith(QStringLiteral("BSON documents nested too deeply")));
+}
+
+void TestBson::writingRefusesWhatTheReaderRefuses_data()
+{
+    QTest::addColumn<bool>("arrays");
+    QTest::addColumn<int>("levels"); // nested below the outermost document
+    QTest::addColumn<bool>("written");
+    QTest::newRow("objects at the limit") << false << TBsonReader::MaxDepth << true;
+    QTest::newRow("objects one beyond") << false << TBsonReader::MaxDepth + 1 << false;
+    QTest::newRow("arrays at the limit") << true << TBsonReader::MaxDepth << true;
+    QTest::newRow("arrays far beyond") << true << 1000 << false;
+}
+
+void TestBson::writingRefusesWhatTheReaderRefuses()
+{
+    QFETCH(bool, arrays);
+    QFETCH(int, levels);
+    QFETCH(bool, written);
+    JsonValue value = JsonValue::makeInt(1);
+    for (int i = 0; i < levels; ++i) {
+        JsonValue outer = arrays ? JsonValue::makeArray() : JsonValue::makeObject();
+        if (arrays)
+            outer.append(value);
+        else
+            outer.setMember(QStringLiteral("n"), value);
+        value = outer;
+    }
+    JsonValue doc = JsonValue::makeObject();
+    doc.setMember(QStringLiteral("n"), value);
+    QByteArray bytes;
+    try {
+        TBsonWriter(bytes).WriteDocument(doc);
+        QVERIFY(written);
+        QVERIFY(TBsonReader(bytes).ReadDocument(0).deepEquals(doc));
+    } catch (const ESOException& ex) {
+        QVERIFY2(!written, qPrintable(ex.Message()));
+        QVERIFY2(ex.Message().startsWith(QStringLiteral("BSON documents nest at most 256 levels deep")),
+                 qPrintable(ex.Message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBson)

@@ -28,6 +28,8 @@ using TButton = IUserPrompts::TButton;
 
 const char* Names = R"({"r1": "One", "r2": "Two", "r3": "Three"})";
 const char* Tree = R"([{"_ID": "r1"}, {"_ID": "r2"}, {"_ID": "f", "text": "F", "child": [{"_ID": "r3"}]}])";
+const QString TreeRefused = QStringLiteral("The tree can not be saved because it has been changed by another "
+                                           "user\nThe tree is shown again as it is stored.");
 
 } // namespace
 
@@ -77,6 +79,8 @@ private slots:
     void deleteAsksThenRemovesNodeAndRecord_data();
     void deleteAsksThenRemovesNodeAndRecord();
     void movesAndSaveStoreTheTree();
+    void refusedTreeSaveShowsTheStoredTree_data();
+    void refusedTreeSaveShowsTheStoredTree();
     void formShowFindsAndReusesTheFrameWindow();
     void manyRecordsSurviveASecondStore();
 
@@ -401,15 +405,101 @@ void TestTJFrame::movesAndSaveStoreTheTree()
     other.Load();
     QVERIFY(other.SaveTree());
     frame->MoveDownClick();
-    QCOMPARE(
-        m_prompts->texts(),
-        QStringList{QStringLiteral("The tree can not be saved because it has been changed by another user")});
-    QVERIFY(frame->TreeModified());
+    QCOMPARE(m_prompts->texts(), QStringList{TreeRefused});
+    // The frame shows the tree as stored again, so the save that follows has no tree to store.
+    QVERIFY(!frame->TreeModified());
     m_form->colour->setText(QStringLiteral("green"));
     frame->SaveClick();
     QCOMPARE(m_kit->Things()->GetRecord(QStringLiteral("r2")).member(QStringLiteral("Colour")).asString(),
              QStringLiteral("green"));
-    QCOMPARE(m_prompts->texts().size(), 2);
+    QCOMPARE(m_prompts->texts().size(), 1);
+}
+
+void TestTJFrame::refusedTreeSaveShowsTheStoredTree_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("startOn");
+    QTest::newRow("move down") << "move down"
+                               << "One";
+    QTest::newRow("delete") << "delete"
+                            << "Two";
+    QTest::newRow("add record") << "add record"
+                                << "F";
+    QTest::newRow("add folder") << "add folder"
+                                << "One";
+    QTest::newRow("rename a folder and save") << "rename"
+                                              << "F";
+}
+
+// Another program stores the tree first: the frame's command is refused once, the frame then shows
+// the tree as stored, keeps no record the stored tree does not name, and its next command stores.
+void TestTJFrame::refusedTreeSaveShowsTheStoredTree()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, startOn);
+    TJFrame* frame = m_form->frame;
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    select(startOn);
+    const JsonValue theirs =
+        J(R"([{"_ID": "r2"}, {"_ID": "f", "text": "F", "child": [{"_ID": "r3"}]}, {"_ID": "r1"}])");
+    {
+        auto other = m_kit->Open();
+        TDbCollectionItem* trees = other->CollectionByName(QStringLiteral("Trees"));
+        int cntr = 0;
+        trees->GetRecord(QStringLiteral("Things"), cntr, true);
+        QVERIFY(trees->UpdateRecord(QStringLiteral("Things"), theirs, cntr));
+    }
+    m_prompts->answers = {command == u"delete" ? TButton::Yes : TButton::Cancel};
+    if (command == u"move down") {
+        // The move asks about the unsaved change first; the change stays in the controls.
+        m_form->colour->setText(QStringLiteral("edited"));
+        frame->MoveDownClick();
+        QCOMPARE(m_tree->currentItem()->text(0), QStringLiteral("One"));
+        QCOMPARE(m_form->colour->text(), QStringLiteral("edited"));
+        m_form->colour->setText(QStringLiteral("red"));
+    } else if (command == u"delete") {
+        frame->DeleteClick();
+    } else if (command == u"add record") {
+        frame->AddRecordClick();
+    } else if (command == u"add folder") {
+        frame->AddFolderClick();
+    } else {
+        frame->EditName()->setFocus();
+        QTest::keyClicks(frame->EditName(), QStringLiteral("G"));
+        frame->SaveClick();
+    }
+    QCOMPARE(m_prompts->texts().filter(QStringLiteral("tree")), QStringList{TreeRefused});
+    QCOMPARE(TreeText(*m_tree).remove(QLatin1Char('+')), QStringLiteral("Two F(Three) One"));
+    QVERIFY(!frame->TreeModified());
+    auto stored = m_kit->Open();
+    QVERIFY(stored->CollectionByName(QStringLiteral("Trees"))
+                ->GetRecord(QStringLiteral("Things"))
+                .deepEquals(theirs));
+    QStringList ids;
+    for (const auto& [id, record] : stored->CollectionByName(QStringLiteral("Things"))->AsJson().members())
+        ids << id;
+    ids.sort();
+    QCOMPARE(ids, (QStringList{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}));
+    // What the frame shows is what it has loaded.
+    QVERIFY(m_tree->currentItem());
+    if (!TRecTree::NodIsFolder(m_tree->currentItem())) {
+        QCOMPARE(frame->CurrentNode(), m_tree->currentItem());
+        QCOMPARE(frame->GetCurrentID(),
+                 GetTreeViewOData(m_tree->currentItem()).member(QStringLiteral("_ID")).asString());
+    }
+
+    select(QStringLiteral("Two"));
+    frame->MoveDownClick();
+    QCOMPARE(m_prompts->texts().filter(QStringLiteral("tree")).size(), 1);
+    QVERIFY(!m_kit->Open()
+                 ->CollectionByName(QStringLiteral("Trees"))
+                 ->GetRecord(QStringLiteral("Things"))
+                 .deepEquals(theirs));
+    QVERIFY(m_kit->Open()
+                ->CollectionByName(QStringLiteral("Trees"))
+                ->GetRecord(QStringLiteral("Things"))
+                .deepEquals(m_tree->TreeToRecord()));
 }
 
 void TestTJFrame::formShowFindsAndReusesTheFrameWindow()

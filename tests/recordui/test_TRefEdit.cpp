@@ -46,6 +46,8 @@ private slots:
     void choosingARecord();
     void foldersAreNotChosen();
     void clearEmptiesTheReference();
+    void enterAndDoubleClickChooseTheHighlightedEntry_data();
+    void enterAndDoubleClickChooseTheHighlightedEntry();
     void folderSelectChoosesAndShowsFolders();
     void readOnlyAndEnabled();
     void dragFromAFrame_data();
@@ -293,6 +295,50 @@ void TestTRefEdit::clearEmptiesTheReference()
     QCOMPARE(m_edit->text(), QString());
     QCOMPARE(m_changes, 2);
     QVERIFY(!m_edit->Picker() || !m_edit->Picker()->isVisible());
+}
+
+void TestTRefEdit::enterAndDoubleClickChooseTheHighlightedEntry_data()
+{
+    QTest::addColumn<bool>("enableEmpty");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("Enter") << false << false;
+    QTest::newRow("Enter, EnableEmpty") << true << false;
+    QTest::newRow("double click, EnableEmpty") << true << true;
+}
+
+// The list and then the tree: arrowing to an entry and choosing it as a keyboard or mouse user does.
+void TestTRefEdit::enterAndDoubleClickChooseTheHighlightedEntry()
+{
+    QFETCH(bool, enableEmpty);
+    QFETCH(bool, doubleClick);
+    m_edit->AddCollData(things());
+    m_edit->AddCollData(others());
+    m_edit->SetEnableEmpty(enableEmpty);
+    m_form->show();
+    m_edit->ShowPicker();
+    QWidget* picker = m_edit->Picker();
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    for (QPushButton* button : picker->findChildren<QPushButton*>())
+        QCOMPARE(button->isDefault(), button == m_edit->BtnSelect());
+    const auto choose = [&](QAbstractItemView* view) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        const QPoint at = view->visualRect(view->currentIndex()).center();
+        if (doubleClick) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at); // the double click's own event
+        } else {
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+    };
+    choose(m_edit->ListBox());
+    QVERIFY(m_edit->ListBox()->isHidden());
+    QCOMPARE(TreeText(*m_edit->TreeView()), QStringLiteral("Other one Other two"));
+    QCOMPARE(m_changes, 0);
+    choose(m_edit->TreeView());
+    QCOMPARE(m_edit->RecordID()._ID, QStringLiteral("o2"));
+    QCOMPARE(m_edit->RecordID().Collection, QStringLiteral("Others"));
+    QCOMPARE(m_changes, 1);
 }
 
 void TestTRefEdit::folderSelectChoosesAndShowsFolders()
