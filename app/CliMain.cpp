@@ -6,14 +6,16 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
-// settings: nothing is converted then.
+// written by a newer version), a MongoDB server that cannot be reached or fails the read of the
+// settings, settings that cannot make an ffmpeg command, or an ffmpeg that cannot be started:
+// nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
 // (0: a quarter of the machine's cores, at least one); the default is one after another.
 
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeSession.h"
@@ -326,6 +328,14 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
 
+    QStringList problems = SettingsProblems(ReadOptions(store));
+    if (problems.isEmpty() && !dryRun)
+        problems << FfmpegStartProblem(session.FfmpegPath());
+    problems.removeAll(QString());
+    if (!problems.isEmpty()) {
+        err() << problems.join(u'\n') << Qt::endl;
+        return ExitUsage;
+    }
     if (dryRun)
         return DryRun(session, files);
 

@@ -79,6 +79,15 @@ void TFormEncoder::FormCreate()
     connect(FSession, &TEncodeSession::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FSession, &TEncodeSession::RunFinished, this, &TFormEncoder::RunFinished);
+    // After the run has failed its jobs: the box must not wait inside the run's own set-up.
+    connect(
+        FSession, &TEncodeSession::RunRefused, this,
+        [this](const QStringList& problems) {
+            IUserPrompts::Current().ShowMessage(
+                this, IUserPrompts::TKind::Error, LoadResString(rsError),
+                FormatText(LoadResString(rsNothingConverted), {problems.join(u'\n')}));
+        },
+        Qt::QueuedConnection);
     FRunNotifier = new TRunNotifier(FSession, this);
     ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
     ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));

@@ -1,11 +1,14 @@
-// The same batch of ten generated clips, converted twice per round: by taviencoder-cli, and by a
-// plain shell script that runs the command lines the CLI's --dry-run prints, one after another.
-// Reports the wall times and their ratio (CLI / script), and the CLI's own CPU time beside the CPU
-// time of the ffmpeg processes it ran. The rounds alternate the order; the medians count.
+// A batch of ten generated clips, converted twice per round: by taviencoder-cli, and by a plain
+// shell script that runs the command lines the CLI's --dry-run prints, one after another. Two sets:
+// clips of 8 s, and clips of 2 s, where what the CLI does per file besides ffmpeg weighs most.
+// Reports per set the wall times, the ratio CLI / script of each round as median (min-max), and the
+// CLI's own CPU time beside the CPU time of the ffmpeg processes it ran. The rounds (at least five)
+// alternate the order.
 //
 // Run: bench/run.sh bench_cli_batch            (builds build-bench, then runs this program)
 //      build-bench/bench/bench_cli_batch [ROUNDS] [CLI]   (CLI defaults to ../bin/taviencoder-cli)
 
+#include "BenchStats.h"
 #include "CliBatchKit.h"
 
 #include <QCoreApplication>
@@ -29,7 +32,8 @@ extern char** environ;
 namespace {
 
 constexpr int ClipCount = 10;
-constexpr int ClipSeconds = 8;
+constexpr int ClipSetSeconds[] = {8, 2};
+constexpr int MinimumRounds = 5;
 
 struct Measure
 {
@@ -92,23 +96,13 @@ void clearFolder(const QString& folder)
     QDir().mkpath(folder);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Converts a set of ClipCount clips of `clipSeconds` seconds `rounds` times each way and reports it.
+void measureSet(QTextStream& out, const QString& cli, int clipSeconds, int rounds)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QString cli = CliBatchKit::CliPath(argc, argv);
-    if (cli.isEmpty()) {
-        out << "taviencoder-cli not found" << Qt::endl;
-        return 1;
-    }
-
     QTemporaryDir work;
     const QString outputDir = work.filePath(QStringLiteral("out"));
     const QStringList clips =
-        CliBatchKit::MakeClips(work, ClipCount, ClipSeconds, QStringLiteral("testsrc=size=320x240:rate=25"));
+        CliBatchKit::MakeClips(work, ClipCount, clipSeconds, QStringLiteral("testsrc=size=320x240:rate=25"));
     const QString settingsPath = CliBatchKit::WriteSettings(work, outputDir, [](JsonValue& settings) {
         settings.setMember(QStringLiteral("Resolution"),
                            JsonValue::makeString(QStringLiteral("NTSC 720x480")));
@@ -134,7 +128,7 @@ int main(int argc, char* argv[])
         file.write(script.join(u'\n').toUtf8() + '\n');
     }
 
-    std::vector<double> scriptWall, cliWall, cliSelf, cliChildren, scriptChildren;
+    std::vector<double> scriptWall, cliWall, cliSelf, cliChildren, scriptChildren, ratios;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool cliTurn = (round + turn) % 2 == 0;
@@ -153,7 +147,8 @@ int main(int argc, char* argv[])
                 scriptWall.push_back(m.wallSeconds);
                 scriptChildren.push_back(m.childrenCpuSeconds);
             }
-            out << QStringLiteral("round %1 %2: wall %3 s, own CPU %4 s, ffmpeg CPU %5 s")
+            out << QStringLiteral("%1 s clips, round %2 %3: wall %4 s, own CPU %5 s, ffmpeg CPU %6 s")
+                       .arg(clipSeconds)
                        .arg(round + 1)
                        .arg(cliTurn ? QStringLiteral("cli   ") : QStringLiteral("script"))
                        .arg(m.wallSeconds, 0, 'f', 3)
@@ -161,20 +156,37 @@ int main(int argc, char* argv[])
                        .arg(m.childrenCpuSeconds, 0, 'f', 2)
                 << Qt::endl;
         }
+        ratios.push_back(cliWall.back() / scriptWall.back());
     }
-    const double ratio = CliBatchKit::Median(cliWall) / CliBatchKit::Median(scriptWall);
-    out << QStringLiteral("%1 clips of %2 s, %3 rounds (medians)").arg(ClipCount).arg(ClipSeconds).arg(rounds)
+    using CliBatchKit::Median;
+    out << QStringLiteral("%1 clips of %2 s, %3 rounds").arg(ClipCount).arg(clipSeconds).arg(rounds)
         << Qt::endl;
-    out << QStringLiteral("script wall %1 s, cli wall %2 s, ratio %3")
-               .arg(CliBatchKit::Median(scriptWall), 0, 'f', 3)
-               .arg(CliBatchKit::Median(cliWall), 0, 'f', 3)
-               .arg(ratio, 0, 'f', 4)
+    out << QStringLiteral("  script wall %1 s, cli wall %2 s (medians); cli / script per round %3")
+               .arg(Median(scriptWall), 0, 'f', 3)
+               .arg(Median(cliWall), 0, 'f', 3)
+               .arg(BenchStats::SpreadText(BenchStats::SpreadOf(ratios), 4))
         << Qt::endl;
-    out << QStringLiteral("cli own CPU %1 s (%2 % of its ffmpeg CPU %3 s; script's ffmpeg CPU %4 s)")
-               .arg(CliBatchKit::Median(cliSelf), 0, 'f', 2)
-               .arg(100 * CliBatchKit::Median(cliSelf) / CliBatchKit::Median(cliChildren), 0, 'f', 2)
-               .arg(CliBatchKit::Median(cliChildren), 0, 'f', 2)
-               .arg(CliBatchKit::Median(scriptChildren), 0, 'f', 2)
+    out << QStringLiteral("  cli own CPU %1 s (%2 % of its ffmpeg CPU %3 s; script's ffmpeg CPU %4 s)")
+               .arg(Median(cliSelf), 0, 'f', 2)
+               .arg(100 * Median(cliSelf) / Median(cliChildren), 0, 'f', 2)
+               .arg(Median(cliChildren), 0, 'f', 2)
+               .arg(Median(scriptChildren), 0, 'f', 2)
         << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int rounds = std::max(MinimumRounds, argc > 1 ? atoi(argv[1]) : 0);
+    const QString cli = CliBatchKit::CliPath(argc, argv);
+    if (cli.isEmpty()) {
+        out << "taviencoder-cli not found" << Qt::endl;
+        return 1;
+    }
+    for (const int seconds : ClipSetSeconds)
+        measureSet(out, cli, seconds, rounds);
     return 0;
 }

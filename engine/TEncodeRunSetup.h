@@ -3,6 +3,7 @@
 #include "engine/TOutputCheck.h"
 
 #include <QString>
+#include <QStringList>
 
 class TDbFile;
 
@@ -17,6 +18,7 @@ struct TEncodeRunSetup
     QString CommandTemplate;     // the encoding pass's arguments, filled per file
     QString OutputDir;           // absolute, with its trailing separator
     TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
+    QStringList Problems;        // why the settings cannot make a command (SettingsProblems)
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder. Never changes the store.

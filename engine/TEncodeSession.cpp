@@ -1,6 +1,7 @@
 #include "engine/TEncodeSession.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/StatusMarkers.h"
@@ -430,12 +431,19 @@ void TEncodeSession::StartRun()
         return;
     StoreDefaultOutputDir();
     FSetup = std::make_shared<const TEncodeRunSetup>(TEncodeRunSetup::Read(*FStore));
+    // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
+    const QStringList refusal =
+        FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
+    FRefusal = refusal.first();
+    if (!FRefusal.isEmpty())
+        emit RunRefused(refusal, QPrivateSignal());
     for (const auto& slot : FSlots) {
         if (slot->Encoder)
             slot->Encoder->SetDebug(FSetup->Debug);
     }
     // A folder that cannot be made is not reported here: the passes then fail.
-    QDir().mkpath(FSetup->OutputDir);
+    if (FRefusal.isEmpty())
+        QDir().mkpath(FSetup->OutputDir);
     FState = RunState::encoding;
     FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1);
     Schedule();
@@ -483,6 +491,10 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     job.Settings = FSetup;
     emit JobStarted(job.Id, QPrivateSignal());
     slot.Output = job.Settings->OutputFor(job.Source);
+    if (!FRefusal.isEmpty()) {
+        EndJob(slot, TJobResult::notStarted, FRefusal, QString());
+        return;
+    }
     if (const QString refusal = refusalOf(job.Source, job.NameLost, slot.Output); !refusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, refusal, QString());
         return;

@@ -181,6 +181,9 @@ signals:
     void JobFinished(TJobId id, const TJobOutcome& outcome, QPrivateSignal);
     // Every job has been processed; the run is over.
     void RunFinished(QPrivateSignal);
+    // The run cannot convert anything: the settings cannot make a command, or ffmpeg cannot be
+    // started. `problems` say why (at least one); every job of the run fails with the first of them.
+    void RunRefused(const QStringList& problems, QPrivateSignal);
     // ffmpeg has started (a retry included), and a pass has ended: the runners' OnStartEvent and
     // OnStopEvent, whichever runner it is.
     void PassStarted(QPrivateSignal);
@@ -249,5 +252,6 @@ private:
     std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
     int FJobCount = 1;
     std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
-    TSetAsideJournal FJournal;                     // in the settings store
+    QString FRefusal;          // why no job of the run can be converted; empty when they can
+    TSetAsideJournal FJournal; // in the settings store
 };

@@ -1,41 +1,29 @@
 #include "engine/TOutputCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
-constexpr int ProbeTimeoutMs = 30000;
+// However damaged the file, or slow its disk, the verdict comes within this bound.
+constexpr std::chrono::seconds ReadTimeout(30);
 
-// What probeDuration gives when ffprobe cannot be started at all.
-constexpr double NotProbed = -2;
-
-// The duration ffprobe reads from the container of `path`, or a negative value: NotProbed when
-// there is no ffprobe to run.
-double probeDuration(const QString& ffprobe, const QString& path)
+int pastDeadline(void* deadline)
 {
-    QProcess probe;
-    probe.setStandardInputFile(QProcess::nullDevice());
-    probe.setProcessChannelMode(QProcess::SeparateChannels);
-    probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("format=duration"), QStringLiteral("-of"),
-                          QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    if (!probe.waitForStarted())
-        return NotProbed;
-    if (!probe.waitForFinished(ProbeTimeoutMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        return -1;
-    }
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : -1;
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline)
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -48,28 +36,47 @@ double TOutputCheck::ExpectedSeconds(double sourceSeconds) const
     return rest < 0 ? Length : std::min(Length, rest);
 }
 
-bool TOutputCheck::Passes(const QString& ffprobe, double sourceSeconds) const
+bool TOutputCheck::Passes(double sourceSeconds) const
 {
     const QFileInfo info(Output);
     if (!info.isFile() || info.size() <= 0)
         return false;
-    const double actual = probeDuration(ffprobe, Output);
-    // Without ffprobe nothing more can be told of the file: it is not failed (and removed) for that.
-    if (actual == NotProbed)
-        return true;
-    if (actual < 0)
+    return Accepts(ReadDuration(Output), sourceSeconds);
+}
+
+bool TOutputCheck::Accepts(double actualSeconds, double sourceSeconds) const
+{
+    if (actualSeconds < 0)
         return false;
     const double expected = ExpectedSeconds(sourceSeconds);
     if (!CheckLength || expected < 0)
         return true;
-    return std::abs(actual - expected) <= std::max(1.0, 0.02 * expected);
+    return std::abs(actualSeconds - expected) <= std::max(1.0, 0.02 * expected);
 }
 
-QString TOutputCheck::FfprobeBeside(const QString& ffmpegPath)
+double TOutputCheck::ReadDuration(const QString& path)
 {
-    const QFileInfo info(ffmpegPath);
-    const QString suffix = info.suffix();
-    return info.path() + QStringLiteral("/ffprobe") + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    // What the library says about a broken file would land on the program's own error output; the
+    // verdict already tells it.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return -1;
+    auto deadline = std::chrono::steady_clock::now() + ReadTimeout;
+    context->interrupt_callback = {pastDeadline, &deadline};
+    // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) < 0)
+        return -1; // the library has freed the context
+    double seconds = -1;
+    // The stream information fills in what the header leaves out: a transport stream's duration
+    // comes from the times of its first and last packets.
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE)
+        seconds = double(context->duration) / AV_TIME_BASE;
+    avformat_close_input(&context);
+    return std::isfinite(seconds) ? seconds : -1;
 }
 
 double TOutputCheck::ReadFfmpegTime(const QString& text, bool* ok)

@@ -75,18 +75,25 @@ void TMongoWire::Open(const QString& host, quint16 port)
         static_cast<int>(reader.Integer(reader.Find(reply.Documents.front(), "maxWireVersion")));
 }
 
-qint32 TMongoWire::Post(qint32 opCode, const QByteArray& body)
+qint32 TMongoWire::Frame(qint32 opCode, const QByteArray& body, QByteArray& out)
+{
+    const qint32 requestID = ++FRequestID;
+    const qsizetype start = out.size();
+    out.resize(start + headerSize);
+    char* header = out.data() + start;
+    qToLittleEndian(static_cast<qint32>(headerSize + body.size()), header);
+    qToLittleEndian(requestID, header + 4);
+    qToLittleEndian(qint32(0), header + 8);
+    qToLittleEndian(opCode, header + 12);
+    out += body;
+    return requestID;
+}
+
+void TMongoWire::Write(const QByteArray& messages)
 {
     if (!IsOpen())
         throw EMongoException(QStringLiteral("MongoWire: not connected"));
-    const qint32 requestID = ++FRequestID;
-    QByteArray message(headerSize, Qt::Uninitialized);
-    qToLittleEndian(static_cast<qint32>(headerSize + body.size()), message.data());
-    qToLittleEndian(requestID, message.data() + 4);
-    qToLittleEndian(qint32(0), message.data() + 8);
-    qToLittleEndian(opCode, message.data() + 12);
-    message += body;
-    if (FSocket->write(message) != message.size())
+    if (FSocket->write(messages) != messages.size())
         Fail(FSocket->errorString());
     const QDeadlineTimer deadline(FReplyTimeoutMs);
     while (FSocket->bytesToWrite() > 0) {
@@ -96,13 +103,14 @@ qint32 TMongoWire::Post(qint32 opCode, const QByteArray& body)
                            .arg(FReplyTimeoutMs)
                      : FSocket->errorString());
     }
-    return requestID;
 }
 
 void TMongoWire::Send(qint32 opCode, const QByteArray& body)
 {
     const QMutexLocker locker(&FExchangeLock);
-    Post(opCode, body);
+    QByteArray message;
+    Frame(opCode, body, message);
+    Write(message);
 }
 
 QByteArray TMongoWire::ReadBytes(qsizetype size, const QDeadlineTimer& deadline)
@@ -121,7 +129,21 @@ QByteArray TMongoWire::ReadBytes(qsizetype size, const QDeadlineTimer& deadline)
 TMongoReply TMongoWire::Exchange(qint32 opCode, const QByteArray& body)
 {
     const QMutexLocker locker(&FExchangeLock);
-    return Receive(Post(opCode, body));
+    QByteArray message;
+    const qint32 requestID = Frame(opCode, body, message);
+    Write(message);
+    return Receive(requestID);
+}
+
+TMongoReply TMongoWire::ExchangeAfter(qint32 firstOpCode, const QByteArray& firstBody, qint32 opCode,
+                                      const QByteArray& body)
+{
+    const QMutexLocker locker(&FExchangeLock);
+    QByteArray messages;
+    Frame(firstOpCode, firstBody, messages);
+    const qint32 requestID = Frame(opCode, body, messages);
+    Write(messages);
+    return Receive(requestID);
 }
 
 TMongoReply TMongoWire::Receive(qint32 requestID)

@@ -55,6 +55,10 @@ public:
     // Sends a message and gives the reply to it. An OP_REPLY comes with its documents listed, an
     // OP_MSG with its body document.
     TMongoReply Exchange(qint32 opCode, const QByteArray& body);
+    // Sends a message that has no reply and, in the same socket write, one whose reply it gives:
+    // a legacy write and the getlasterror query that asks how it went, as drivers send them.
+    TMongoReply ExchangeAfter(qint32 firstOpCode, const QByteArray& firstBody, qint32 opCode,
+                              const QByteArray& body);
     // Runs a command in OP_MSG; raises with `context` + the server's message when it is refused.
     TMongoReply Command(const QByteArray& command, const QString& context);
     // Lists the documents of a command reply's cursor batch and takes its cursor identifier.
@@ -83,7 +87,10 @@ protected:
     QReadWriteLock FLock;
 
 private:
-    qint32 Post(qint32 opCode, const QByteArray& body);
+    // Appends the message to `out` under a new request identifier, which it returns.
+    qint32 Frame(qint32 opCode, const QByteArray& body, QByteArray& out);
+    // Writes `messages` to the socket with one write and waits until they have left.
+    void Write(const QByteArray& messages);
     TMongoReply Receive(qint32 requestID);
     QByteArray ReadBytes(qsizetype size, const QDeadlineTimer& deadline);
     [[noreturn]] void Fail(const QString& message);

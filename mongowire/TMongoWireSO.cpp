@@ -21,9 +21,56 @@ QByteArray documentBytes(const JsonValue& doc, bool ordered)
     return bytes;
 }
 
+// The body of the query message that Get sends: the first document matching `query`.
+QByteArray getQuery(const QString& collection, const QByteArray& query, const QByteArray& fields)
+{
+    QByteArray message;
+    TBsonWriter writer(message);
+    writer.AppendRawInt32(0);
+    writer.AppendCString(collection);
+    writer.AppendRawInt32(0);
+    writer.AppendRawInt32(1);
+    message += query;
+    message += fields;
+    return message;
+}
+
+// What Get gives from the reply to its query message.
+JsonValue firstDocument(const TMongoReply& reply)
+{
+    if (reply.ResponseFlags & 1)
+        throw EMongoException(QStringLiteral("MongoWire.Get: cursor not found"));
+    if (reply.Documents.empty())
+        return {};
+    JsonValue result = TBsonReader(reply.Data).ReadDocument(reply.Documents.front());
+    if (reply.ResponseFlags & 2)
+        throw EMongoException(QStringLiteral("MongoWire.Get: ") +
+                              result.member(QStringLiteral("$err")).asString());
+    return result;
+}
+
+JsonValue getLastErrorCommand()
+{
+    JsonValue command = JsonValue::makeObject();
+    command.setMember(QStringLiteral("getlasterror"), JsonValue::makeString(QStringLiteral("1")));
+    return command;
+}
+
 } // namespace
 
-void TMongoWireSO::Insert(const QString& collection, const JsonValue& s)
+JsonValue TMongoWireSO::LegacyWrite(qint32 opCode, const QByteArray& body, const QString& collection,
+                                    bool acknowledged)
+{
+    if (!acknowledged) {
+        Send(opCode, body);
+        return {};
+    }
+    const QByteArray query = getQuery(DatabaseOf(collection) + QStringLiteral(".$cmd"),
+                                      documentBytes(getLastErrorCommand(), false), {});
+    return firstDocument(ExchangeAfter(opCode, body, OpQuery, query));
+}
+
+JsonValue TMongoWireSO::Insert(const QString& collection, const JsonValue& s, bool acknowledged)
 {
     if (s.isNone())
         throw EMongoException(QStringLiteral("MongoWire.Insert: SuperObject required"));
@@ -35,8 +82,7 @@ void TMongoWireSO::Insert(const QString& collection, const JsonValue& s)
         writer.AppendRawInt32(0);
         writer.AppendCString(collection);
         message += doc;
-        Send(OpInsert, message);
-        return;
+        return LegacyWrite(OpInsert, message, collection, acknowledged);
     }
     const qsizetype start = writer.BeginDocument();
     writer.AppendString(QStringLiteral("insert"), CollectionOf(collection));
@@ -48,10 +94,11 @@ void TMongoWireSO::Insert(const QString& collection, const JsonValue& s)
     ReadWriteResult(Command(message, QStringLiteral("MongoWire.Insert: ")), false);
     if (!FLastWrite.Err.isEmpty())
         throw EMongoException(QStringLiteral("MongoWire.Insert: ") + FLastWrite.Err);
+    return acknowledged ? LastWriteAnswer() : JsonValue();
 }
 
-void TMongoWireSO::Update(const QString& collection, const JsonValue& selector, const JsonValue& doc,
-                          bool upsert, bool multiUpdate)
+JsonValue TMongoWireSO::Update(const QString& collection, const JsonValue& selector, const JsonValue& doc,
+                               bool upsert, bool multiUpdate, bool acknowledged)
 {
     if (doc.isNone())
         throw EMongoException(QStringLiteral("MongoWire.Update: SuperObject required"));
@@ -66,8 +113,7 @@ void TMongoWireSO::Update(const QString& collection, const JsonValue& selector, 
         writer.AppendRawInt32((upsert ? 1 : 0) | (multiUpdate ? 2 : 0));
         message += selectorBytes;
         message += docBytes;
-        Send(OpUpdate, message);
-        return;
+        return LegacyWrite(OpUpdate, message, collection, acknowledged);
     }
     const qsizetype start = writer.BeginDocument();
     writer.AppendString(QStringLiteral("update"), CollectionOf(collection));
@@ -82,9 +128,11 @@ void TMongoWireSO::Update(const QString& collection, const JsonValue& selector, 
     writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
     writer.EndDocument(start);
     ReadWriteResult(Command(message, QStringLiteral("MongoWire.Update: ")), true);
+    return acknowledged ? LastWriteAnswer() : JsonValue();
 }
 
-void TMongoWireSO::Delete(const QString& collection, const JsonValue& selector, bool singleRemove)
+JsonValue TMongoWireSO::Delete(const QString& collection, const JsonValue& selector, bool singleRemove,
+                               bool acknowledged)
 {
     const QByteArray selectorBytes = documentBytes(selector, false);
     QByteArray message;
@@ -95,8 +143,7 @@ void TMongoWireSO::Delete(const QString& collection, const JsonValue& selector, 
         writer.AppendCString(collection);
         writer.AppendRawInt32(singleRemove ? 1 : 0);
         message += selectorBytes;
-        Send(OpDelete, message);
-        return;
+        return LegacyWrite(OpDelete, message, collection, acknowledged);
     }
     const qsizetype start = writer.BeginDocument();
     writer.AppendString(QStringLiteral("delete"), CollectionOf(collection));
@@ -109,6 +156,7 @@ void TMongoWireSO::Delete(const QString& collection, const JsonValue& selector, 
     writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
     writer.EndDocument(start);
     ReadWriteResult(Command(message, QStringLiteral("MongoWire.Delete: ")), false);
+    return acknowledged ? LastWriteAnswer() : JsonValue();
 }
 
 JsonValue TMongoWireSO::Get(const QString& collection, const JsonValue& qryObj,
@@ -136,31 +184,18 @@ JsonValue TMongoWireSO::Get(const QString& collection, const JsonValue& qryObj,
             return {};
         return TBsonReader(reply.Data).ReadDocument(reply.Documents.front());
     }
-    writer.AppendRawInt32(0);
-    writer.AppendCString(collection);
-    writer.AppendRawInt32(0);
-    writer.AppendRawInt32(1);
-    message += query;
-    message += fields;
-    const TMongoReply reply = Exchange(OpQuery, message);
-    if (reply.ResponseFlags & 1)
-        throw EMongoException(QStringLiteral("MongoWire.Get: cursor not found"));
-    if (reply.Documents.empty())
-        return {};
-    JsonValue result = TBsonReader(reply.Data).ReadDocument(reply.Documents.front());
-    if (reply.ResponseFlags & 2)
-        throw EMongoException(QStringLiteral("MongoWire.Get: ") +
-                              result.member(QStringLiteral("$err")).asString());
-    return result;
+    return firstDocument(Exchange(OpQuery, getQuery(collection, query, fields)));
 }
 
 JsonValue TMongoWireSO::GetLastError(const QString& database)
 {
-    if (!UsesCommands()) {
-        JsonValue command = JsonValue::makeObject();
-        command.setMember(QStringLiteral("getlasterror"), JsonValue::makeString(QStringLiteral("1")));
-        return Get(database + QStringLiteral(".$cmd"), command);
-    }
+    if (!UsesCommands())
+        return Get(database + QStringLiteral(".$cmd"), getLastErrorCommand());
+    return LastWriteAnswer();
+}
+
+JsonValue TMongoWireSO::LastWriteAnswer() const
+{
     JsonValue answer = JsonValue::makeObject();
     answer.setMember(QStringLiteral("ok"), JsonValue::makeDouble(1));
     answer.setMember(QStringLiteral("n"), JsonValue::makeInt(FLastWrite.N));

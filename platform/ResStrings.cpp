@@ -184,6 +184,21 @@ const std::map<int, Entry>& table()
         {65407, QT_TRANSLATE_NOOP3("ResStrings", "the file is read-only", "65407")},
         {65408, QT_TRANSLATE_NOOP3("ResStrings", "another program is saving this file", "65408")},
         {65409, QT_TRANSLATE_NOOP3("ResStrings", "the settings are open read-only", "65409")},
+        {65460, QT_TRANSLATE_NOOP3("ResStrings", "The ffmpeg program \"%s\" can not be started.", "65460")},
+        {65461, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The video bit rate \"%s\" can not be used: it must be a whole number of "
+                                   "kbit/s from 1 to %s.",
+                                   "65461")},
+        {65462, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The resolution \"%s\" is no known frame size (NTSC, PAL, HD720, HD1080, "
+                                   "4K or WIDTHxHEIGHT).",
+                                   "65462")},
+        {65463, QT_TRANSLATE_NOOP3("ResStrings", "The trim start \"%s\" is negative.", "65463")},
+        {65464, QT_TRANSLATE_NOOP3("ResStrings", "The trim length \"%s\" is not longer than 0.", "65464")},
+        {65465, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
+                                   "65465")},
+        {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
     };
     return entries;
 }

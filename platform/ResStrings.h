@@ -147,6 +147,14 @@ enum ResStringId : quint16
     rsDbFileReadOnly = 65407,
     rsDbSaveBusy = 65408,
     rsStoreReadOnly = 65409,
+    // Settings and an ffmpeg that cannot run, found before anything is converted.
+    rsFfmpegCannotStart = 65460,
+    rsSettingBitRate = 65461,
+    rsSettingResolution = 65462,
+    rsSettingStartNegative = 65463,
+    rsSettingLengthNotPositive = 65464,
+    rsSettingStartBeyondSource = 65465,
+    rsNothingConverted = 65466,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

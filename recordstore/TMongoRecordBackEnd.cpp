@@ -131,11 +131,6 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
     return ChangeRecord(collection, idSelector(aID), aRecord, chtyp, useCntr, cntr);
 }
 
-JsonValue TMongoRecordBackEnd::LastError()
-{
-    return FMongoWire->GetLastError(FDbFile->MongoDbName());
-}
-
 TRecordResult TMongoRecordBackEnd::ErrorIn(const JsonValue& answer)
 {
     if (answer.isNone())
@@ -171,13 +166,12 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
     const QString ns = Namespace(collection);
     switch (chtyp) {
     case NewRec:
-        FMongoWire->Insert(ns, doc);
-        // An insert has no reply of its own: without asking, a refused insert would pass for done.
-        return ErrorIn(LastError());
+        // An insert has no reply of its own: the acknowledged insert asks in the same write.
+        return ErrorIn(FMongoWire->Insert(ns, doc, true));
     case UpdateRec:
     case NewOrUpdateRec: {
-        FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false);
-        const JsonValue answer = LastError();
+        const JsonValue answer =
+            FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false, true);
         if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
             return error;
         if (answer.member(QStringLiteral("updatedExisting")).asBool())
@@ -185,8 +179,7 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
         return Missed(ns, sel, useCntr);
     }
     case DelRec: {
-        FMongoWire->Delete(ns, selector, false);
-        const JsonValue answer = LastError();
+        const JsonValue answer = FMongoWire->Delete(ns, selector, false, true);
         if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
             return error;
         if (answer.member(QStringLiteral("n")).asInt() != 0)

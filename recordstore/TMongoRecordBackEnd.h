@@ -57,8 +57,6 @@ public:
 
 private:
     QString Namespace(const QString& collection) const;
-    // The server's last-error answer for the store's database (none when it gave no answer).
-    JsonValue LastError();
     // Ok when the server told of no error; Failed with its words, or when it gave no answer.
     static TRecordResult ErrorIn(const JsonValue& answer);
     // Refused when a document matches `sel` (whose counter made the change miss it), else NotFound.

@@ -626,6 +626,43 @@
         <comment>65409</comment>
         <translation>настройки открыты только для чтения</translation>
     </message>
+    <message>
+        <source>The ffmpeg program "%s" can not be started.</source>
+        <comment>65460</comment>
+        <translation>Не удаётся запустить программу ffmpeg "%s".</translation>
+    </message>
+    <message>
+        <source>The video bit rate "%s" can not be used: it must be a whole number of kbit/s from 1 to %s.</source>
+        <comment>65461</comment>
+        <translation>Битрейт видео "%s" нельзя использовать: нужно целое число кбит/с от 1 до %s.</translation>
+    </message>
+    <message>
+        <source>The resolution "%s" is no known frame size (NTSC, PAL, HD720, HD1080, 4K or WIDTHxHEIGHT).</source>
+        <comment>65462</comment>
+        <translation>Разрешение "%s" не является известным размером кадра (NTSC, PAL, HD720, HD1080, 4K или ШИРИНАxВЫСОТА).</translation>
+    </message>
+    <message>
+        <source>The trim start "%s" is negative.</source>
+        <comment>65463</comment>
+        <translation>Начало обрезки "%s" отрицательно.</translation>
+    </message>
+    <message>
+        <source>The trim length "%s" is not longer than 0.</source>
+        <comment>65464</comment>
+        <translation>Длительность обрезки "%s" не больше 0.</translation>
+    </message>
+    <message>
+        <source>The trim start "%s" is beyond the end of the source, which lasts %s s.</source>
+        <comment>65465</comment>
+        <translation>Начало обрезки "%s" лежит за концом исходного файла, который длится %s с.</translation>
+    </message>
+    <message>
+        <source>Nothing was converted:
+%s</source>
+        <comment>65466</comment>
+        <translation>Ничего не преобразовано:
+%s</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

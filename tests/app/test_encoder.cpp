@@ -979,6 +979,46 @@ private slots:
         QCOMPARE(questions().size(), answer == int(TButton::No) ? 1 : 2);
     }
 
+    // Told once for the run, not as one "Encode failed!" per file; every file shows why.
+    void aRunThatCannotConvertSaysSoOnce_data()
+    {
+        QTest::addColumn<QString>("ffmpeg"); // below the test's folder; empty: the real one
+        QTest::addColumn<QString>("problem");
+        const QString cannotStart = QStringLiteral("The ffmpeg program \"%1\" can not be started.");
+        QTest::newRow("ffmpeg missing") << QStringLiteral("nowhere/ffmpeg") << cannotStart;
+        QTest::newRow("ffmpeg not a program") << QStringLiteral("plain/ffmpeg") << cannotStart;
+        QTest::newRow("bit rate 0")
+            << QString()
+            << QStringLiteral("The video bit rate \"0\" can not be used: it must be a whole number of kbit/s "
+                              "from 1 to 200000.");
+    }
+
+    void aRunThatCannotConvertSaysSoOnce()
+    {
+        QFETCH(QString, ffmpeg);
+        QFETCH(QString, problem);
+        if (!ffmpeg.isEmpty()) {
+            QDir().mkpath(work(QStringLiteral("plain")));
+            QVERIFY(WriteFile(work(QStringLiteral("plain/ffmpeg")), "#!/bin/sh\n")); // not executable
+            FMain->SetFfmpegPath(work(ffmpeg));
+            problem = problem.arg(work(ffmpeg));
+        } else {
+            openMain([](JsonValue& s) { s.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(0)); });
+        }
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        WAIT_IDLE(form);
+        QTRY_COMPARE(FPrompts.texts(), QStringList{QStringLiteral("Nothing was converted:\n") + problem});
+        QCOMPARE(FPrompts.asked.last().kind, IUserPrompts::TKind::Error);
+        for (int row : {0, 1}) {
+            QCOMPARE(form->Queue()->State(row), TEncodeQueue::qsError);
+            QCOMPARE(form->Queue()->Status(row), MarkerError + problem);
+        }
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+        QTest::qWait(100);
+        QCOMPARE(FPrompts.texts().size(), 1);
+    }
+
     void aStartAfterAKilledRunRestoresTheEarlierOutputAndSaysSoOnce()
     {
         QDir().mkpath(work(QStringLiteral("out")));

@@ -2,8 +2,11 @@
 // made here, and with scripts that print ffmpeg-like output for the cases real ffmpeg does not
 // produce on demand (no duration, progress beyond the duration, a maximum equal to the mean).
 
+#include "engine/CommandBuilder.h"
 #include "engine/IDebugLogSink.h"
+#include "engine/OptionDefaults.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 
 #include <QDir>
@@ -125,9 +128,19 @@ private slots:
     void measuringPass();
     void outputCheck_data();
     void outputCheck();
-    void outputCheckWithoutFfprobe();
+    void outputFileRead_data();
+    void outputFileRead();
+    void lengthVerdict_data();
+    void lengthVerdict();
+    void aTrimStartBeyondTheSourceEndsThePassAtOnce();
     void shortClipFails();
     void unreadableInputFails();
+    void errorTextWhateverTheReads_data();
+    void errorTextWhateverTheReads();
+    void sameFailureSameTextEveryRun_data();
+    void sameFailureSameTextEveryRun();
+    void shortSources_data();
+    void shortSources();
     void missingProgram();
     void pauseStopsFfmpegAndCancelEndsIt();
     void output_data();
@@ -136,6 +149,7 @@ private slots:
 
 private:
     QString fakeFfmpeg(const QString& body);
+    QString clip(double seconds, bool audio);
 
     QTemporaryDir m_dir;
     QString m_clip;  // 2 s, audio peak at -6.4 dB
@@ -169,6 +183,24 @@ void TestFfmpegEncoder::initTestCase()
 void TestFfmpegEncoder::cleanup()
 {
     QCOMPARE(ffmpegChildren(), QList<qint64>());
+}
+
+// A clip of `seconds` (MPEG-2 in a transport stream), with a tone or without audio.
+QString TestFfmpegEncoder::clip(double seconds, bool audio)
+{
+    const QString path =
+        m_dir.filePath(QStringLiteral("%1s%2.ts").arg(seconds).arg(audio ? QStringLiteral("a") : QString()));
+    if (QFile::exists(path))
+        return path;
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds)};
+    if (audio) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << QStringLiteral("-c:a")
+             << QStringLiteral("mp2");
+    }
+    runFfmpeg(args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << path);
+    return path;
 }
 
 QString TestFfmpegEncoder::fakeFfmpeg(const QString& body)
@@ -263,23 +295,125 @@ void TestFfmpegEncoder::outputCheck()
     }
 }
 
-void TestFfmpegEncoder::outputCheckWithoutFfprobe()
+void TestFfmpegEncoder::outputFileRead_data()
 {
-    // No ffprobe to run: a written file is taken as it is, a missing or empty one still fails.
-    const QString noProbe = m_dir.filePath(QStringLiteral("no-such-folder/ffprobe"));
+    // Files as ffmpeg leaves them, made from the 10 s clip: what the check reads from each of them.
+    QTest::addColumn<QString>("file"); // in the folder of checked files
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("duration"); // read from it; negative: nothing read
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("transport stream") << "whole.m2t" << -1.0 << 10.0 << true;
+    QTest::newRow("MP4") << "whole.mp4" << -1.0 << 10.0 << true;
+    QTest::newRow("trimmed") << "three.m2t" << 3.0 << 3.0 << true;
+    QTest::newRow("shorter than the source") << "three.m2t" << -1.0 << 3.0 << false;
+    QTest::newRow("trim length beyond the source") << "whole.m2t" << 60.0 << 10.0 << true;
+    QTest::newRow("transport stream cut in half") << "half.m2t" << -1.0 << 5.0 << false;
+    QTest::newRow("MP4 cut before its index") << "half.mp4" << -1.0 << -1.0 << false;
+    QTest::newRow("nothing written") << "missing.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("empty") << "empty.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("not media") << "text.m2t" << -1.0 << -1.0 << false;
+    QTest::newRow("name that reads as a protocol") << "take:2.m2t" << -1.0 << 10.0 << true;
+}
+
+void TestFfmpegEncoder::outputFileRead()
+{
+    QFETCH(QString, file);
+    QFETCH(double, length);
+    QFETCH(double, duration);
+    QFETCH(bool, passes);
+    const QDir dir(m_dir.filePath(QStringLiteral("checked")));
+    if (!dir.exists()) {
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const QString video = QStringLiteral("-an -vcodec mpeg2video");
+        const auto make = [&](const QString& name, const QString& options) {
+            runFfmpeg(QStringList{QStringLiteral("-i"), m_ten} +
+                      QProcess::splitCommand(options + u' ' + video) + QStringList{dir.filePath(name)});
+        };
+        make(QStringLiteral("whole.m2t"), QString());
+        make(QStringLiteral("whole.mp4"), QString());
+        make(QStringLiteral("three.m2t"), QStringLiteral("-t 3"));
+        for (const QString& name : {QStringLiteral("whole.m2t"), QStringLiteral("whole.mp4")}) {
+            QFile whole(dir.filePath(name));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            QFile half(dir.filePath(name).replace(QStringLiteral("whole"), QStringLiteral("half")));
+            QVERIFY(half.open(QIODevice::WriteOnly));
+            QVERIFY(half.write(bytes.left(bytes.size() / 2)) == bytes.size() / 2);
+        }
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("whole.m2t")),
+                            dir.filePath(QStringLiteral("take:2.m2t"))));
+        QFile empty(dir.filePath(QStringLiteral("empty.m2t")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        QFile text(dir.filePath(QStringLiteral("text.m2t")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write(QByteArray(4096, 'x')) == 4096);
+    }
+    // Relative to the working folder, so that the name's head could be taken for a protocol's.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
     TOutputCheck check;
-    check.Output = m_dir.filePath(QStringLiteral("unprobed.m2t"));
-    QFile::remove(check.Output);
-    QVERIFY(!check.Passes(noProbe, 10));
-    QFile file(check.Output);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(!check.Passes(noProbe, 10));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not probed");
-    file.close();
-    QVERIFY(check.Passes(noProbe, 10));
-    QVERIFY(!check.Passes(QStringLiteral("/usr/bin/ffprobe"), 10)); // one that runs reads no duration
+    check.Output = file;
+    check.Length = length;
+    const double read = TOutputCheck::ReadDuration(file);
+    const bool verdict = check.Passes(10);
+    QVERIFY(QDir::setCurrent(previous));
+    if (duration < 0)
+        QVERIFY2(read < 0, qPrintable(QString::number(read)));
+    else
+        QVERIFY2(qAbs(read - duration) < 0.2, qPrintable(QString::number(read)));
+    QCOMPARE(verdict, passes);
+}
+
+void TestFfmpegEncoder::lengthVerdict_data()
+{
+    // The output may differ from what is expected by a second, or by 2 % of a longer expectation.
+    QTest::addColumn<double>("source");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("checkLength");
+    QTest::addColumn<double>("actual");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("a second short") << 10.0 << -1.0 << true << 9.0 << true;
+    QTest::newRow("over a second short") << 10.0 << -1.0 << true << 8.9 << false;
+    QTest::newRow("a second long") << 10.0 << -1.0 << true << 11.0 << true;
+    QTest::newRow("over a second long") << 10.0 << -1.0 << true << 11.1 << false;
+    QTest::newRow("2 % of 200 s short") << 200.0 << -1.0 << true << 196.0 << true;
+    QTest::newRow("over 2 % of 200 s short") << 200.0 << -1.0 << true << 195.9 << false;
+    QTest::newRow("trim length of an unknown source") << 0.0 << 30.0 << true << 30.5 << true;
+    QTest::newRow("nothing to expect") << 0.0 << -1.0 << true << 1234.0 << true;
+    QTest::newRow("length not checked") << 10.0 << -1.0 << false << 2.0 << true;
+    QTest::newRow("no duration read") << 10.0 << -1.0 << false << -1.0 << false;
+}
+
+void TestFfmpegEncoder::lengthVerdict()
+{
+    QFETCH(double, source);
+    QFETCH(double, length);
+    QFETCH(bool, checkLength);
+    QFETCH(double, actual);
+    QFETCH(bool, passes);
+    TOutputCheck check;
+    check.Length = length;
+    check.CheckLength = checkLength;
+    QCOMPARE(check.Accepts(actual, source), passes);
+}
+
+void TestFfmpegEncoder::aTrimStartBeyondTheSourceEndsThePassAtOnce()
+{
+    // Known once ffmpeg shows the source's duration; ffmpeg, reading at the clip's pace, would
+    // otherwise take the whole ten seconds to find nothing, and again at the retry.
+    TffmpegEncoder encoder(Ffmpeg);
+    TOutputCheck check;
+    check.Output = m_dir.filePath(QStringLiteral("beyond.m2t"));
+    check.Start = 30;
+    check.StartText = QStringLiteral("0:30");
+    const Pass pass = runPass(encoder,
+                              QStringLiteral("-re -i %1 -ss 0:30 -vcodec mpeg2video -f mpegts -y %2")
+                                  .arg(quoted(m_ten), quoted(check.Output)),
+                              false, 120000, check);
+    QCOMPARE(pass.result, E_Error);
+    QCOMPARE(pass.starts, 1);
+    QCOMPARE(encoder.ErrorMsg(),
+             QStringLiteral("The trim start \"0:30\" is beyond the end of the source, which lasts 10.00 s."));
 }
 
 void TestFfmpegEncoder::shortClipFails()
@@ -312,6 +446,192 @@ void TestFfmpegEncoder::unreadableInputFails()
     const QStringList texts{missing + QStringLiteral(": No such file or directory"),
                             QStringLiteral("Encode failed!")}; // as in shortClipFails
     QVERIFY2(texts.contains(encoder.ErrorMsg()), qPrintable(encoder.ErrorMsg()));
+}
+
+namespace {
+
+// What ffmpeg writes (both channels, as the encoder reads them) for `args`.
+QByteArray ffmpegOutput(const QStringList& args)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Ffmpeg, args);
+    if (!process.waitForFinished(60000))
+        qFatal("ffmpeg did not end");
+    return process.readAll();
+}
+
+// Where the reads are cut, as offsets into `output`: none, before each of the last lines' first
+// character and in the middle of each of them, before the very last byte, at every line, and
+// every 100 bytes.
+QList<QList<qsizetype>> cutsOf(const QByteArray& output)
+{
+    QList<qsizetype> lineStarts;
+    for (qsizetype at = 0; (at = output.indexOf('\n', at)) >= 0 && at + 1 < output.size(); ++at)
+        lineStarts.append(at + 1);
+    QList<QList<qsizetype>> cuts{{}};
+    for (qsizetype i = std::max<qsizetype>(0, lineStarts.size() - 4); i < lineStarts.size(); ++i) {
+        const qsizetype next = i + 1 < lineStarts.size() ? lineStarts.at(i + 1) : output.size();
+        cuts.append(QList<qsizetype>{lineStarts.at(i)});
+        cuts.append(QList<qsizetype>{(lineStarts.at(i) + next) / 2});
+    }
+    cuts.append(QList<qsizetype>{output.size() - 1});
+    cuts.append(lineStarts);
+    QList<qsizetype> even;
+    for (qsizetype at = 100; at < output.size(); at += 100)
+        even.append(at);
+    cuts.append(even);
+    return cuts;
+}
+
+// A program that writes `file` in pieces cut at `cuts`, each piece in a read of its own.
+QString pieceWriter(const QString& file, const QList<qsizetype>& cuts, qsizetype size)
+{
+    QString script;
+    qsizetype from = 0;
+    for (qsizetype to : cuts + QList<qsizetype>{size}) {
+        script += QStringLiteral("tail -c +%1 '%2' | head -c %3; \"" TAVI_DRAIN_HELPER "\"\n")
+                      .arg(from + 1)
+                      .arg(file)
+                      .arg(to - from);
+        from = to;
+    }
+    return script;
+}
+
+} // namespace
+
+void TestFfmpegEncoder::errorTextWhateverTheReads_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("errorMsg");
+    const QString missing = m_dir.filePath(QStringLiteral("nothing here.m2t"));
+    QTest::newRow("missing source")
+        << QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + QStringLiteral(".mp4")))
+        << missing + QStringLiteral(": No such file or directory");
+    // The closing statistics and the encoders' figures after them are no error text.
+    QTest::newRow("source under a second")
+        << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+               .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("cut.mp4"))))
+        << QStringLiteral("Encode failed!");
+}
+
+void TestFfmpegEncoder::errorTextWhateverTheReads()
+{
+    // The same output of ffmpeg, the pipe's reads cut anywhere: one error text.
+    QFETCH(QString, args);
+    QFETCH(QString, errorMsg);
+    const QByteArray output = ffmpegOutput(SplitCommandLine(QStringLiteral("ffmpeg ") + args).mid(1));
+    const QString file = m_dir.filePath(QStringLiteral("recorded output"));
+    QFile recorded(file);
+    QVERIFY(recorded.open(QIODevice::WriteOnly) && recorded.write(output) == output.size());
+    recorded.close();
+    for (const QList<qsizetype>& cuts : cutsOf(output)) {
+        TffmpegEncoder encoder(fakeFfmpeg(pieceWriter(file, cuts, output.size())));
+        const Pass pass = runPass(encoder, QStringLiteral("-i x"), false);
+        QCOMPARE(pass.result, E_Error);
+        QStringList at;
+        for (const qsizetype cut : cuts)
+            at.append(QString::number(cut));
+        QVERIFY2(encoder.ErrorMsg() == errorMsg,
+                 qPrintable(QStringLiteral("cut at [%1]: %2").arg(at.join(u' '), encoder.ErrorMsg())));
+    }
+}
+
+namespace {
+
+// The error texts of `runs` passes of `args`, one after another (passes side by side are the
+// queue's business).
+QStringList errorTexts(const QString& args, int runs)
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    QStringList texts;
+    for (int i = 0; i < runs; ++i) {
+        const Pass pass = runPass(encoder, args, false);
+        texts.append(pass.result == E_ok ? QStringLiteral("done") : encoder.ErrorMsg());
+    }
+    return texts;
+}
+
+} // namespace
+
+void TestFfmpegEncoder::sameFailureSameTextEveryRun_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("errorMsg"); // the text, or a part of it that names the cause
+
+    const QString out = quoted(m_dir.filePath(QStringLiteral("again.m2t")));
+    const QString mpeg2 = QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2");
+    const QString missing = m_dir.filePath(QStringLiteral("gone.m2t"));
+    QTest::newRow("missing source") << mpeg2.arg(quoted(missing), out)
+                                    << missing + QStringLiteral(": No such file or directory");
+    const QString junk = m_dir.filePath(QStringLiteral("junk.m2t"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray("this is no video ").repeated(300)) > 0);
+    file.close();
+    QTest::newRow("junk source") << mpeg2.arg(quoted(junk), out) << junk + QStringLiteral(": ");
+    const QString notFolder = m_dir.filePath(QStringLiteral("a file"));
+    QVERIFY(QFile(notFolder).open(QIODevice::WriteOnly));
+    QTest::newRow("output folder that is a file")
+        << mpeg2.arg(quoted(m_clip), quoted(notFolder + QStringLiteral("/out.m2t")))
+        << QStringLiteral("Not a directory");
+    QTest::newRow("half a second") << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+                                          .arg(quoted(clip(0.5, true)),
+                                               quoted(m_dir.filePath(QStringLiteral("half.mp4"))))
+                                   << QStringLiteral("Encode failed!");
+}
+
+void TestFfmpegEncoder::sameFailureSameTextEveryRun()
+{
+    QFETCH(QString, args);
+    QFETCH(QString, errorMsg);
+    const QStringList texts = errorTexts(args, 20);
+    QCOMPARE(texts.count(texts.first()), texts.size());
+    QVERIFY2(texts.first().contains(errorMsg), qPrintable(texts.first()));
+}
+
+void TestFfmpegEncoder::shortSources_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<bool>("done");
+    for (const bool audio : {false, true}) {
+        const char* const with = audio ? "with audio" : "video only";
+        // Under a second the duration reads as 0 s: no percentage can be told, and the pass fails.
+        QTest::addRow("0.5 s, %s", with) << 0.5 << audio << false;
+        QTest::addRow("1 s, %s", with) << 1.0 << audio << true;
+        QTest::addRow("1.5 s, %s", with) << 1.5 << audio << true;
+        QTest::addRow("2 s, %s", with) << 2.0 << audio << true;
+    }
+}
+
+void TestFfmpegEncoder::shortSources()
+{
+    // The program's own command and output check, in both formats.
+    QFETCH(double, seconds);
+    QFETCH(bool, audio);
+    QFETCH(bool, done);
+    const QString source = clip(seconds, audio);
+    for (const int format : {0, 1}) {
+        JsonValue settings = JsonValue::makeObject();
+        settings.setMember(QStringLiteral("Resolution"),
+                           JsonValue::makeString(QStringLiteral("NTSC 720x480")));
+        settings.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(300));
+        settings.setMember(QStringLiteral("VFormat"), JsonValue::makeInt(format));
+        FillOptionDefaults(settings);
+        bool mp4 = false;
+        const QString commandTemplate = BuildCommandTemplate(settings, mp4);
+        TOutputCheck check;
+        check.Output = m_dir.filePath(mp4 ? QStringLiteral("short.mp4") : QStringLiteral("short.m2t"));
+        TffmpegEncoder encoder(Ffmpeg);
+        const Pass pass = runPass(encoder, BuildFileCommand(commandTemplate, source, 0, check.Output), false,
+                                  120000, check);
+        QVERIFY2(pass.result == (done ? E_ok : E_Error),
+                 qPrintable(QStringLiteral("%1: %2").arg(check.Output, encoder.ErrorMsg())));
+        if (!done)
+            QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode failed!"));
+    }
 }
 
 void TestFfmpegEncoder::missingProgram()

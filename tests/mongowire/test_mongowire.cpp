@@ -15,7 +15,11 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using MongoPeerKit::MongoPeer;
 
@@ -53,7 +57,22 @@ QByteArray opMsg(const QByteArray& sections, qint32 length = 0)
     return int32(length ? length : 16 + body.size()) + int32(0) + int32(0) + int32(2013) + body;
 }
 
+std::atomic<int> socketWrites{0};
+
 } // namespace
+
+// Every write(2) of this process passes here on its way to the C library's, so that the writes to
+// sockets can be counted (Qt's socket engine writes with write(2); the count of a plain exchange
+// checks that it still does).
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode))
+        ++socketWrites;
+    return next(fd, data, size);
+}
 
 class TestMongoWire : public QObject
 {
@@ -66,8 +85,10 @@ private slots:
     void modes_data();
     void writesAndReads_data() { modes_data(); }
     void writesAndReads();
-    void lastErrorRules_data() { modes_data(); }
+    void lastErrorRules_data();
     void lastErrorRules();
+    void acknowledgedWriteIsOneSocketWrite_data() { modes_data(); }
+    void acknowledgedWriteIsOneSocketWrite();
     void dotMarkOnlyInQuery_data() { modes_data(); }
     void dotMarkOnlyInQuery();
     void regexArrayOnlyInQuery_data() { modes_data(); }
@@ -141,35 +162,77 @@ void TestMongoWire::writesAndReads()
     QVERIFY(wire.Get(coll, JsonValue()).isNone());
 }
 
+void TestMongoWire::lastErrorRules_data()
+{
+    // The server's account of each write, asked for after it or given by the write itself.
+    QTest::addColumn<int>("maxWire");
+    QTest::addColumn<bool>("acknowledged");
+    QTest::newRow("legacy, asked after") << 6 << false;
+    QTest::newRow("legacy, with the write") << 6 << true;
+    QTest::newRow("OP_MSG, asked after") << 17 << false;
+    QTest::newRow("OP_MSG, with the write") << 17 << true;
+}
+
 void TestMongoWire::lastErrorRules()
 {
+    QFETCH(int, maxWire);
+    QFETCH(bool, acknowledged);
+    MongoPeer peer(maxWire);
+    TMongoWireSO wire;
+    wire.Open(QStringLiteral("localhost"), peer.Port());
+    int answersGiven = 0; // by the writes themselves
+    auto lastError = [&](const JsonValue& given) {
+        answersGiven += given.isNone() ? 0 : 1;
+        return acknowledged ? given : wire.GetLastError(QStringLiteral("db"));
+    };
+    const JsonValue doc = J(R"({"_ID":"a","Value":1})");
+
+    QVERIFY(lastError(wire.Insert(coll, doc, acknowledged)).member(QStringLiteral("err")).isNull());
+    // Replacing a document by an equal one still updates an existing document.
+    JsonValue answer = lastError(wire.Update(coll, J(R"({"_ID":"a"})"), doc, false, false, acknowledged));
+    QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), true);
+    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
+    answer = lastError(wire.Update(coll, J(R"({"_ID":"none"})"), doc, false, false, acknowledged));
+    QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), false);
+    // An upsert that inserted: one document, none of them existing.
+    answer =
+        lastError(wire.Update(coll, J(R"({"_ID":"new"})"), J(R"({"_ID":"new"})"), true, false, acknowledged));
+    QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), false);
+    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
+    answer = lastError(wire.Delete(coll, J(R"({"_ID":"new"})"), false, acknowledged));
+    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
+    answer = lastError(wire.Delete(coll, J(R"({"_ID":"new"})"), false, acknowledged));
+    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 0);
+    QVERIFY(answer.member(QStringLiteral("err")).isNull());
+    QCOMPARE(answersGiven, acknowledged ? 6 : 0);
+}
+
+void TestMongoWire::acknowledgedWriteIsOneSocketWrite()
+{
+    // A write and the question how it went cost one socket write and one reply, as with drivers.
     QFETCH(int, maxWire);
     MongoPeer peer(maxWire);
     TMongoWireSO wire;
     wire.Open(QStringLiteral("localhost"), peer.Port());
-    auto lastError = [&] { return wire.GetLastError(QStringLiteral("db")); };
-    const JsonValue doc = J(R"({"_ID":"a","Value":1})");
-
-    wire.Insert(coll, doc);
-    QVERIFY(lastError().member(QStringLiteral("err")).isNull());
-    // Replacing a document by an equal one still updates an existing document.
-    wire.Update(coll, J(R"({"_ID":"a"})"), doc, false, false);
-    JsonValue answer = lastError();
-    QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), true);
-    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
-    wire.Update(coll, J(R"({"_ID":"none"})"), doc, false, false);
-    QCOMPARE(lastError().member(QStringLiteral("updatedExisting")).asBool(), false);
-    // An upsert that inserted: one document, none of them existing.
-    wire.Update(coll, J(R"({"_ID":"new"})"), J(R"({"_ID":"new"})"), true, false);
-    answer = lastError();
-    QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), false);
-    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
-    wire.Delete(coll, J(R"({"_ID":"new"})"), false);
-    QCOMPARE(lastError().member(QStringLiteral("n")).asInt(), 1);
-    wire.Delete(coll, J(R"({"_ID":"new"})"), false);
-    answer = lastError();
-    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 0);
+    const auto writesOf = [](const std::function<JsonValue()>& op, JsonValue& answer) {
+        const int before = socketWrites.load();
+        answer = op();
+        return socketWrites.load() - before;
+    };
+    JsonValue answer;
+    QCOMPARE(writesOf([&] { return wire.Get(coll, JsonValue()); }, answer), 1);
+    QVERIFY(answer.isNone());
+    QCOMPARE(writesOf([&] { return wire.Insert(coll, J(R"({"_ID":"a","Cntr":1})"), true); }, answer), 1);
     QVERIFY(answer.member(QStringLiteral("err")).isNull());
+    for (int cntr = 1; cntr <= 3; ++cntr) {
+        const JsonValue selector = J(QStringLiteral(R"({"_ID":"a","Cntr":%1})").arg(cntr));
+        const JsonValue doc = J(QStringLiteral(R"({"_ID":"a","Cntr":%1})").arg(cntr + 1));
+        QCOMPARE(writesOf([&] { return wire.Update(coll, selector, doc, false, false, true); }, answer), 1);
+        QCOMPARE(answer.member(QStringLiteral("updatedExisting")).asBool(), true);
+    }
+    QCOMPARE(writesOf([&] { return wire.Delete(coll, J(R"({"_ID":"a"})"), false, true); }, answer), 1);
+    QCOMPARE(answer.member(QStringLiteral("n")).asInt(), 1);
+    QCOMPARE(wire.Get(coll, JsonValue()).isNone(), true);
 }
 
 void TestMongoWire::dotMarkOnlyInQuery()
