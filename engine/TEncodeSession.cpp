@@ -458,7 +458,7 @@ void TEncodeSession::StartRun()
     if (FRefusal.isEmpty())
         QDir().mkpath(FSetup->OutputDir);
     FState = RunState::encoding;
-    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1, RunningWork());
+    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1);
     Schedule();
 }
 
@@ -540,6 +540,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
         GuardOutput(slot);
     slot.Measuring = measuring;
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
+    slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
     if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
         return;
@@ -564,6 +565,9 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     emit PassStopped(QPrivateSignal());
     if (!slot.Job)
         return;
+    // What a pass cut short did counts too: its time was spent at that pace.
+    const double fraction = result == E_ok ? 1.0 : slot.Encoder->PassFraction();
+    FProgress.PassEnded(slot.Measuring, FProgress.Weight(*slot.Job) * fraction, slot.PassStartMs);
     const TJobResult failed = result == E_Cancel ? TJobResult::cancelled : TJobResult::passFailed;
     if (slot.Measuring) {
         if (result != E_ok) {
@@ -624,22 +628,22 @@ void TEncodeSession::EndJob(TRunnerSlot& slot, TJobResult result, const QString&
     emit JobFinished(job.Id, job.Outcome, QPrivateSignal());
 }
 
-double TEncodeSession::RunningWork() const
+QVarLengthArray<TQueueProgress::TRunningPass, 16> TEncodeSession::RunningPasses() const
 {
-    const int passes = FSetup->NormalizeAudio ? 2 : 1;
-    double work = 0;
+    QVarLengthArray<TQueueProgress::TRunningPass, 16> passes;
     for (const auto& slot : FSlots) {
         if (!slot->Job || !slot->Encoder)
             continue;
-        const int before = slot->Measuring ? 0 : passes - 1; // passes already over
-        work += FProgress.Weight(*slot->Job) * (before + slot->Encoder->PassFraction());
+        passes.append({slot->Measuring, FProgress.Weight(*slot->Job), slot->Encoder->PassFraction(),
+                       slot->PassStartMs});
     }
-    return work;
+    return passes;
 }
 
 TEncodeSession::TProgress TEncodeSession::Progress() const
 {
-    return FProgress.Progress(RunningWork(), Running());
+    const auto passes = RunningPasses();
+    return FProgress.Progress(std::span(passes.constData(), size_t(passes.size())), Running());
 }
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) const

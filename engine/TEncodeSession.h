@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -210,7 +211,8 @@ private:
         TEncodeJob* Job = nullptr; // nullptr while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
+        qint64 PassStartMs = 0; // the progress's ActiveMs() when its pass started
         TOutputSetAside SetAside;
     };
     TEntry* Entry(TJobId id) const;
@@ -239,7 +241,8 @@ private:
     // Frees the slot and gives its job its outcome.
     void EndJob(TRunnerSlot& slot, TJobResult result, const QString& error, const QString& ffmpegOutput);
     void SetState(TEncodeJob& job, TJobState state);
-    double RunningWork() const;
+    // The passes under way, one per busy runner: what the whole queue's progress adds of them.
+    QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
 
     std::unique_ptr<TDbFile> FOwnStore; // goes last: the runners settle their outputs in it
     QPointer<TDbFile> FStore;

@@ -222,6 +222,8 @@ const std::map<int, Entry>& table()
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
+        {65500, QT_TRANSLATE_NOOP3("ResStrings", "Information", "65500")},
+        {65501, QT_TRANSLATE_NOOP3("ResStrings", "No file manager opened the output folder:\n%s", "65501")},
         {65440, QT_TRANSLATE_NOOP3("ResStrings", "The tree is shown again as it is stored.", "65440")},
         {65400, QT_TRANSLATE_NOOP3("ResStrings", "the member \"%s\" is not a JSON object", "65400")},
         {65401,

@@ -148,6 +148,10 @@ enum ResStringId : quint16
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,
+    // The caption of a notice that is information only.
+    rsInformation = 65500,
+    // "Open output folder" where no file manager opened it.
+    rsQueueOpenFolderFailed = 65501,
     // The record-editing frame after a refused tree store.
     rsTreeShownAsStored = 65440,
     // Outcomes of record operations the store reports in words.

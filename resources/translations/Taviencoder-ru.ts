@@ -645,6 +645,18 @@
         <translation>Готово файлов: %s, с ошибкой: %s</translation>
     </message>
     <message>
+        <source>Information</source>
+        <comment>65500</comment>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>No file manager opened the output folder:
+%s</source>
+        <comment>65501</comment>
+        <translation>Ни один файловый менеджер не открыл папку для закодированных файлов:
+%s</translation>
+    </message>
+    <message>
         <source>The tree is shown again as it is stored.</source>
         <comment>65440</comment>
         <translation>Дерево снова показано таким, каким оно сохранено.</translation>
