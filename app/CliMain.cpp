@@ -6,17 +6,24 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
-// settings: nothing is converted then.
+// written by a newer version), a MongoDB server that cannot be reached or fails the read of the
+// settings, settings that cannot make an ffmpeg command, or an ffmpeg that cannot be started:
+// nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
-// (0: a quarter of the machine's cores, at least one); the default is one after another.
+// (0: a quarter of the machine's cores, at least one); the default is one after another. The options
+// of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
+// parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
+// list is empty has nothing left to do (0).
 
+#include "app/TCliBatchOptions.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/TEncodeSession.h"
+#include "engine/TRunReport.h"
 #include "engine/TSetAsideJournal.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
@@ -30,6 +37,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -146,8 +154,10 @@ int DryRun(const TEncodeSession& session, const QStringList& files)
 class Run : public QObject
 {
 public:
-    explicit Run(TEncodeSession& session) : FSession(session), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeSession& session, const TRunReport& report)
+        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
     {
+        connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
@@ -183,11 +193,41 @@ private:
     {
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
-        if (outcome.Result == TJobResult::ok) {
+        if (outcome.Result == TJobResult::skipped) {
+            out() << FormatText(LoadResString(rsCliFileSkipped),
+                                {QString::number(job.Number), job.Source, job.Output})
+                  << Qt::endl;
+            Record(job, TRunReport::Result::skipped, outcome);
+        } else if (outcome.Result == TJobResult::ok) {
             out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+            Record(job, TRunReport::Result::done, outcome);
         } else {
             FFailed = true;
             out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
+            Record(job,
+                   outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
+                   : outcome.Result == TJobResult::claimed ? TRunReport::Result::claimed
+                                                           : TRunReport::Result::failed,
+                   outcome);
+        }
+    }
+
+    void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
+    {
+        TRunReport::Entry entry;
+        entry.Source = job.Source;
+        entry.Output = !job.Output.isEmpty() ? job.Output
+                       : job.Settings        ? job.Settings->OutputFor(job.Source)
+                                             : QString();
+        entry.What = result;
+        entry.Error = outcome.ErrorText;
+        entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
+        QString failure;
+        // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
+        const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
+        if (!FReport.Record(entry, log, &failure)) {
+            err() << failure << Qt::endl;
+            FFailed = true; // converted, but no one will hear of it from the report
         }
     }
 
@@ -203,12 +243,17 @@ private:
         for (const TJobId id : running) {
             const TEncodeJob& job = *FSession.Job(id);
             out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
+            TJobOutcome cancelled;
+            cancelled.ErrorText = LoadResString(rsEncodeCanceled);
+            Record(job, TRunReport::Result::cancelled, cancelled);
         }
         FFailed = true;
         QCoreApplication::exit(ExitFailed);
     }
 
     TEncodeSession& FSession;
+    const TRunReport& FReport;
+    QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
@@ -242,6 +287,7 @@ int main(int argc, char* argv[])
                                         QStringLiteral("N"), QStringLiteral("1"));
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
+    TCliBatchOptions batch(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
@@ -269,13 +315,13 @@ int main(int argc, char* argv[])
     }
     if (jobs == 0)
         jobs = TEncodeSession::AutoJobs();
-    // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
-    QStringList files;
-    for (QString file : parser.positionalArguments()) {
-        const bool lost = file.endsWith(QChar(0));
-        files << QFileInfo(file.remove(QChar(0))).absoluteFilePath() + (lost ? QString(QChar(0)) : QString());
+    QString batchError;
+    if (!batch.Read(parser, parser.positionalArguments(), &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
     }
-    if (files.isEmpty()) {
+    const QStringList& files = batch.Files;
+    if (batch.ListSize == 0) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -326,12 +372,29 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
 
+    QStringList problems = SettingsProblems(ReadOptions(store));
+    if (problems.isEmpty() && !dryRun)
+        problems << FfmpegStartProblem(session.FfmpegPath());
+    problems.removeAll(QString());
+    if (!problems.isEmpty()) {
+        err() << problems.join(u'\n') << Qt::endl;
+        return ExitUsage;
+    }
+    session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, files);
+    if (files.isEmpty())
+        return ExitDone; // the other shares have it all
+    const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
+    if (!report.Open(&batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
 
     TSetAsideJournal::TellRestored(session.RestoreUnsettled());
     session.SetJobs(jobs);
-    Run run(session);
+    session.SetSkipDone(batch.SkipDone);
+    Run run(session, report);
     session.AddFiles(files);
     if (!session.Running()) // every file failed before any pass
         return run.ExitCode();

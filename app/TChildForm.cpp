@@ -45,6 +45,26 @@ QMdiSubWindow* TChildForm::AddToArea(QMdiArea* area, TChildForm* form)
     return sub;
 }
 
+void TChildForm::PlaceClearOf(QMdiSubWindow* sub, const QList<QRect>& keepClear, const QSize& minimum)
+{
+    const QRect area = sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
+    for (const QRect& clear : keepClear) {
+        const QRect sides[] = {
+            QRect(QPoint(area.left(), clear.bottom() + 1), area.bottomRight()),
+            QRect(QPoint(clear.right() + 1, area.top()), area.bottomRight()),
+            QRect(area.topLeft(), QPoint(area.right(), clear.top() - 1)),
+            QRect(area.topLeft(), QPoint(clear.left() - 1, area.bottom())),
+        };
+        for (const QRect& side : sides) {
+            const QRect room = side.intersected(area);
+            if (room.width() < minimum.width() || room.height() < minimum.height())
+                continue;
+            sub->setGeometry(QRect(room.topLeft(), sub->size().boundedTo(room.size())));
+            return;
+        }
+    }
+}
+
 bool TChildForm::IsMinimized() const
 {
     return FrameWindow()->isMinimized();

@@ -26,6 +26,11 @@ public:
     // form stores (the form's size when added), shrunk to the area where the area is smaller, and
     // wholly inside the area.
     static QMdiSubWindow* AddToArea(QMdiArea* area, TChildForm* form);
+    // Moves `sub` where it covers nothing of `keepClear` (rectangles of its area's viewport, the most
+    // wanted first): below, right of, above or left of the first rectangle that leaves room for at
+    // least `minimum` (its frame size), at its size or as much of it as the room allows. Where none
+    // leaves room, `sub` stays as it is.
+    static void PlaceClearOf(QMdiSubWindow* sub, const QList<QRect>& keepClear, const QSize& minimum);
 
     // Whether the window may close now; a window that would lose something asks the user first.
     virtual bool CloseQuery() { return true; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -93,7 +94,18 @@ IUserPrompts::TButton TDialogPrompts::Ask(QObject* owner, TKind kind, const QStr
     QMessageBox box(IconOf(kind), caption, text, StandardButtonsOf(buttons), OwnerWindow(owner));
     if (defaultButton != TButton::None)
         box.setDefaultButton(StandardButtonOf(defaultButton));
-    return ButtonOf(Run(box, owner, placement));
+    // Without a Cancel button the box would take No for Esc and for its close button; closed so, the
+    // box has no answer, and the caller takes the most cautious one it offered.
+    QPushButton* noAnswer = nullptr;
+    if (!buttons.testFlag(TButton::Cancel)) {
+        noAnswer = box.addButton(QString(), QMessageBox::RejectRole);
+        noAnswer->hide();
+        box.setEscapeButton(noAnswer);
+    }
+    const int answer = Run(box, owner, placement);
+    if (noAnswer && box.clickedButton() == noAnswer)
+        return TButton::None;
+    return ButtonOf(answer);
 }
 
 void TDialogPrompts::ShowMessage(QObject* owner, TKind kind, const QString& caption, const QString& text,

@@ -24,6 +24,19 @@
 namespace {
 
 constexpr int ColumnWidths[] = {25, 215, 234, 284};
+constexpr int StatusColumn = TEncodeQueue::ColStatus;
+// Around a status text: the delegate's indent before it and as much again after it.
+constexpr int StatusTextMargins = 8;
+constexpr int MinPathColumnWidth = 60;
+
+// The widest progress text of an encoding pass (a file of hours, at its end), as the grid draws it.
+int StatusTextWidth(const QFontMetrics& metrics)
+{
+    const QString time = FormatDuration(11 * 3600 - 1);
+    const QString text = FormatText(LoadResString(rsEncodedPercent), {QStringLiteral("100")}) +
+                         LoadResString(rsElapsed) + time + LoadResString(rsRemaining) + time;
+    return metrics.horizontalAdvance(text) + StatusTextMargins;
+}
 
 } // namespace
 
@@ -38,6 +51,9 @@ TFormEncoder::TFormEncoder(TEncodeSession* session, QWidget* parent)
 
 TFormEncoder::~TFormEncoder()
 {
+    // The widths of a drag that ended just now are kept as the user left them.
+    if (FColumnsToKeep.isActive())
+        KeepColumnWidths();
     // The session's jobs go with the window, after the kept queue has written them as they stand
     // (a job being encoded is kept as one to convert) and before the window's parts go; a running
     // ffmpeg ends with them.
@@ -56,15 +72,22 @@ void TFormEncoder::FormCreate()
                                               QPixmap(QStringLiteral(":/images/EncodeError.png")), this);
     ui->StringGrid1->setItemDelegate(delegate);
     ui->StringGrid1->setModel(FQueue.get());
-    for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
-        ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
-    ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    SetUpColumns();
 
     FSession->SetDebugLogSink(this);
     connect(FSession, &TEncodeSession::PassStarted, this, &TFormEncoder::EncoderStarted);
     connect(FSession, &TEncodeSession::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
     connect(FSession, &TEncodeSession::RunFinished, this, &TFormEncoder::RunFinished);
+    // After the run has failed its jobs: the box must not wait inside the run's own set-up.
+    connect(
+        FSession, &TEncodeSession::RunRefused, this,
+        [this](const QStringList& problems) {
+            IUserPrompts::Current().ShowMessage(
+                this, IUserPrompts::TKind::Error, LoadResString(rsError),
+                FormatText(LoadResString(rsNothingConverted), {problems.join(u'\n')}));
+        },
+        Qt::QueuedConnection);
     FRunNotifier = new TRunNotifier(FSession, this);
     ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
     ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));
@@ -90,6 +113,49 @@ void TFormEncoder::FormCreate()
     TQueueRowDrag::Install(ui->StringGrid1, FQueue.get());
     TFileDropTarget::Install(
         this, [this](const QStringList& files) { emit FilesDropped(files, QPrivateSignal()); });
+}
+
+// The status column takes the rest of the width. The others have the widths the user gave them, or
+// else the stored ones, the two path columns giving up what the widest progress text needs at the
+// form's size.
+void TFormEncoder::SetUpColumns()
+{
+    QTableView* grid = ui->StringGrid1;
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    QList<int> widths = QueueWindowState::ColumnWidths(FStore, StatusColumn);
+    if (widths.isEmpty()) {
+        widths = {ColumnWidths[0], ColumnWidths[1], ColumnWidths[2]};
+        const int room = width() - 2 * grid->frameWidth() - widths[0] - widths[1] - widths[2];
+        const int lacking = StatusTextWidth(grid->fontMetrics()) - room;
+        if (lacking > 0) {
+            const int paths = widths[1] + widths[2];
+            const int first = qMax(MinPathColumnWidth, widths[1] - lacking * widths[1] / paths);
+            const int second = qMax(MinPathColumnWidth, widths[2] - (lacking - (widths[1] - first)));
+            widths[1] = first;
+            widths[2] = second;
+        }
+    }
+    for (int column = 0; column < StatusColumn; ++column)
+        grid->setColumnWidth(column, widths[column]);
+    grid->setColumnWidth(StatusColumn, ColumnWidths[StatusColumn]);
+    FColumnsToKeep.setSingleShot(true);
+    FColumnsToKeep.setInterval(500); // once the user's drag is over, not at every step of it
+    connect(&FColumnsToKeep, &QTimer::timeout, this, &TFormEncoder::KeepColumnWidths);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column < StatusColumn)
+            FColumnsToKeep.start();
+    });
+}
+
+void TFormEncoder::KeepColumnWidths()
+{
+    FColumnsToKeep.stop();
+    QList<int> widths;
+    for (int column = 0; column < StatusColumn; ++column)
+        widths << ui->StringGrid1->columnWidth(column);
+    QueueWindowState::SetColumnWidths(FStore, widths);
 }
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
@@ -146,7 +212,7 @@ void TFormEncoder::BtnStopEncClick()
     // The run goes on while the question is open: a Yes only cancels the pass it was asked about.
     const TJobId id = FQueue->JobIdAt(RowToCancel());
     TffmpegEncoder* asked = FSession->EncoderOf(id);
-    if (!asked || !Ask(rsDoCancelEncoding))
+    if (!asked || Ask(rsDoCancelEncoding) != IUserPrompts::TButton::Yes)
         return;
     if (FSession->EncoderOf(id) == asked)
         FSession->Cancel(id);
@@ -189,7 +255,10 @@ void TFormEncoder::RunFinished()
 
 bool TFormEncoder::CloseQuery()
 {
-    return !(FSession->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding));
+    if (!FSession->Running() || !ffmpegEncoder())
+        return true;
+    // Only a No ends the encoding: the question closed without an answer keeps it going.
+    return Ask(rsDoContinueEncoding) == IUserPrompts::TButton::No;
 }
 
 void TFormEncoder::closeEvent(QCloseEvent* event)
@@ -205,12 +274,11 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TFormEncoder::Ask(ResStringId textId)
+IUserPrompts::TButton TFormEncoder::Ask(ResStringId textId)
 {
     using TButton = IUserPrompts::TButton;
     return IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Warning, LoadResString(rsPlatformWarning),
-                                       LoadResString(textId), TButton::Yes | TButton::No,
-                                       TButton::Yes) == TButton::Yes;
+                                       LoadResString(textId), TButton::Yes | TButton::No, TButton::Yes);
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)
@@ -223,8 +291,17 @@ TFormEncoderLog* TFormEncoder::ShowLogWindow(const QString& caption)
     auto* log = new TFormEncoderLog(caption);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
-        // A child window of the frame, not of this window: it may outlive the queue.
-        AddToArea(area, log)->showNormal();
+        // A child window of the frame, not of this window: it may outlive the queue. It leaves this
+        // window in view where the frame has room, and else at least its buttons and files-at-once
+        // count.
+        QMdiSubWindow* logFrame = AddToArea(area, log);
+        QRect controls;
+        for (QWidget* part :
+             std::initializer_list<QWidget*>{ui->LabelJobs, ui->SpinJobs, ui->BtnPause, ui->BtnStopEnc})
+            controls |= QRect(part->mapTo(area->viewport(), QPoint()), part->size());
+        PlaceClearOf(logFrame, {sub->geometry(), controls},
+                     log->MinimumUsefulSize() + (logFrame->sizeHint() - log->sizeHint()));
+        logFrame->showNormal();
     } else {
         log->showNormal();
     }

@@ -2,9 +2,11 @@
 
 #include "app/TChildForm.h"
 #include "engine/IDebugLogSink.h"
+#include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,7 +49,8 @@ public:
     // The session's first runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
-    // While a run goes on, asks whether to go on encoding: Yes keeps the window (false).
+    // While a run goes on, asks whether to go on encoding: only No lets the window close (true);
+    // Yes, and the question closed without an answer, keep it and the run (false).
     bool CloseQuery() override;
 
     // IDebugLogSink
@@ -66,6 +69,8 @@ protected:
 
 private:
     void FormCreate();
+    void SetUpColumns();
+    void KeepColumnWidths();
     void EncoderStarted();
     void EncoderStoped();
     void BtnPauseClick();
@@ -75,8 +80,8 @@ private:
     void ShowProgress();
     // A log window beside this one, as a child window of the same frame when there is one.
     TFormEncoderLog* ShowLogWindow(const QString& caption);
-    // Asks `textId` under "Warning" with Yes and No; true for Yes.
-    bool Ask(ResStringId textId);
+    // Asks `textId` under "Warning" with Yes and No; None when closed without an answer.
+    IUserPrompts::TButton Ask(ResStringId textId);
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     TEncodeSession* FSession;
@@ -85,6 +90,7 @@ private:
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr;
+    QTimer FColumnsToKeep; // the user changed a column's width
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TFormEncoderLog::TFormEncoderLog(const QString& caption, QWidget* parent)
@@ -19,6 +20,14 @@ TFormEncoderLog::TFormEncoderLog(const QString& caption, QWidget* parent)
     // Room for a useful part of ffmpeg's output; the caption (a whole command line) sets no width.
     const QFontMetrics metrics = DebugMemo->fontMetrics();
     resize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24);
+}
+
+QSize TFormEncoderLog::MinimumUsefulSize() const
+{
+    const QFontMetrics metrics = DebugMemo->fontMetrics();
+    const int around =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DebugMemo) + 2 * DebugMemo->frameWidth();
+    return {metrics.averageCharWidth() * 60 + around, metrics.lineSpacing() * 15 + around};
 }
 
 void TFormEncoderLog::AddLines(const QString& lines)

@@ -18,6 +18,8 @@ public:
     // Appends `lines` ("\n"-separated) as new lines at the end.
     void AddLines(const QString& lines);
     QString Text() const;
+    // The smallest size that still shows a useful part of the output: 60 characters by 15 lines.
+    QSize MinimumUsefulSize() const;
 
 private:
     QPlainTextEdit* DebugMemo;

@@ -31,6 +31,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <utility>
+
 namespace {
 
 TFormMain* theMainWindow = nullptr;
@@ -121,12 +123,40 @@ void TFormMain::FormCreate(const QStringList& arguments)
     TFormOptions::Register(*this);
     // A store that cannot be used has said why; the window goes on with it as it is.
     FSession->LoadSettings();
-    // Put back before anything is encoded, told once the frame is up.
-    const QStringList restored = FSession->RestoreUnsettled();
-    if (!restored.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, restored] { TSetAsideJournal::TellRestored(restored, this); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &TFormMain::OfferKeptQueue, Qt::QueuedConnection);
+    // Put back before anything is encoded; told once the frame is up.
+    FRestoredAtStart = FSession->RestoreUnsettled();
+    FFilesAtStart = FilesToAdd(arguments);
+    QMetaObject::invokeMethod(this, &TFormMain::StartUpNotices, Qt::QueuedConnection);
+}
+
+QStringList TFormMain::FilesToAdd(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--add");
+    if (arguments.value(0) != option || QFileInfo(option).isFile())
+        return {};
+    QStringList files;
+    // Absolute, so that another program of ours may be handed them.
+    for (const QString& file : arguments.mid(1))
+        files << QFileInfo(file).absoluteFilePath();
+    return files;
+}
+
+// One after the other: each notice is a modal box whose own message loop would otherwise show the
+// next one on top of it before it could be read.
+void TFormMain::StartUpNotices()
+{
+    TSetAsideJournal::TellRestored(std::exchange(FRestoredAtStart, {}), this);
+    OfferKeptQueue();
+    FStarted = true;
+    OpenFiles(std::exchange(FFilesAtStart, {}));
+}
+
+void TFormMain::AddFilesWhenStarted(const QStringList& files)
+{
+    if (FStarted)
+        OpenFiles(files);
+    else
+        FFilesAtStart << files;
 }
 
 void TFormMain::OfferKeptQueue()

@@ -64,6 +64,13 @@ public:
     // window when it is minimized. A record-store failure ends it silently; any other is shown.
     void OpenFiles(const QStringList& files);
 
+    // Files from outside (the command line, another start of the program): added as an Open adds
+    // them, once the notices and the question of the start are over.
+    void AddFilesWhenStarted(const QStringList& files);
+    // The files of the command line `--add FILE...` (absolute), none for any other. An existing file
+    // named "--add" is a settings database, as any first argument naming a file is.
+    static QStringList FilesToAdd(const QStringList& arguments);
+
     // The encode queue window, or null.
     TFormEncoder* FormEncoder() const;
     TOpenDialog* OpenDialog1() const { return FOpenDialog1.get(); }
@@ -85,6 +92,8 @@ private:
     // Offers the files the queue window kept from an earlier start: Yes adds them to the queue, No
     // forgets them; closed without an answer, they wait for the next start.
     void OfferKeptQueue();
+    // What the start tells and asks, then the files it adds.
+    void StartUpNotices();
 
     std::unique_ptr<Ui::TFormMain> ui;
     std::unique_ptr<TMessageBoxNotifier> FMessageBoxes;
@@ -93,4 +102,7 @@ private:
     std::map<QString, FormFactory> FFormClasses;
     QPointer<TFormEncoder> FFormEncoder; // the encode queue window reference
     std::unique_ptr<TOpenDialog> FOpenDialog1;
+    QStringList FRestoredAtStart; // earlier outputs put back, not yet told
+    QStringList FFilesAtStart;    // to add once the start's notices are over
+    bool FStarted = false;
 };

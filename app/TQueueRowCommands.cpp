@@ -146,8 +146,15 @@ void TQueueRowCommands::MoveDownClick()
 void TQueueRowCommands::OpenFolderClick()
 {
     const QString folder = OutputFolder(CurrentRow());
-    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (folder.isEmpty()) {
         IUserPrompts::Current().Beep();
+        return;
+    }
+    // Where no file manager answers, the user can still go there: the path is shown to be copied.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        IUserPrompts::Current().ShowMessage(
+            FGrid, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+            FormatText(LoadResString(rsQueueOpenFolderFailed), {QDir::toNativeSeparators(folder)}));
 }
 
 void TQueueRowCommands::CopySourceClick()

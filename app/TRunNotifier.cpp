@@ -10,7 +10,7 @@
 TRunNotifier::TRunNotifier(TEncodeSession* session, QObject* parent) : QObject(parent)
 {
     connect(session, &TEncodeSession::JobFinished, this, [this](TJobId, const TJobOutcome& outcome) {
-        if (outcome.Result == TJobResult::ok)
+        if (outcome.Result == TJobResult::ok || outcome.Result == TJobResult::skipped)
             ++FDone;
         else
             ++FFailed; // cancelled jobs too: they have no result either

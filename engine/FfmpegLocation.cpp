@@ -1,6 +1,8 @@
 #include "engine/FfmpegLocation.h"
 
 #include "engine/CommandBuilder.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -34,4 +36,14 @@ QString FindFfmpeg(const QString& programDir)
 QString FindFfprobe(const QString& ffmpegPath)
 {
     return ThereOrOnPath(FfprobeBeside(ffmpegPath));
+}
+
+QString FfmpegStartProblem(const QString& ffmpegPath)
+{
+    // Asked of the file system, not by starting it: a program of its own would show itself to
+    // whoever watches this process's children as the first pass.
+    const QFileInfo ffmpeg(ffmpegPath);
+    if (ffmpeg.isFile() && ffmpeg.isExecutable())
+        return {};
+    return FormatText(LoadResString(rsFfmpegCannotStart), {ffmpegPath});
 }

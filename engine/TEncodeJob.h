@@ -32,7 +32,8 @@ enum class TJobResult
     passFailed, // a pass ran, but ffmpeg's output did not confirm success (or the check failed)
     cancelled,  // a pass was cancelled
     notStarted, // refused before any pass ran, or ffmpeg could not be started
-    claimed     // another program converts the same output: left to it, no pass ran
+    claimed,    // another program converts the same output: left to it, no pass ran
+    skipped     // an earlier run left an output that passes the check (TEncodeSession::SetSkipDone)
 };
 
 struct TJobOutcome

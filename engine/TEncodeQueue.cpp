@@ -245,7 +245,8 @@ QString TEncodeQueue::StatusText(const TEncodeJob& job)
 {
     switch (job.State) {
     case TJobState::done:
-        return MarkerDone + LoadResString(rsDone);
+        return MarkerDone +
+               LoadResString(job.Outcome.Result == TJobResult::skipped ? rsAlreadyConverted : rsDone);
     case TJobState::failed:
     case TJobState::cancelled:
         return MarkerError + job.Outcome.ErrorText;

@@ -2,7 +2,9 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/PathText.h"
+#include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
+#include "engine/TOutputPlace.h"
 #include "json/JsonValue.h"
 
 #include <QDir>
@@ -22,12 +24,14 @@ TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
     setup.Debug = settings.member(QStringLiteral("EDebug")).asBool();
     setup.NormalizeAudio = settings.member(QStringLiteral("NormalizeAudio")).asBool();
     setup.KeepExt = settings.member(QStringLiteral("KeepExt")).asBool();
+    setup.Problems = SettingsProblems(settings);
     setup.CommandTemplate = BuildCommandTemplate(settings, setup.IsMp4);
     setup.OutputDir = AbsoluteOutputDir(GetOptionDir(store, 1));
     // A time that reads otherwise than here (ffmpeg knows more forms) leaves the length unchecked.
     const QString start = settings.member(QStringLiteral("Start")).asString().trimmed();
     const QString length = settings.member(QStringLiteral("Duration")).asString().trimmed();
     bool ok = true;
+    setup.Trim.StartText = start;
     if (!start.isEmpty())
         setup.Trim.Start = TOutputCheck::ReadFfmpegTime(start, &ok);
     setup.Trim.CheckLength = ok;
@@ -39,7 +43,8 @@ TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
 
 QString TEncodeRunSetup::OutputFor(const QString& source) const
 {
-    return OutputFilePath(source, OutputDir, KeepExt, IsMp4);
+    const QString folder = TOutputPlace::FolderFor(source, OutputDir, KeepFoldersBase);
+    return folder.isEmpty() ? QString() : OutputFilePath(source, folder, KeepExt, IsMp4);
 }
 
 TOutputCheck TEncodeRunSetup::CheckFor(const QString& output) const

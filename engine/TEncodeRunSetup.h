@@ -3,6 +3,7 @@
 #include "engine/TOutputCheck.h"
 
 #include <QString>
+#include <QStringList>
 
 class TDbFile;
 
@@ -16,7 +17,9 @@ struct TEncodeRunSetup
     bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
     QString CommandTemplate;     // the encoding pass's arguments, filled per file
     QString OutputDir;           // absolute, with its trailing separator
+    QString KeepFoldersBase;     // outputs keep their source's folder below it (TOutputPlace); empty: none
     TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
+    QStringList Problems;        // why the settings cannot make a command (SettingsProblems)
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder. Never changes the store.
@@ -26,7 +29,7 @@ struct TEncodeRunSetup
     // to the current folder, as the user meant it; the empty text is the root folder.
     static QString AbsoluteOutputDir(const QString& folder);
 
-    // Where the encoded file of `source` goes.
+    // Where the encoded file of `source` goes; empty for a source outside KeepFoldersBase.
     QString OutputFor(const QString& source) const;
     // What the encoding pass into `output` must leave behind.
     TOutputCheck CheckFor(const QString& output) const;

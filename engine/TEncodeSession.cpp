@@ -1,6 +1,7 @@
 #include "engine/TEncodeSession.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/FfmpegLocation.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/StatusMarkers.h"
@@ -12,6 +13,7 @@
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -20,15 +22,26 @@ namespace {
 
 using TPass = TEncodeRunSetup::TPass;
 
-// Why `source` is not to be converted into `output`, or empty.
-QString refusalOf(const QString& source, bool nameLost, const QString& output)
+// Why `source` is not to be converted into `output` (as `setup` places it), or empty.
+QString refusalOf(const TEncodeRunSetup& setup, const QString& source, bool nameLost, const QString& output)
 {
     if (nameLost || !FileNameSurvivesText(source))
         return LoadResString(rsSourceNameNotText);
+    if (output.isEmpty()) // outside the folder whose tree the outputs keep
+        return FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase});
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, output))
         return LoadResString(rsOutputWouldReplaceSource);
     return {};
+}
+
+// An earlier run left `output` for `source` and it passes the check of `setup`; the source's
+// duration is read from its container, as ffmpeg's report of it is gone with that run.
+bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output)
+{
+    if (!QFileInfo(output).isFile())
+        return false; // no need to read the source
+    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 } // namespace
@@ -434,16 +447,30 @@ void TEncodeSession::StartRun()
     if (!FStore)
         return;
     StoreDefaultOutputDir();
-    FSetup = std::make_shared<const TEncodeRunSetup>(TEncodeRunSetup::Read(*FStore));
+    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
+    // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
+    const QStringList refusal =
+        FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
+    FRefusal = refusal.first();
+    if (!FRefusal.isEmpty())
+        emit RunRefused(refusal, QPrivateSignal());
     for (const auto& slot : FSlots) {
         if (slot->Encoder)
             slot->Encoder->SetDebug(FSetup->Debug);
     }
     // A folder that cannot be made is not reported here: the passes then fail.
-    QDir().mkpath(FSetup->OutputDir);
+    if (FRefusal.isEmpty())
+        QDir().mkpath(FSetup->OutputDir);
     FState = RunState::encoding;
-    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1, RunningWork());
+    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1);
     Schedule();
+}
+
+TEncodeRunSetup TEncodeSession::ReadSetup() const
+{
+    TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    FOutputPlace.ApplyTo(setup);
+    return setup;
 }
 
 // Gives every free runner the topmost waiting job, passing over jobs that fail before any pass;
@@ -500,7 +527,12 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     job.Settings = FSetup;
     emit JobStarted(job.Id, QPrivateSignal());
     slot.Output = job.Settings->OutputFor(job.Source);
-    if (const QString refusal = refusalOf(job.Source, job.NameLost, slot.Output); !refusal.isEmpty()) {
+    if (!FRefusal.isEmpty()) {
+        EndJob(slot, TJobResult::notStarted, FRefusal, QString());
+        return;
+    }
+    if (const QString refusal = refusalOf(*job.Settings, job.Source, job.NameLost, slot.Output);
+        !refusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, refusal, QString());
         return;
     }
@@ -509,12 +541,24 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
                FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other}), QString());
         return;
     }
-    // Claimed before any pass: a measuring pass for a file another program converts is wasted.
+    if (!job.Settings->KeepFoldersBase.isEmpty())
+        QDir().mkpath(QFileInfo(slot.Output).path()); // a folder of the source's tree; see StartRun
+    // Claimed before any pass (a measuring pass for a file another program converts is wasted) and
+    // before the output is judged: under the claim no one else is writing it, and an earlier holder's
+    // unsettled pass has been put right.
     QString refusal;
-    if (const auto claim = slot.SetAside.Claim(slot.Output, &refusal);
-        claim != TOutputClaim::TResult::Claimed) {
-        EndJob(slot, claim == TOutputClaim::TResult::Busy ? TJobResult::claimed : TJobResult::notStarted,
-               refusal, QString());
+    const TOutputClaim::TResult claim = slot.SetAside.Claim(slot.Output, &refusal);
+    if (claim == TOutputClaim::TResult::Busy) {
+        EndJob(slot, TJobResult::claimed, refusal, QString());
+        return;
+    }
+    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output)) {
+        job.Output = slot.Output;
+        EndJob(slot, TJobResult::skipped, QString(), QString());
+        return;
+    }
+    if (claim == TOutputClaim::TResult::Failed) {
+        EndJob(slot, TJobResult::notStarted, refusal, QString());
         return;
     }
     job.Outcome.Started = QDateTime::currentDateTime();
@@ -532,6 +576,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     }
     slot.Measuring = measuring;
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
+    slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
     if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
         return;
@@ -556,6 +601,9 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     emit PassStopped(QPrivateSignal());
     if (!slot.Job)
         return;
+    // What a pass cut short did counts too: its time was spent at that pace.
+    const double fraction = result == E_ok ? 1.0 : slot.Encoder->PassFraction();
+    FProgress.PassEnded(slot.Measuring, FProgress.Weight(*slot.Job) * fraction, slot.PassStartMs);
     const TJobResult failed = result == E_Cancel ? TJobResult::cancelled : TJobResult::passFailed;
     if (slot.Measuring) {
         if (result != E_ok) {
@@ -607,39 +655,39 @@ void TEncodeSession::EndJob(TRunnerSlot& slot, TJobResult result, const QString&
     slot.Job = nullptr;
     slot.Measuring = false;
     slot.SetAside.Release();
-    if (result == TJobResult::ok)
+    if (result == TJobResult::ok || result == TJobResult::skipped)
         FDoneOutputs.insert(job.Output, &job);
     job.Outcome.Result = result;
     job.Outcome.ErrorText = error;
     job.Outcome.FfmpegOutput = ffmpegOutput;
     job.Outcome.Finished = QDateTime::currentDateTime();
-    SetState(job, result == TJobResult::ok          ? TJobState::done
-                  : result == TJobResult::cancelled ? TJobState::cancelled
-                                                    : TJobState::failed);
+    SetState(job, result == TJobResult::ok || result == TJobResult::skipped ? TJobState::done
+                  : result == TJobResult::cancelled                         ? TJobState::cancelled
+                                                                            : TJobState::failed);
     emit JobFinished(job.Id, job.Outcome, QPrivateSignal());
 }
 
-double TEncodeSession::RunningWork() const
+QVarLengthArray<TQueueProgress::TRunningPass, 16> TEncodeSession::RunningPasses() const
 {
-    const int passes = FSetup->NormalizeAudio ? 2 : 1;
-    double work = 0;
+    QVarLengthArray<TQueueProgress::TRunningPass, 16> passes;
     for (const auto& slot : FSlots) {
         if (!slot->Job || !slot->Encoder)
             continue;
-        const int before = slot->Measuring ? 0 : passes - 1; // passes already over
-        work += FProgress.Weight(*slot->Job) * (before + slot->Encoder->PassFraction());
+        passes.append({slot->Measuring, FProgress.Weight(*slot->Job), slot->Encoder->PassFraction(),
+                       slot->PassStartMs});
     }
-    return work;
+    return passes;
 }
 
 TEncodeSession::TProgress TEncodeSession::Progress() const
 {
-    return FProgress.Progress(RunningWork(), Running());
+    const auto passes = RunningPasses();
+    return FProgress.Progress(std::span(passes.constData(), size_t(passes.size())), Running());
 }
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) const
 {
-    const TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    const TEncodeRunSetup setup = ReadSetup();
     QList<TJobPlan> plans;
     QHash<QString, QString> sources; // of the outputs converted so far, as a run that goes well does
     for (const QString& file : files) {
@@ -647,7 +695,7 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) c
         plan.Source = file;
         plan.Source.remove(QChar(0));
         plan.Output = setup.OutputFor(plan.Source);
-        plan.Refusal = refusalOf(plan.Source, file.contains(QChar(0)), plan.Output);
+        plan.Refusal = refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output);
         if (const QString other = sources.value(plan.Output);
             plan.Refusal.isEmpty() && !other.isEmpty() && other != plan.Source)
             plan.Refusal = FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other});

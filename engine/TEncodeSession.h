@@ -3,6 +3,7 @@
 #include "engine/TEncodeJob.h"
 #include "engine/TEncodeRunSetup.h"
 #include "engine/TExtenalAppExecute.h"
+#include "engine/TOutputPlace.h"
 #include "engine/TOutputSetAside.h"
 #include "engine/TProcessJournal.h"
 #include "engine/TQueueProgress.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -30,11 +32,11 @@ class TffmpegEncoder;
 // Up to Jobs() are converted at once, each by a runner of its own; two jobs that would write the
 // same output never run at once, and a job whose output a job of another source has written fails
 // naming that source instead of replacing it. Each job's output is claimed (TOutputSetAside) before
-// its first pass, so that a job whose output another program converts is left to that program. A run always
-// takes the topmost waiting job next, so jobs moved, removed or retried while it goes on are taken as they
-// stand when a runner comes free. Files added while a run goes on join it; files added later start a new run
-// at the first new job. Each run reads the settings once, at its start: settings saved meanwhile apply to the
-// next run.
+// its first pass, so that a job whose output another program converts is left to that program. A
+// run always takes the topmost waiting job next, so jobs moved, removed or retried while it goes on
+// are taken as they stand when a runner comes free. Files added while a run goes on join it; files
+// added later start a new run at the first new job. Each run reads the settings once, at its start:
+// settings saved meanwhile apply to the next run.
 //
 // A run is a state machine on the owner's (user-interface) thread: a pass is started on a runner
 // and the run goes on when the runner reports the pass's end, so no caller ever waits.
@@ -147,6 +149,12 @@ public:
     // The settings of the current (or last) run.
     const TEncodeRunSetup& Setup() const { return *FSetup; }
 
+    // Where the outputs go instead of the settings' folder; from the next run (and Plan) on.
+    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    // A file whose output is there already and passes the output check is not converted again: its
+    // job ends done at once, its result skipped, its output the one found.
+    void SetSkipDone(bool on) { FSkipDone = on; }
+
     // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
     // must outlive the session or be detached first.
     void SetDebugLogSink(IDebugLogSink* sink);
@@ -184,6 +192,9 @@ signals:
     void JobFinished(TJobId id, const TJobOutcome& outcome, QPrivateSignal);
     // Every job has been processed; the run is over.
     void RunFinished(QPrivateSignal);
+    // The run cannot convert anything: the settings cannot make a command, or ffmpeg cannot be
+    // started. `problems` say why (at least one); every job of the run fails with the first of them.
+    void RunRefused(const QStringList& problems, QPrivateSignal);
     // ffmpeg has started (a retry included), and a pass has ended: the runners' OnStartEvent and
     // OnStopEvent, whichever runner it is.
     void PassStarted(QPrivateSignal);
@@ -204,7 +215,8 @@ private:
         TEncodeJob* Job = nullptr; // nullptr while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
+        qint64 PassStartMs = 0; // the progress's ActiveMs() when its pass started
         TOutputSetAside SetAside;
     };
     TEntry* Entry(TJobId id) const;
@@ -218,6 +230,7 @@ private:
     void MakeEncoder(TRunnerSlot& slot);
     // The run's start, step by step.
     void StartRun();
+    TEncodeRunSetup ReadSetup() const;
     void StoreDefaultOutputDir();
     void Schedule();
     TEncodeJob* NextWaiting() const;
@@ -235,7 +248,8 @@ private:
     // Frees the slot and gives its job its outcome.
     void EndJob(TRunnerSlot& slot, TJobResult result, const QString& error, const QString& ffmpegOutput);
     void SetState(TEncodeJob& job, TJobState state);
-    double RunningWork() const;
+    // The passes under way, one per busy runner: what the whole queue's progress adds of them.
+    QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
 
     std::unique_ptr<TDbFile> FOwnStore; // goes last: the other members may use it as they go
     QPointer<TDbFile> FStore;
@@ -255,4 +269,7 @@ private:
     std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
     int FJobCount = 1;
     std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
+    QString FRefusal; // why no job of the run can be converted; empty when they can
+    TOutputPlace FOutputPlace;
+    bool FSkipDone = false;
 };

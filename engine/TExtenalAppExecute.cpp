@@ -172,16 +172,19 @@ void TExtenalAppExecute::PerformRun()
     }
     FErrorMsg.clear();
     FLastLine.clear();
+    FGiveUp = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         PerformAttempt();
-        if (FEncodeResult == E_ok || FTerminated.load() || FCancel.load())
+        if (FEncodeResult == E_ok || FTerminated.load() || FCancel.load() || FGiveUp)
             break;
     }
     if (FCancel.load()) {
         FEncodeResult = E_Cancel;
         FErrorMsg = LoadResString(rsApplicationCanceled);
     }
-    if (FEncodeResult == E_Error && !LastOutputLine().isEmpty())
+    if (FGiveUp && !FCancel.load())
+        FEncodeResult = E_Error;
+    else if (FEncodeResult == E_Error && !LastOutputLine().isEmpty())
         FErrorMsg = LastOutputLine();
     ProcessFinished(FEncodeResult, FErrorMsg);
     if (FTerminated.load())
@@ -252,6 +255,8 @@ void TExtenalAppExecute::ReadLoop(ChildProcess& child)
             continue;
         }
         SplitOutput(bytes);
+        if (FGiveUp)
+            return;
     }
 }
 

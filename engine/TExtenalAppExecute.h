@@ -103,6 +103,10 @@ protected:
     // Worker thread: the last line of the last block of the current run (line ends removed), when
     // that block holds two lines or more; otherwise empty.
     QString LastOutputLine() const { return FLastLine; }
+    // Worker thread, from a hook: the output shows that the run cannot succeed however often it is
+    // tried. The program is ended at once, no further attempt is made, and the run ends with
+    // E_Error and the error text the hooks gave.
+    void GiveUp() { FGiveUp = true; }
     // Worker thread: the command line of the current run.
     const QString& RunCommandLine() const { return FCommandLine; }
     // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.
@@ -157,6 +161,7 @@ private:
     QString FCommandLine;
     QString prevStr; // output after the last carriage return seen
     QString FLastLine;
+    bool FGiveUp = false;
     ConsoleDecoder FDecoder;
     QTimer* FWakeTimer = nullptr;                    // created and deleted on the worker thread
     QAbstractEventDispatcher* FDispatcher = nullptr; // the worker thread's own

@@ -8,6 +8,10 @@
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 #include <utility>
 
 namespace {
@@ -78,10 +82,21 @@ void TKeptQueue::Write(bool report)
 QStringList TKeptQueue::NotDone(const TEncodeSession& session)
 {
     QStringList files;
+    QSet<QString> seen;
     for (int index = 0; index < session.Count(); ++index) {
         const TEncodeJob& job = session.JobAt(index);
-        if (!job.Source.isEmpty() && job.State != TJobState::done && !job.NameLost)
-            files << job.Source;
+        // A job the user cancelled is the user's decision; one whose name is lost could only fail.
+        if (job.Source.isEmpty() || job.State == TJobState::done || job.State == TJobState::cancelled ||
+            job.NameLost)
+            continue;
+        // Kept twice, the file would be converted twice at the next start.
+        const QFileInfo file(job.Source);
+        const QString canonical = file.canonicalFilePath();
+        const QString key = canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        files << job.Source;
     }
     return files;
 }

@@ -11,9 +11,10 @@ class TEncodeSession;
 // The queue window's rows that are not done, kept in the settings store so that the next start can
 // offer them again: the record "EncoderWindow" of the collection "Queue", {"Files": [source paths,
 // top to bottom]}. Only the source path is kept, so every row comes back as waiting, whatever it
-// was when the program ended: waiting, being encoded, failed or cancelled. Done rows are not kept,
-// nor rows whose name did not survive as text (they could only fail again). Nothing is written to
-// a store that is read-only or refuses to save.
+// was when the program ended: waiting, being encoded or failed. Done rows are not kept, nor rows
+// the user cancelled (the user's decision), nor rows whose name did not survive as text (they could
+// only fail again); a file queued more than once is kept once, at its first row. Nothing is written
+// to a store that is read-only or refuses to save.
 //
 // An object follows one session: a change of its jobs is written once the changes of the moment are
 // over (one write for a whole set of files added), and only when the kept files or their order

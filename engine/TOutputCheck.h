@@ -11,6 +11,7 @@ struct TOutputCheck
     QString Output; // the output file; empty: nothing to check
     bool CheckLength = true;
     double Start = 0;   // seconds of the source left out at its start (the trim start)
+    QString StartText;  // the trim start as the settings hold it, for the user
     double Length = -1; // seconds the output was asked to last (the trim length); negative: no trim
 
     // The duration the output should have, from the source's duration in seconds (0 when unknown,

@@ -102,6 +102,6 @@ void TSetAsideJournal::TellRestored(const QStringList& outputs, QObject* owner)
     if (outputs.isEmpty())
         return;
     IUserPrompts::Current().ShowMessage(
-        owner, IUserPrompts::TKind::Information, LoadResString(rsWarning),
+        owner, IUserPrompts::TKind::Information, LoadResString(rsInformation),
         FormatText(LoadResString(rsEarlierOutputsRestored), {outputs.join(u'\n')}));
 }

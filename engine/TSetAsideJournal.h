@@ -24,7 +24,7 @@ public:
     // (both journals), removes the partial files written in their place where there was none, and
     // strikes out those entries. Returns the outputs put back, to be told to the user once.
     static QStringList RestoreUnsettled(TDbFile& store);
-    // Tells the user, through the current prompts, which earlier outputs were put back; nothing
-    // when none was.
+    // Tells the user, through the current prompts and as information, which earlier outputs were
+    // put back; nothing when none was.
     static void TellRestored(const QStringList& outputs, QObject* owner = nullptr);
 };

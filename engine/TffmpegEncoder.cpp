@@ -3,6 +3,7 @@
 #include "engine/ClockText.h"
 #include "engine/CommandBuilder.h"
 #include "engine/IDebugLogSink.h"
+#include "engine/SettingsCheck.h"
 #include "engine/StatusMarkers.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -24,6 +25,28 @@ QString textAfter(const QString& block, const QString& key, qsizetype length = -
 bool isBlankOrControl(QChar c)
 {
     return c.isSpace() || c.category() == QChar::Other_Control;
+}
+
+// The complete lines of a block, as ffmpeg wrote them: a block always ends in a carriage return,
+// so no line is split between two blocks; only the line feed of a line's CR LF end may open the
+// next block.
+QStringList blockLineList(const QString& block)
+{
+    QStringList lines = block.split(u'\r');
+    lines.removeLast(); // after the closing carriage return: nothing
+    for (QString& line : lines) {
+        if (line.startsWith(u'\n'))
+            line.remove(0, 1);
+    }
+    return lines;
+}
+
+// A progress line: what ffmpeg rewrites in place while it converts (with "size=" in place of
+// "frame" when there is no picture).
+bool isProgressLine(const QString& line)
+{
+    return line.contains(QStringLiteral("time=")) &&
+           (line.contains(QStringLiteral("frame")) || line.contains(QStringLiteral("size=")));
 }
 
 // A block as lines for the log window: its leading line feed belongs to the previous block's
@@ -94,6 +117,10 @@ void TffmpegEncoder::ProcessStarted()
     Duration = 0;
     FSourceSeconds = 0;
     FPassOutput.clear();
+    FProgressSeen = false;
+    FErrorLine.clear();
+    FAfterStatistics = false;
+    FGiveUpText.clear();
     DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("0")}));
 }
 
@@ -113,6 +140,14 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
         bool ok = false;
         const double seconds = TOutputCheck::ReadFfmpegTime(text, &ok);
         FSourceSeconds = ok && Duration != 0 ? seconds : double(Duration);
+        // Known only now: ffmpeg would read the whole source for nothing, and again at the retry.
+        if (!FVolumeDetect) {
+            FGiveUpText = TrimStartProblem(FCheck.StartText, FCheck.Start, FSourceSeconds);
+            if (!FGiveUpText.isEmpty()) {
+                GiveUp();
+                return true;
+            }
+        }
     }
 
     if (block.contains(QStringLiteral("frame")) && block.contains(QStringLiteral("time="))) {
@@ -120,6 +155,8 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
         if (t != 0)
             SendProgress(t);
     }
+
+    NoteLines(block);
 
     ParseVolume(block, QStringLiteral("mean_volume:"), FMeanVolume);
 
@@ -134,11 +171,40 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     } else {
         completed = block.contains(QStringLiteral("video:"));
     }
-    if (completed && lastEncPers != 0 && Duration != 0) {
+    // A progress time under a second counts: the last picture of a source of one second starts at
+    // 0.96 s. A source shorter than a second shows a duration that reads as 0 and still fails.
+    if (completed && FProgressSeen && Duration != 0) {
         FEncodeResult = E_ok;
         return false;
     }
     return true;
+}
+
+void TffmpegEncoder::NoteLines(const QString& block)
+{
+    // Judged line by line, so that the outcome and the error text depend only on what ffmpeg wrote,
+    // never on where the reads of the pipe happened to cut it.
+    for (const QString& line : blockLineList(block)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (isProgressLine(line)) {
+            if (line.contains(QStringLiteral("frame"))) {
+                bool ok = false;
+                const QString time = textAfter(line, QStringLiteral("time=")).section(u' ', 0, 0);
+                if (TOutputCheck::ReadFfmpegTime(time, &ok) > 0 && ok)
+                    FProgressSeen = true;
+            }
+            // What went wrong is told after the last progress line.
+            FErrorLine.clear();
+            FAfterStatistics = false;
+        } else if (line.contains(QStringLiteral("video:"))) {
+            FAfterStatistics = true;
+        } else if (!(FAfterStatistics && line.trimmed().startsWith(u'['))) {
+            // The encoders' own closing figures ("[libx264 @ 0x…] kb/s:…") follow the statistics
+            // line; they are no reason for a failure.
+            FErrorLine = line;
+        }
+    }
 }
 
 void TffmpegEncoder::SendProgress(qint64 seconds)
@@ -201,6 +267,12 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
         FErrorMsg = FCanceledText;
         break;
     case E_Error:
+        // In place of the runner's last line of the last read, which depends on how the reads cut
+        // the output.
+        if (!FGiveUpText.isEmpty())
+            FErrorMsg = FGiveUpText;
+        else
+            FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
         break;
     }
     RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,

@@ -16,8 +16,13 @@ class IDebugLogSink;
 // maximum audio volume; it sends progress texts ("&Enc" followed by the percentage and the elapsed
 // and remaining times) to OnMsgEvent, and can show all of ffmpeg's output in a log window.
 //
-// A pass succeeds only when ffmpeg has shown the duration, at least one progress time of a second
-// or more, and its closing line ("video:" for an encoding pass, "max_volume:" for a measuring one).
+// A pass succeeds only when ffmpeg has shown a duration of a second or more, at least one progress
+// time above 0, and its closing line ("video:" for an encoding pass, "max_volume:" for a measuring
+// one). A pass that fails has for its error text the last line ffmpeg wrote after its last progress
+// line, its closing statistics and the encoders' figures after them left out; with no such line,
+// "Encode failed!". The text depends only on ffmpeg's output, not on how the pipe's reads cut it.
+// An encoding pass whose trim start (TOutputCheck::Start) lies beyond the duration ffmpeg shows is
+// ended at once, with a text that names the setting.
 class TffmpegEncoder : public TExtenalAppExecute
 {
     Q_OBJECT
@@ -75,6 +80,7 @@ private:
     void AddToDebug(const QString& Msg);
     void UpdateDebugForm(const QString& commandLine);
     void AddDebugLine(const QString& line);
+    void NoteLines(const QString& block);
     void SendProgress(qint64 seconds);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
 
@@ -100,6 +106,10 @@ private:
     double FMaxVolume = NotMeasured;
     double FMeanVolume = NotMeasured;
     QString FPassOutput;
+    bool FProgressSeen = false; // a progress line showed a time above 0
+    QString FErrorLine;         // the last line after the last progress line that tells a failure
+    bool FAfterStatistics = false;
+    QString FGiveUpText; // why the pass cannot succeed, told by the output before it is converted
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 

@@ -143,6 +143,59 @@ const std::map<int, Entry>& table()
         {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
         {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
                                    "65302")},
+        {65303, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Also converts the files named in FILE, one path per line (\"-\": "
+                                   "standard input), after those given as arguments.",
+                                   "65303")},
+        {65304, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The names in the --files-from list are separated by NUL characters, as "
+                                   "find -print0 writes them.",
+                                   "65304")},
+        {65305, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Converts only this run's share of the list: the files whose position in it (from 0) "
+                    "divided by N leaves I. \"auto\" takes I and N from the Slurm job array task.",
+                    "65305")},
+        {65306, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "A file whose output exists and passes the output check is not converted "
+                                   "again; it is reported as skipped.",
+                                   "65306")},
+        {65307, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Writes the outputs into DIR instead of the output folder of the "
+                                   "settings, which are not changed.",
+                                   "65307")},
+        {65308, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Each output keeps its source's folder below BASE (BASE/cam1/a.m2t into "
+                                   "OUTPUT-FOLDER/cam1/a.mp4); a file outside BASE is not converted.",
+                                   "65308")},
+        {65309, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "Appends one JSON line per file to FILE as the file ends: source, output, result, error, "
+                    "seconds, host, Slurm job and task. In the name, %a stands for the array task id (the I "
+                    "of --shard outside an array), %j for the job id, %h for the host.",
+                    "65309")},
+        {65310, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Appends the whole ffmpeg output of every failed file to FILE, under the "
+                                   "source's name (%a, %j, %h as for --report).",
+                                   "65310")},
+        {65311,
+         QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a share of the list: I/N with 0 <= I < N, or auto.",
+                            "65311")},
+        {65312,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "--shard auto works only in a Slurm job array task (SLURM_ARRAY_TASK_ID is not set).", "65312")},
+        {65313,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "--shard auto needs an array of evenly spaced task ids, as --array=MIN-MAX[:STEP] makes them.",
+             "65313")},
+        {65314, QT_TRANSLATE_NOOP3("ResStrings", "The file list \"%s\" can not be read: %s", "65314")},
+        {65315, QT_TRANSLATE_NOOP3("ResStrings", "--null goes with --files-from.", "65315")},
+        {65316, QT_TRANSLATE_NOOP3("ResStrings", "%s. %s -> %s (already converted, skipped)", "65316")},
+        {65317, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" can not be written: %s", "65317")},
+        {65318, QT_TRANSLATE_NOOP3("ResStrings", "Already converted", "65318")},
+        {65319, QT_TRANSLATE_NOOP3("ResStrings", "The source file is not inside %s", "65319")},
         {65320, QT_TRANSLATE_NOOP3("ResStrings", "&Remove from queue", "65320")},
         {65321, QT_TRANSLATE_NOOP3("ResStrings", "&Clear finished", "65321")},
         {65322, QT_TRANSLATE_NOOP3("ResStrings", "Re&try", "65322")},
@@ -169,6 +222,8 @@ const std::map<int, Entry>& table()
         {65346, QT_TRANSLATE_NOOP3("ResStrings", "The queue could not be saved: %s", "65346")},
         {65360, QT_TRANSLATE_NOOP3("ResStrings", "Encoding finished", "65360")},
         {65361, QT_TRANSLATE_NOOP3("ResStrings", "Files done: %s, failed: %s", "65361")},
+        {65500, QT_TRANSLATE_NOOP3("ResStrings", "Information", "65500")},
+        {65501, QT_TRANSLATE_NOOP3("ResStrings", "No file manager opened the output folder:\n%s", "65501")},
         {65440, QT_TRANSLATE_NOOP3("ResStrings", "The tree is shown again as it is stored.", "65440")},
         {65400, QT_TRANSLATE_NOOP3("ResStrings", "the member \"%s\" is not a JSON object", "65400")},
         {65401,
@@ -182,6 +237,21 @@ const std::map<int, Entry>& table()
         {65407, QT_TRANSLATE_NOOP3("ResStrings", "the file is read-only", "65407")},
         {65408, QT_TRANSLATE_NOOP3("ResStrings", "another program is saving this file", "65408")},
         {65409, QT_TRANSLATE_NOOP3("ResStrings", "the settings are open read-only", "65409")},
+        {65460, QT_TRANSLATE_NOOP3("ResStrings", "The ffmpeg program \"%s\" can not be started.", "65460")},
+        {65461, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The video bit rate \"%s\" can not be used: it must be a whole number of "
+                                   "kbit/s from 1 to %s.",
+                                   "65461")},
+        {65462, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The resolution \"%s\" is no known frame size (NTSC, PAL, HD720, HD1080, "
+                                   "4K or WIDTHxHEIGHT).",
+                                   "65462")},
+        {65463, QT_TRANSLATE_NOOP3("ResStrings", "The trim start \"%s\" is negative.", "65463")},
+        {65464, QT_TRANSLATE_NOOP3("ResStrings", "The trim length \"%s\" is not longer than 0.", "65464")},
+        {65465, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
+                                   "65465")},
+        {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
         {65520, QT_TRANSLATE_NOOP3("ResStrings", "being converted by another program", "65520")},
         {65521, QT_TRANSLATE_NOOP3("ResStrings", "would overwrite the output of %s", "65521")},
         {65522, QT_TRANSLATE_NOOP3("ResStrings",

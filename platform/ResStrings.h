@@ -105,6 +105,24 @@ enum ResStringId : quint16
     rsCliMongoDbOption = 65300,
     rsCliSettingsOrMongoDb = 65301,
     rsCliMongoDbAddress = 65302,
+    // The command-line front end's share of a batch that several programs or machines convert.
+    rsCliFilesFromOption = 65303,
+    rsCliNullOption = 65304,
+    rsCliShardOption = 65305,
+    rsCliSkipDoneOption = 65306,
+    rsCliOutputDirOption = 65307,
+    rsCliKeepFoldersOption = 65308,
+    rsCliReportOption = 65309,
+    rsCliLogOption = 65310,
+    rsCliShardInvalid = 65311,
+    rsCliShardNoArray = 65312,
+    rsCliShardUneven = 65313,
+    rsCliFilesFromUnreadable = 65314,
+    rsCliNullWithoutList = 65315,
+    rsCliFileSkipped = 65316,
+    rsCliCannotAppend = 65317,
+    rsAlreadyConverted = 65318,
+    rsSourceOutsideKeptFolders = 65319,
     // The encode queue window's row commands.
     rsQueueRemove = 65320,
     rsQueueClearFinished = 65321,
@@ -130,6 +148,10 @@ enum ResStringId : quint16
     // The desktop notification at the end of a run.
     rsRunFinishedSummary = 65360,
     rsRunFinishedBody = 65361,
+    // The caption of a notice that is information only.
+    rsInformation = 65500,
+    // "Open output folder" where no file manager opened it.
+    rsQueueOpenFolderFailed = 65501,
     // The record-editing frame after a refused tree store.
     rsTreeShownAsStored = 65440,
     // Outcomes of record operations the store reports in words.
@@ -143,6 +165,14 @@ enum ResStringId : quint16
     rsDbFileReadOnly = 65407,
     rsDbSaveBusy = 65408,
     rsStoreReadOnly = 65409,
+    // Settings and an ffmpeg that cannot run, found before anything is converted.
+    rsFfmpegCannotStart = 65460,
+    rsSettingBitRate = 65461,
+    rsSettingResolution = 65462,
+    rsSettingStartNegative = 65463,
+    rsSettingLengthNotPositive = 65464,
+    rsSettingStartBeyondSource = 65465,
+    rsNothingConverted = 65466,
     // Several programs at once on one output folder.
     rsOutputBeingConverted = 65520,
     rsOutputWouldOverwriteOutputOf = 65521,

@@ -5,7 +5,8 @@
 TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
 
 # Debian packages the build, the program and the tests need (help2man writes a manual page, dpkg-dev
-# and lintian make and check the Debian package, appstream checks the software centre's entry).
+# and lintian make and check the Debian package, appstream checks the software centre's entry;
+# slurm-wlm, munge and parallel run the CLI as the tasks of a job array and of GNU parallel).
 TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
@@ -14,6 +15,7 @@ TAVI_PACKAGES=(
   python3-mockupdb
   parallel
   help2man dpkg-dev lintian appstream
+  slurm-wlm munge parallel
 )
 
 # What .ci/run needs besides: the format check, Debian's Python for the include check, clang with

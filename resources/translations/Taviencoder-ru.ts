@@ -460,6 +460,91 @@
         <translation>"%s" не является адресом MongoDB: HOST[:PORT][/DATABASE].</translation>
     </message>
     <message>
+        <source>Also converts the files named in FILE, one path per line ("-": standard input), after those given as arguments.</source>
+        <comment>65303</comment>
+        <translation>Также преобразовывать файлы, перечисленные в FILE, по одному пути в строке ("-": стандартный ввод), после файлов из аргументов.</translation>
+    </message>
+    <message>
+        <source>The names in the --files-from list are separated by NUL characters, as find -print0 writes them.</source>
+        <comment>65304</comment>
+        <translation>Имена в списке --files-from разделены символами NUL, как их пишет find -print0.</translation>
+    </message>
+    <message>
+        <source>Converts only this run's share of the list: the files whose position in it (from 0) divided by N leaves I. "auto" takes I and N from the Slurm job array task.</source>
+        <comment>65305</comment>
+        <translation>Преобразовывать только долю списка этого запуска: файлы, номер которых в списке (от 0) даёт при делении на N остаток I. "auto" берёт I и N из задачи массива заданий Slurm.</translation>
+    </message>
+    <message>
+        <source>A file whose output exists and passes the output check is not converted again; it is reported as skipped.</source>
+        <comment>65306</comment>
+        <translation>Файл, результат которого уже есть и проходит проверку, не преобразуется снова; он отмечается как пропущенный.</translation>
+    </message>
+    <message>
+        <source>Writes the outputs into DIR instead of the output folder of the settings, which are not changed.</source>
+        <comment>65307</comment>
+        <translation>Записывать результаты в DIR вместо выходной папки из параметров; параметры не меняются.</translation>
+    </message>
+    <message>
+        <source>Each output keeps its source's folder below BASE (BASE/cam1/a.m2t into OUTPUT-FOLDER/cam1/a.mp4); a file outside BASE is not converted.</source>
+        <comment>65308</comment>
+        <translation>Каждый результат сохраняет папку своего исходного файла внутри BASE (BASE/cam1/a.m2t в ВЫХОДНАЯ-ПАПКА/cam1/a.mp4); файл вне BASE не преобразуется.</translation>
+    </message>
+    <message>
+        <source>Appends one JSON line per file to FILE as the file ends: source, output, result, error, seconds, host, Slurm job and task. In the name, %a stands for the array task id (the I of --shard outside an array), %j for the job id, %h for the host.</source>
+        <comment>65309</comment>
+        <translation>Дописывать в FILE по одной строке JSON на файл, когда он закончен: исходный файл, результат, итог, ошибка, секунды, узел, задание и задача Slurm. В имени %a означает номер задачи массива (вне массива — I из --shard), %j — номер задания, %h — имя узла.</translation>
+    </message>
+    <message>
+        <source>Appends the whole ffmpeg output of every failed file to FILE, under the source's name (%a, %j, %h as for --report).</source>
+        <comment>65310</comment>
+        <translation>Дописывать в FILE весь вывод ffmpeg для каждого неудавшегося файла под именем исходного файла (%a, %j, %h — как для --report).</translation>
+    </message>
+    <message>
+        <source>"%s" is not a share of the list: I/N with 0 &lt;= I &lt; N, or auto.</source>
+        <comment>65311</comment>
+        <translation>"%s" не является долей списка: I/N, где 0 &lt;= I &lt; N, или auto.</translation>
+    </message>
+    <message>
+        <source>--shard auto works only in a Slurm job array task (SLURM_ARRAY_TASK_ID is not set).</source>
+        <comment>65312</comment>
+        <translation>--shard auto работает только в задаче массива заданий Slurm (SLURM_ARRAY_TASK_ID не задана).</translation>
+    </message>
+    <message>
+        <source>--shard auto needs an array of evenly spaced task ids, as --array=MIN-MAX[:STEP] makes them.</source>
+        <comment>65313</comment>
+        <translation>--shard auto требует массива с равномерными номерами задач, как их задаёт --array=MIN-MAX[:STEP].</translation>
+    </message>
+    <message>
+        <source>The file list "%s" can not be read: %s</source>
+        <comment>65314</comment>
+        <translation>Список файлов "%s" не удаётся прочитать: %s</translation>
+    </message>
+    <message>
+        <source>--null goes with --files-from.</source>
+        <comment>65315</comment>
+        <translation>--null используется только с --files-from.</translation>
+    </message>
+    <message>
+        <source>%s. %s -&gt; %s (already converted, skipped)</source>
+        <comment>65316</comment>
+        <translation>%s. %s -&gt; %s (уже преобразован, пропущен)</translation>
+    </message>
+    <message>
+        <source>"%s" can not be written: %s</source>
+        <comment>65317</comment>
+        <translation>Не удаётся записать "%s": %s</translation>
+    </message>
+    <message>
+        <source>Already converted</source>
+        <comment>65318</comment>
+        <translation>Уже преобразован</translation>
+    </message>
+    <message>
+        <source>The source file is not inside %s</source>
+        <comment>65319</comment>
+        <translation>Исходный файл находится не внутри %s</translation>
+    </message>
+    <message>
         <source>&amp;Remove from queue</source>
         <comment>65320</comment>
         <translation>&amp;Убрать из очереди</translation>
@@ -560,6 +645,18 @@
         <translation>Готово файлов: %s, с ошибкой: %s</translation>
     </message>
     <message>
+        <source>Information</source>
+        <comment>65500</comment>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>No file manager opened the output folder:
+%s</source>
+        <comment>65501</comment>
+        <translation>Ни один файловый менеджер не открыл папку для закодированных файлов:
+%s</translation>
+    </message>
+    <message>
         <source>The tree is shown again as it is stored.</source>
         <comment>65440</comment>
         <translation>Дерево снова показано таким, каким оно сохранено.</translation>
@@ -613,6 +710,43 @@
         <source>the settings are open read-only</source>
         <comment>65409</comment>
         <translation>настройки открыты только для чтения</translation>
+    </message>
+    <message>
+        <source>The ffmpeg program "%s" can not be started.</source>
+        <comment>65460</comment>
+        <translation>Не удаётся запустить программу ffmpeg "%s".</translation>
+    </message>
+    <message>
+        <source>The video bit rate "%s" can not be used: it must be a whole number of kbit/s from 1 to %s.</source>
+        <comment>65461</comment>
+        <translation>Битрейт видео "%s" нельзя использовать: нужно целое число кбит/с от 1 до %s.</translation>
+    </message>
+    <message>
+        <source>The resolution "%s" is no known frame size (NTSC, PAL, HD720, HD1080, 4K or WIDTHxHEIGHT).</source>
+        <comment>65462</comment>
+        <translation>Разрешение "%s" не является известным размером кадра (NTSC, PAL, HD720, HD1080, 4K или ШИРИНАxВЫСОТА).</translation>
+    </message>
+    <message>
+        <source>The trim start "%s" is negative.</source>
+        <comment>65463</comment>
+        <translation>Начало обрезки "%s" отрицательно.</translation>
+    </message>
+    <message>
+        <source>The trim length "%s" is not longer than 0.</source>
+        <comment>65464</comment>
+        <translation>Длительность обрезки "%s" не больше 0.</translation>
+    </message>
+    <message>
+        <source>The trim start "%s" is beyond the end of the source, which lasts %s s.</source>
+        <comment>65465</comment>
+        <translation>Начало обрезки "%s" лежит за концом исходного файла, который длится %s с.</translation>
+    </message>
+    <message>
+        <source>Nothing was converted:
+%s</source>
+        <comment>65466</comment>
+        <translation>Ничего не преобразовано:
+%s</translation>
     </message>
     <message>
         <source>being converted by another program</source>

@@ -241,6 +241,91 @@ private slots:
         }
     }
 
+    // Checked when the run is set up: nothing is converted, and the message names the setting.
+    void settingsThatCannotMakeACommandConvertNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value"); // JSON
+        QTest::addColumn<QString>("shown");
+        const QString bitRate =
+            QStringLiteral("The video bit rate \"%1\" can not be used: it must be a whole number of kbit/s "
+                           "from 1 to 200000.");
+        QTest::newRow("negative bit rate") << "BitRate" << QByteArray("-300") << bitRate.arg(-300);
+        QTest::newRow("bit rate 0") << "BitRate" << QByteArray("0") << bitRate.arg(0);
+        QTest::newRow("bit rate 2^40")
+            << "BitRate" << QByteArray("1099511627776") << bitRate.arg(1099511627776);
+        QTest::newRow("bit rate not a number")
+            << "BitRate" << QByteArray(R"("fast")") << bitRate.arg(QStringLiteral("fast"));
+        QTest::newRow("unknown size")
+            << "Resolution" << QByteArray(R"("HD999 999x999")")
+            << "The resolution \"HD999 999x999\" is no known frame size (NTSC, PAL, HD720, HD1080, 4K or "
+               "WIDTHxHEIGHT).";
+        QTest::newRow("negative trim start")
+            << "Start" << QByteArray(R"("-0:05")") << "The trim start \"-0:05\" is negative.";
+        QTest::newRow("trim length 0")
+            << "Duration" << QByteArray(R"("0")") << "The trim length \"0\" is not longer than 0.";
+        QTest::newRow("negative trim length")
+            << "Duration" << QByteArray(R"("-2.5")") << "The trim length \"-2.5\" is not longer than 0.";
+    }
+
+    void settingsThatCannotMakeACommandConvertNothing()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
+        writeSettings([&](JsonValue& s) { s.setMember(key, JsonValue::parse(value)); });
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        for (const QString& mode : {QString(), QStringLiteral("--dry-run")}) {
+            QStringList args{QStringLiteral("--settings"), FSettings, a};
+            if (!mode.isEmpty())
+                args.prepend(mode);
+            const CliResult result = run(args);
+            QCOMPARE(result.exitCode, 2);
+            QCOMPARE(result.err.trimmed(), shown);
+            QVERIFY(result.out.isEmpty());
+            QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+        }
+    }
+
+    void aTrimStartBeyondTheSourceFailsItsFileNamingTheSetting()
+    {
+        // The source's duration is known only once ffmpeg shows it; the pass is not tried again.
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Start"), JsonValue::makeString(QStringLiteral("0:30")));
+        });
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const CliResult result = run({QStringLiteral("--settings"), FSettings, a});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(
+            result.out,
+            QStringList{QStringLiteral("1. ") + a +
+                        QStringLiteral(": The trim start \"0:30\" is beyond the end of the source, which "
+                                       "lasts 2.00 s.")});
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList());
+    }
+
+    void aMissingFfmpegIsToldOnceWithItsPath()
+    {
+        // The program alone in a folder of its own, with no ffmpeg below it nor on the search path.
+        const QString alone = work(QStringLiteral("alone/taviencoder-cli"));
+        QVERIFY(QDir().mkpath(work(QStringLiteral("alone"))));
+        QVERIFY(QFile::copy(Cli, alone));
+        QProcess process;
+        prepare(process);
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("PATH"), work(QStringLiteral("no programs")));
+        process.setProcessEnvironment(environment);
+        process.start(alone, {QStringLiteral("--settings"), FSettings, source(FClip, QStringLiteral("a.mkv")),
+                              source(FClip, QStringLiteral("b.mkv"))});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 QStringLiteral("The ffmpeg program \"%1\" can not be started.")
+                     .arg(work(QStringLiteral("alone/ffmpeg/bin/ffmpeg"))));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+    }
+
     void mongoDbUsage_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -206,7 +206,10 @@ private slots:
         }
         QCOMPARE(headers, QStringList({QStringLiteral("N"), QStringLiteral("Source file"),
                                        QStringLiteral("Encoded file"), QStringLiteral("Status/Duration")}));
-        QCOMPARE(widths, QList<int>({25, 215, 234, 284}));
+        // The status column takes the rest of the width.
+        QCOMPARE(widths.mid(0, 3), QList<int>({25, 215, 234}));
+        QVERIFY(widths[3] >= 284);
+        QCOMPARE(grid->horizontalHeader()->sectionViewportPosition(3) + widths[3], grid->viewport()->width());
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         QCOMPARE(button(form, "BtnPause")->text(), QStringLiteral("Pause"));
@@ -495,6 +498,22 @@ private slots:
         QVERIFY(!action("ActClearFinished")->isEnabled()); // no done row is left
     }
 
+    // No file manager answers here (none is registered with the test's desktop): the folder is
+    // told, to be copied.
+    void openOutputFolderSaysSoWhereNoFileManagerAnswers()
+    {
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
+        WAIT_IDLE(form);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        grid->selectRow(0);
+        const int beeps = FPrompts.beeps;
+        grid->findChild<QAction*>(QStringLiteral("ActOpenFolder"))->trigger();
+        QCOMPARE(FPrompts.texts(), QStringList{QStringLiteral("No file manager opened the output folder:\n") +
+                                               QDir::toNativeSeparators(work(QStringLiteral("out")))});
+        QCOMPARE(FPrompts.asked.last().kind, IUserPrompts::TKind::Warning);
+        QCOMPARE(FPrompts.beeps, beeps);
+    }
+
     void theRowMenuLeavesTheRunningRowAlone()
     {
         openMain([](JsonValue& s) {
@@ -602,6 +621,49 @@ private slots:
 
     // The question is left open while its file ends and the next one gets well under way; the Yes
     // given then leaves the next file alone.
+    // At the stored size the status column takes the rest of the width and shows a whole progress
+    // text. The widths the user gives the other columns come back in the next window and at the next
+    // start, beside the files-at-once count.
+    void theStatusColumnShowsItsWholeTextAndKeepsTheUsersWidths()
+    {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form = open({source(FLong, QStringLiteral("long.mkv"))});
+        QCOMPARE(form->size(), QSize(791, 309));
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        const int status = TEncodeQueue::ColStatus;
+        QTRY_VERIFY_WITH_TIMEOUT(form->Queue()->Status(0).contains(QStringLiteral("remaining")), 30000);
+        const QString shown = grid->model()->index(0, status).data().toString();
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(shown) + 4 <= grid->columnWidth(status),
+                 qPrintable(QStringLiteral("%1 in %2 pixels").arg(shown).arg(grid->columnWidth(status))));
+        QHeaderView* header = grid->horizontalHeader();
+        QCOMPARE(header->sectionViewportPosition(status) + grid->columnWidth(status),
+                 grid->viewport()->width());
+
+        const int before = grid->columnWidth(status);
+        header->resizeSection(1, grid->columnWidth(1) - 40); // as the user drags it
+        QCOMPARE(grid->columnWidth(status), before + 40);
+        const QList<int> widths{grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
+        form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"))->setValue(2);
+        FPrompts.answers = {TButton::No};
+        QPointer<TFormEncoder> guard(form);
+        frameOf(form)->close();
+        QTRY_VERIFY(guard.isNull());
+        const auto columns = [&](TFormEncoder* window) {
+            auto* view = window->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+            return QList<int>{view->columnWidth(0), view->columnWidth(1), view->columnWidth(2)};
+        };
+        form = open({source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(columns(form), widths);
+        WAIT_IDLE(form);
+        openMain();
+        form = open({source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(columns(form), widths);
+        QCOMPARE(form->Session()->Jobs(), 2);
+        WAIT_IDLE(form);
+    }
+
     void filesAtOnceIsKeptOutsideTheSettingsRecord()
     {
         TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
@@ -689,23 +751,25 @@ private slots:
 
     void closingWhileRunningAsks_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("Yes: the window stays and the run goes on") << true;
-        QTest::newRow("No: ffmpeg ends and the window is freed") << false;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: the window stays and the run goes on") << int(TButton::Yes);
+        QTest::newRow("closed without an answer (Esc): as Yes") << int(TButton::None);
+        QTest::newRow("No: ffmpeg ends and the window is freed") << int(TButton::No);
     }
 
     void closingWhileRunningAsks()
     {
-        QFETCH(bool, answer);
+        QFETCH(int, answer);
+        const bool keeps = answer != int(TButton::No);
         TFormEncoder* form =
             open({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
-        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
+        FPrompts.answers = {TButton(answer)};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QPointer<TFormEncoder> guard(form);
 
         frameOf(form)->close();
         QCOMPARE(questions(), QStringList{QStringLiteral("Warning: Do continue encoding?")});
-        if (answer) {
+        if (keeps) {
             QVERIFY(frameOf(form)->isVisible());
             QCOMPARE(FMain->FormEncoder(), form);
             WAIT_IDLE(form);
@@ -740,15 +804,17 @@ private slots:
 
     void closingTheMainWindowNeverLeavesFfmpegRunning_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("Yes: the program keeps running") << true;
-        QTest::newRow("No: the program closes") << false;
+        QTest::addColumn<int>("answered");
+        QTest::newRow("Yes: the program keeps running") << int(TButton::Yes);
+        QTest::newRow("closed without an answer: the program keeps running") << int(TButton::None);
+        QTest::newRow("No: the program closes") << int(TButton::No);
     }
 
     // Every child window is asked before any closes: a refusal keeps the others too.
     void closingTheMainWindowNeverLeavesFfmpegRunning()
     {
-        QFETCH(bool, answer);
+        QFETCH(int, answered);
+        const bool answer = answered != int(TButton::No); // the program keeps running
         openMain([](JsonValue& s) { s.setMember(QStringLiteral("EDebug"), JsonValue::makeBool(true)); });
         FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
         QPointer<TFormOptions> options = FMain->findChild<TFormOptions*>();
@@ -756,7 +822,7 @@ private slots:
         QVERIFY(open({source(FLong, QStringLiteral("long.mkv"))}));
         QTRY_VERIFY_WITH_TIMEOUT(FMain->findChild<TFormEncoderLog*>(), 30000);
         QPointer<TFormEncoderLog> log = FMain->findChild<TFormEncoderLog*>();
-        FPrompts.answers = {answer ? TButton::Yes : TButton::No};
+        FPrompts.answers = {TButton(answered)};
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         QCOMPARE(FMain->close(), !answer);
         QCOMPARE(questions().size(), 1);
@@ -768,8 +834,9 @@ private slots:
     }
 
     // At the size the form stores when the frame has room, every column in view; otherwise as large
-    // as the frame allows. The log window shows a useful part of the output. None reaches beyond
-    // the frame.
+    // as the frame allows. The log window shows a useful part of the output, beside the queue window
+    // where the frame has room for both, and never over the buttons and the files-at-once count.
+    // None reaches beyond the frame.
     void childWindowsOpenWhollyInsideTheFrame_data()
     {
         QTest::addColumn<QSize>("frameSize");
@@ -791,15 +858,21 @@ private slots:
         for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(log)}) {
             QVERIFY2(area.contains(frameOf(window)->geometry()), window->metaObject()->className());
         }
+        for (const char* name : {"LabelJobs", "SpinJobs", "BtnPause", "BtnStopEnc"}) {
+            auto* part = form->findChild<QWidget*>(QString::fromLatin1(name));
+            const QRect at(part->mapTo(FMain->MdiArea()->viewport(), QPoint()), part->size());
+            QVERIFY2(!frameOf(log)->geometry().intersects(at), name);
+        }
         auto* memo = log->findChild<QPlainTextEdit*>(QStringLiteral("DebugMemo"));
+        QVERIFY(memo->viewport()->height() >= 15 * memo->fontMetrics().lineSpacing());
+        QVERIFY(memo->viewport()->width() >= 60 * memo->fontMetrics().averageCharWidth());
         if (!frameSize.isValid()) {
+            QVERIFY(!frameOf(log)->geometry().intersects(frameOf(form)->geometry()));
             QCOMPARE(form->size(), QSize(791, 309));
             auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
             const int last = TEncodeQueue::ColStatus;
             QVERIFY(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last) <=
                     grid->viewport()->width());
-            QVERIFY(memo->viewport()->height() >= 15 * memo->fontMetrics().lineSpacing());
-            QVERIFY(memo->viewport()->width() >= 60 * memo->fontMetrics().averageCharWidth());
         }
 
         FMain->findChild<QAction*>(QStringLiteral("MenuOptions"))->trigger();
@@ -908,6 +981,46 @@ private slots:
         QCOMPARE(questions().size(), answer == int(TButton::No) ? 1 : 2);
     }
 
+    // Told once for the run, not as one "Encode failed!" per file; every file shows why.
+    void aRunThatCannotConvertSaysSoOnce_data()
+    {
+        QTest::addColumn<QString>("ffmpeg"); // below the test's folder; empty: the real one
+        QTest::addColumn<QString>("problem");
+        const QString cannotStart = QStringLiteral("The ffmpeg program \"%1\" can not be started.");
+        QTest::newRow("ffmpeg missing") << QStringLiteral("nowhere/ffmpeg") << cannotStart;
+        QTest::newRow("ffmpeg not a program") << QStringLiteral("plain/ffmpeg") << cannotStart;
+        QTest::newRow("bit rate 0")
+            << QString()
+            << QStringLiteral("The video bit rate \"0\" can not be used: it must be a whole number of kbit/s "
+                              "from 1 to 200000.");
+    }
+
+    void aRunThatCannotConvertSaysSoOnce()
+    {
+        QFETCH(QString, ffmpeg);
+        QFETCH(QString, problem);
+        if (!ffmpeg.isEmpty()) {
+            QDir().mkpath(work(QStringLiteral("plain")));
+            QVERIFY(WriteFile(work(QStringLiteral("plain/ffmpeg")), "#!/bin/sh\n")); // not executable
+            FMain->SetFfmpegPath(work(ffmpeg));
+            problem = problem.arg(work(ffmpeg));
+        } else {
+            openMain([](JsonValue& s) { s.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(0)); });
+        }
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        WAIT_IDLE(form);
+        QTRY_COMPARE(FPrompts.texts(), QStringList{QStringLiteral("Nothing was converted:\n") + problem});
+        QCOMPARE(FPrompts.asked.last().kind, IUserPrompts::TKind::Error);
+        for (int row : {0, 1}) {
+            QCOMPARE(form->Queue()->State(row), TEncodeQueue::qsError);
+            QCOMPARE(form->Queue()->Status(row), MarkerError + problem);
+        }
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+        QTest::qWait(100);
+        QCOMPARE(FPrompts.texts().size(), 1);
+    }
+
     void aStartAfterAKilledRunRestoresTheEarlierOutputAndSaysSoOnce()
     {
         QDir().mkpath(work(QStringLiteral("out")));
@@ -934,8 +1047,28 @@ private slots:
                 .filter(QStringLiteral("earlier output files have been restored:\n") + earlier)
                 .size();
         };
+        // The queue the window kept is offered too, but only once the notice has been read: a box
+        // runs a message loop of its own while it is open, and nothing may open on top of it.
+        {
+            TDbFile store;
+            OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("out"))));
+            QVERIFY(TKeptQueue::Keep(&store, {work(QStringLiteral("long.mkv"))}));
+        }
+        int askedWhileTheNoticeWasOpen = -1;
+        FPrompts.onPrompt = [&](const RecordingPrompts::TPrompt& prompt) {
+            if (prompt.what != RecordingPrompts::TPrompt::TWhat::Message)
+                return;
+            QCOMPARE(prompt.kind, IUserPrompts::TKind::Information);
+            QCOMPARE(prompt.caption, QStringLiteral("Information"));
+            const qsizetype before = questions().size();
+            QTest::qWait(200);
+            askedWhileTheNoticeWasOpen = int(questions().size() - before);
+        };
         openMain();
         QTRY_COMPARE(restoredMessages(), 1);
+        QTRY_COMPARE(questions().size(), 1);
+        QCOMPARE(askedWhileTheNoticeWasOpen, 0);
+        QCOMPARE(FPrompts.asked.first().what, RecordingPrompts::TPrompt::TWhat::Message);
         QCOMPARE(ReadFile(earlier), QByteArray("the earlier good output"));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         openMain();

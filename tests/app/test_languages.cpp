@@ -5,10 +5,12 @@
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
 #include "engine/SettingsStore.h"
+#include "engine/TEncodeQueue.h"
 #include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
+#include "tests/engine/EncodeTestKit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -78,6 +80,33 @@ private slots:
                                     QString::fromUtf8("Закодированный файл"), QString::fromUtf8("Состояние")})
                      : QStringList({QStringLiteral("N"), QStringLiteral("Source file"),
                                     QStringLiteral("Encoded file"), QStringLiteral("Status/Duration")}));
+    }
+
+    // At the size its form stores, the status column shows a whole progress text.
+    void encoderWindowShowsTheWholeStatus()
+    {
+        QTemporaryDir clips;
+        const QString clip = clips.filePath(QStringLiteral("clip.mkv"));
+        QVERIFY(EncodeTestKit::MakeClip(clip, 20));
+        JsonValue settings = EncodeTestKit::FastSettings(clips.filePath(QStringLiteral("out")));
+        settings.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        TDbFile slow;
+        EncodeTestKit::OpenStore(slow, clips.path(), settings);
+        TEncodeSession session(&slow, EncodeTestKit::Ffmpeg());
+        TFormEncoder form(&session);
+        QCOMPARE(form.size(), QSize(791, 309));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.addFiles({clip});
+        auto* grid = form.findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        const QModelIndex status = grid->model()->index(0, TEncodeQueue::ColStatus);
+        const QString remaining = expected("remaining", "осталось");
+        QTRY_VERIFY_WITH_TIMEOUT(status.data().toString().contains(remaining), 30000);
+        const QString shown = status.data().toString();
+        QVERIFY2(
+            grid->fontMetrics().horizontalAdvance(shown) + 4 <= grid->columnWidth(status.column()),
+            qPrintable(QStringLiteral("%1 in %2 pixels").arg(shown).arg(grid->columnWidth(status.column()))));
+        session.Abort();
     }
 
     void optionsWindow()

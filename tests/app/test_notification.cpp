@@ -7,6 +7,7 @@
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeSession.h"
 #include "tests/RecordingPrompts.h"
+#include "tests/app/SessionBusKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QDBusConnection>
@@ -14,10 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/prctl.h>
-
 using namespace EncodeTestKit;
+using SessionBusKit::TTestBus;
 
 namespace {
 
@@ -46,45 +45,6 @@ public slots:
         calls << TCall{app, icon, summary, body, hints};
         return uint(calls.size());
     }
-};
-
-// A message bus of the test's own (Debian's dbus-daemon), with nothing on it but what the test puts
-// there: no service of this machine is started on demand.
-class TTestBus
-{
-public:
-    ~TTestBus()
-    {
-        FDaemon.terminate();
-        FDaemon.waitForFinished(10000);
-    }
-
-    // The bus's address, or empty when it did not start.
-    QString Start()
-    {
-        const QString config = FDir.filePath(QStringLiteral("bus.conf"));
-        const QString text = QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                            "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                                            "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
-                                            "</policy></busconfig>")
-                                 .arg(FDir.path());
-        if (!WriteFile(config, text.toUtf8()))
-            return {};
-        FDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FDaemon.setStandardInputFile(QProcess::nullDevice());
-        // A test that ends abruptly takes the bus with it (it would keep the test's output open).
-        FDaemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        FDaemon.start(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                       QStringLiteral("--nofork")});
-        while (!FDaemon.canReadLine() && FDaemon.waitForReadyRead(10000)) {
-        }
-        return QString::fromUtf8(FDaemon.readLine()).trimmed();
-    }
-
-private:
-    QTemporaryDir FDir;
-    QProcess FDaemon;
 };
 
 } // namespace

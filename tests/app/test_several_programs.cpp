@@ -114,11 +114,14 @@ class TestSeveralPrograms : public QObject
         return process;
     }
 
-    std::unique_ptr<QProcess> startCli(const QStringList& files, int jobs = 1)
+    // `report`: where the run appends its report; empty for none.
+    std::unique_ptr<QProcess> startCli(const QStringList& files, int jobs = 1, const QString& report = {})
     {
-        return start(QStringList{Cli, QStringLiteral("--settings"), FSettings, QStringLiteral("--jobs"),
-                                 QString::number(jobs)} +
-                     files);
+        QStringList args{Cli, QStringLiteral("--settings"), FSettings, QStringLiteral("--jobs"),
+                         QString::number(jobs)};
+        if (!report.isEmpty())
+            args << QStringLiteral("--report") << report;
+        return start(args + files);
     }
 
     // Waits for the programs to end, making sure meanwhile that no two of their ffmpegs write one
@@ -244,7 +247,7 @@ private slots:
             QStringList list;
             for (int i = 0; i < 12; ++i)
                 list << sources.at((p * 5 + i) % Files);
-            programs.push_back(startCli(list, 4));
+            programs.push_back(startCli(list, 4, work(QStringLiteral("report-%1.jsonl").arg(p))));
             QVERIFY(programs.back()->waitForStarted());
         }
         if (!kill.isEmpty()) {
@@ -262,15 +265,27 @@ private slots:
 
         QStringList done;
         int beingConverted = 0;
-        for (const auto& program : programs) {
+        for (size_t p = 0; p < programs.size(); ++p) {
+            QProcess* program = programs[p].get();
             const QString said = QString::fromUtf8(program->readAllStandardOutput());
             done << DoneOutputs(said);
-            beingConverted += said.count(LoadResString(rsOutputBeingConverted));
-            const bool killedHere = kill == QStringLiteral("program") && program == programs.front();
+            const int claimed = int(said.count(LoadResString(rsOutputBeingConverted)));
+            beingConverted += claimed;
+            const bool killedHere = kill == QStringLiteral("program") && p == 0;
             if (!killedHere) {
                 QCOMPARE(program->exitStatus(), QProcess::NormalExit);
                 // Not converted here is not done: the exit status says so.
                 QCOMPARE(program->exitCode(), said.count(QStringLiteral(": ")) > 0 ? 1 : 0);
+                // And the report tells those apart from the files that failed.
+                const QList<QByteArray> lines =
+                    ReadFile(work(QStringLiteral("report-%1.jsonl").arg(p))).split('\n');
+                QCOMPARE(lines.size(), 13); // one per file, then the empty rest
+                const auto reported = std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+                    return !line.isEmpty() && JsonValue::parse(QString::fromUtf8(line))
+                                                      .member(QStringLiteral("result"))
+                                                      .asString() == QStringLiteral("claimed");
+                });
+                QCOMPARE(int(reported), claimed);
             }
         }
         done.removeDuplicates();

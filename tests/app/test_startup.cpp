@@ -1,6 +1,8 @@
 // Start-up of the main frame: where the settings database is found, and what the frame shows.
 
+#include "app/TFormEncoder.h"
 #include "app/TFormMain.h"
+#include "engine/TEncodeQueue.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +96,40 @@ private slots:
         QCOMPARE(form.DbF1()->DbIsOpen(), exists);
         QVERIFY(!form.DbF1()->UseMongoDb());
         QVERIFY(prompts.texts().isEmpty());
+    }
+
+    // `--add FILE...` names files to queue, not a database; only an existing file named "--add"
+    // is a database, as any first argument naming a file is.
+    void addQueuesItsFilesOnTheDefaultDatabase_data()
+    {
+        QTest::addColumn<bool>("optionIsAFile");
+        QTest::newRow("--add names no file") << false;
+        QTest::newRow("a file named --add") << true;
+    }
+
+    void addQueuesItsFilesOnTheDefaultDatabase()
+    {
+        QFETCH(bool, optionIsAFile);
+        const QString option = workDir.filePath(QStringLiteral("--add"));
+        if (optionIsAFile)
+            writeFile(option, "{\"DBVersion\": \"0.0.0.0\"}");
+        const auto remove = qScopeGuard([&] { QFile::remove(option); });
+        const QStringList arguments{QStringLiteral("--add"), QStringLiteral("clip.m2t"),
+                                    QStringLiteral("/b.m2t")};
+        const QStringList files{workDir.filePath(QStringLiteral("clip.m2t")), QStringLiteral("/b.m2t")};
+        QCOMPARE(TFormMain::FilesToAdd(arguments), optionIsAFile ? QStringList() : files);
+        RecordingPrompts prompts;
+        TFormMain form(arguments);
+        QCOMPARE(form.DbF1()->FileName(), optionIsAFile
+                                              ? QStringLiteral("--add")
+                                              : configFolder + QStringLiteral("/settings.TaviencConfig"));
+        QCoreApplication::processEvents(); // the start's notices, then the files
+        TFormEncoder* queue = form.FormEncoder();
+        QCOMPARE(queue != nullptr, !optionIsAFile);
+        if (queue) {
+            QCOMPARE(queue->Queue()->Source(0), files[0]);
+            QCOMPARE(queue->Queue()->Source(1), files[1]);
+        }
     }
 
     void fileInCurrentFolderIsReadOnceThenReplaced()

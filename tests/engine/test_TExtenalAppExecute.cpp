@@ -48,6 +48,10 @@ protected:
         RunOnOwnerThread([this, block] { attempts.last().append(block); });
         if (forwardBlocks.load())
             DoMsg(block);
+        if (block.contains(QStringLiteral("HOPELESS"))) {
+            FErrorMsg = QStringLiteral("given up");
+            GiveUp();
+        }
         if (block.contains(QStringLiteral("OK"))) {
             FEncodeResult = E_ok;
             return false;
@@ -134,6 +138,7 @@ private slots:
     void errorText();
     void missingProgram();
     void failureRaisedByHook();
+    void aHookThatGivesUpEndsTheProgramAndTheRun();
     void pauseStopsTheProgram();
     void pauseWithoutProgramIsIgnored();
     void cancelWhilePaused();
@@ -300,6 +305,21 @@ void TestExtenalAppExecute::missingProgram()
     QCOMPARE(runner.finished.at(2).result, E_exception);
     QCOMPARE(runner.ErrorMsg(), QString()); // the failure text goes to the hook only
     QCOMPARE(runner.EncodeResult(), E_exception);
+}
+
+void TestExtenalAppExecute::aHookThatGivesUpEndsTheProgramAndTheRun()
+{
+    Recorder runner;
+    const QString script = apart({QStringLiteral("echo \"pid $$\""), QStringLiteral("echo HOPELESS")}) +
+                           QStringLiteral("; sleep 60; echo 'never read'");
+    QCOMPARE(runToEnd(runner, m_scripts.command(script)), E_Error);
+    QCOMPARE(runner.attempts.size(), 1); // the same output would give up again
+    QCOMPARE(runner.ErrorMsg(), QStringLiteral("given up"));
+    QCOMPARE(runner.finished.size(), 1);
+    QCOMPARE(runner.finished.at(0).message, QStringLiteral("given up"));
+    const qint64 pid = reportedPid(runner);
+    QVERIFY(pid > 0);
+    QVERIFY(IsDead(pid));
 }
 
 void TestExtenalAppExecute::failureRaisedByHook()

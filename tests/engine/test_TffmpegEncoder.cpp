@@ -2,8 +2,11 @@
 // made here, and with scripts that print ffmpeg-like output for the cases real ffmpeg does not
 // produce on demand (no duration, progress beyond the duration, a maximum equal to the mean).
 
+#include "engine/CommandBuilder.h"
 #include "engine/IDebugLogSink.h"
+#include "engine/OptionDefaults.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 
 #include <QDir>
@@ -129,8 +132,15 @@ private slots:
     void outputFileRead();
     void lengthVerdict_data();
     void lengthVerdict();
+    void aTrimStartBeyondTheSourceEndsThePassAtOnce();
     void shortClipFails();
     void unreadableInputFails();
+    void errorTextWhateverTheReads_data();
+    void errorTextWhateverTheReads();
+    void sameFailureSameTextEveryRun_data();
+    void sameFailureSameTextEveryRun();
+    void shortSources_data();
+    void shortSources();
     void missingProgram();
     void pauseStopsFfmpegAndCancelEndsIt();
     void output_data();
@@ -139,6 +149,7 @@ private slots:
 
 private:
     QString fakeFfmpeg(const QString& body);
+    QString clip(double seconds, bool audio);
 
     QTemporaryDir m_dir;
     QString m_clip;  // 2 s, audio peak at -6.4 dB
@@ -172,6 +183,24 @@ void TestFfmpegEncoder::initTestCase()
 void TestFfmpegEncoder::cleanup()
 {
     QCOMPARE(ffmpegChildren(), QList<qint64>());
+}
+
+// A clip of `seconds` (MPEG-2 in a transport stream), with a tone or without audio.
+QString TestFfmpegEncoder::clip(double seconds, bool audio)
+{
+    const QString path =
+        m_dir.filePath(QStringLiteral("%1s%2.ts").arg(seconds).arg(audio ? QStringLiteral("a") : QString()));
+    if (QFile::exists(path))
+        return path;
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds)};
+    if (audio) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << QStringLiteral("-c:a")
+             << QStringLiteral("mp2");
+    }
+    runFfmpeg(args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << path);
+    return path;
 }
 
 QString TestFfmpegEncoder::fakeFfmpeg(const QString& body)
@@ -368,6 +397,25 @@ void TestFfmpegEncoder::lengthVerdict()
     QCOMPARE(check.Accepts(actual, source), passes);
 }
 
+void TestFfmpegEncoder::aTrimStartBeyondTheSourceEndsThePassAtOnce()
+{
+    // Known once ffmpeg shows the source's duration; ffmpeg, reading at the clip's pace, would
+    // otherwise take the whole ten seconds to find nothing, and again at the retry.
+    TffmpegEncoder encoder(Ffmpeg);
+    TOutputCheck check;
+    check.Output = m_dir.filePath(QStringLiteral("beyond.m2t"));
+    check.Start = 30;
+    check.StartText = QStringLiteral("0:30");
+    const Pass pass = runPass(encoder,
+                              QStringLiteral("-re -i %1 -ss 0:30 -vcodec mpeg2video -f mpegts -y %2")
+                                  .arg(quoted(m_ten), quoted(check.Output)),
+                              false, 120000, check);
+    QCOMPARE(pass.result, E_Error);
+    QCOMPARE(pass.starts, 1);
+    QCOMPARE(encoder.ErrorMsg(),
+             QStringLiteral("The trim start \"0:30\" is beyond the end of the source, which lasts 10.00 s."));
+}
+
 void TestFfmpegEncoder::shortClipFails()
 {
     // Every progress time of a clip under one second reads as 0, so no percentage is computed.
@@ -398,6 +446,192 @@ void TestFfmpegEncoder::unreadableInputFails()
     const QStringList texts{missing + QStringLiteral(": No such file or directory"),
                             QStringLiteral("Encode failed!")}; // as in shortClipFails
     QVERIFY2(texts.contains(encoder.ErrorMsg()), qPrintable(encoder.ErrorMsg()));
+}
+
+namespace {
+
+// What ffmpeg writes (both channels, as the encoder reads them) for `args`.
+QByteArray ffmpegOutput(const QStringList& args)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Ffmpeg, args);
+    if (!process.waitForFinished(60000))
+        qFatal("ffmpeg did not end");
+    return process.readAll();
+}
+
+// Where the reads are cut, as offsets into `output`: none, before each of the last lines' first
+// character and in the middle of each of them, before the very last byte, at every line, and
+// every 100 bytes.
+QList<QList<qsizetype>> cutsOf(const QByteArray& output)
+{
+    QList<qsizetype> lineStarts;
+    for (qsizetype at = 0; (at = output.indexOf('\n', at)) >= 0 && at + 1 < output.size(); ++at)
+        lineStarts.append(at + 1);
+    QList<QList<qsizetype>> cuts{{}};
+    for (qsizetype i = std::max<qsizetype>(0, lineStarts.size() - 4); i < lineStarts.size(); ++i) {
+        const qsizetype next = i + 1 < lineStarts.size() ? lineStarts.at(i + 1) : output.size();
+        cuts.append(QList<qsizetype>{lineStarts.at(i)});
+        cuts.append(QList<qsizetype>{(lineStarts.at(i) + next) / 2});
+    }
+    cuts.append(QList<qsizetype>{output.size() - 1});
+    cuts.append(lineStarts);
+    QList<qsizetype> even;
+    for (qsizetype at = 100; at < output.size(); at += 100)
+        even.append(at);
+    cuts.append(even);
+    return cuts;
+}
+
+// A program that writes `file` in pieces cut at `cuts`, each piece in a read of its own.
+QString pieceWriter(const QString& file, const QList<qsizetype>& cuts, qsizetype size)
+{
+    QString script;
+    qsizetype from = 0;
+    for (qsizetype to : cuts + QList<qsizetype>{size}) {
+        script += QStringLiteral("tail -c +%1 '%2' | head -c %3; \"" TAVI_DRAIN_HELPER "\"\n")
+                      .arg(from + 1)
+                      .arg(file)
+                      .arg(to - from);
+        from = to;
+    }
+    return script;
+}
+
+} // namespace
+
+void TestFfmpegEncoder::errorTextWhateverTheReads_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("errorMsg");
+    const QString missing = m_dir.filePath(QStringLiteral("nothing here.m2t"));
+    QTest::newRow("missing source")
+        << QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + QStringLiteral(".mp4")))
+        << missing + QStringLiteral(": No such file or directory");
+    // The closing statistics and the encoders' figures after them are no error text.
+    QTest::newRow("source under a second")
+        << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+               .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("cut.mp4"))))
+        << QStringLiteral("Encode failed!");
+}
+
+void TestFfmpegEncoder::errorTextWhateverTheReads()
+{
+    // The same output of ffmpeg, the pipe's reads cut anywhere: one error text.
+    QFETCH(QString, args);
+    QFETCH(QString, errorMsg);
+    const QByteArray output = ffmpegOutput(SplitCommandLine(QStringLiteral("ffmpeg ") + args).mid(1));
+    const QString file = m_dir.filePath(QStringLiteral("recorded output"));
+    QFile recorded(file);
+    QVERIFY(recorded.open(QIODevice::WriteOnly) && recorded.write(output) == output.size());
+    recorded.close();
+    for (const QList<qsizetype>& cuts : cutsOf(output)) {
+        TffmpegEncoder encoder(fakeFfmpeg(pieceWriter(file, cuts, output.size())));
+        const Pass pass = runPass(encoder, QStringLiteral("-i x"), false);
+        QCOMPARE(pass.result, E_Error);
+        QStringList at;
+        for (const qsizetype cut : cuts)
+            at.append(QString::number(cut));
+        QVERIFY2(encoder.ErrorMsg() == errorMsg,
+                 qPrintable(QStringLiteral("cut at [%1]: %2").arg(at.join(u' '), encoder.ErrorMsg())));
+    }
+}
+
+namespace {
+
+// The error texts of `runs` passes of `args`, one after another (passes side by side are the
+// queue's business).
+QStringList errorTexts(const QString& args, int runs)
+{
+    TffmpegEncoder encoder(Ffmpeg);
+    QStringList texts;
+    for (int i = 0; i < runs; ++i) {
+        const Pass pass = runPass(encoder, args, false);
+        texts.append(pass.result == E_ok ? QStringLiteral("done") : encoder.ErrorMsg());
+    }
+    return texts;
+}
+
+} // namespace
+
+void TestFfmpegEncoder::sameFailureSameTextEveryRun_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("errorMsg"); // the text, or a part of it that names the cause
+
+    const QString out = quoted(m_dir.filePath(QStringLiteral("again.m2t")));
+    const QString mpeg2 = QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2");
+    const QString missing = m_dir.filePath(QStringLiteral("gone.m2t"));
+    QTest::newRow("missing source") << mpeg2.arg(quoted(missing), out)
+                                    << missing + QStringLiteral(": No such file or directory");
+    const QString junk = m_dir.filePath(QStringLiteral("junk.m2t"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray("this is no video ").repeated(300)) > 0);
+    file.close();
+    QTest::newRow("junk source") << mpeg2.arg(quoted(junk), out) << junk + QStringLiteral(": ");
+    const QString notFolder = m_dir.filePath(QStringLiteral("a file"));
+    QVERIFY(QFile(notFolder).open(QIODevice::WriteOnly));
+    QTest::newRow("output folder that is a file")
+        << mpeg2.arg(quoted(m_clip), quoted(notFolder + QStringLiteral("/out.m2t")))
+        << QStringLiteral("Not a directory");
+    QTest::newRow("half a second") << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+                                          .arg(quoted(clip(0.5, true)),
+                                               quoted(m_dir.filePath(QStringLiteral("half.mp4"))))
+                                   << QStringLiteral("Encode failed!");
+}
+
+void TestFfmpegEncoder::sameFailureSameTextEveryRun()
+{
+    QFETCH(QString, args);
+    QFETCH(QString, errorMsg);
+    const QStringList texts = errorTexts(args, 20);
+    QCOMPARE(texts.count(texts.first()), texts.size());
+    QVERIFY2(texts.first().contains(errorMsg), qPrintable(texts.first()));
+}
+
+void TestFfmpegEncoder::shortSources_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<bool>("done");
+    for (const bool audio : {false, true}) {
+        const char* const with = audio ? "with audio" : "video only";
+        // Under a second the duration reads as 0 s: no percentage can be told, and the pass fails.
+        QTest::addRow("0.5 s, %s", with) << 0.5 << audio << false;
+        QTest::addRow("1 s, %s", with) << 1.0 << audio << true;
+        QTest::addRow("1.5 s, %s", with) << 1.5 << audio << true;
+        QTest::addRow("2 s, %s", with) << 2.0 << audio << true;
+    }
+}
+
+void TestFfmpegEncoder::shortSources()
+{
+    // The program's own command and output check, in both formats.
+    QFETCH(double, seconds);
+    QFETCH(bool, audio);
+    QFETCH(bool, done);
+    const QString source = clip(seconds, audio);
+    for (const int format : {0, 1}) {
+        JsonValue settings = JsonValue::makeObject();
+        settings.setMember(QStringLiteral("Resolution"),
+                           JsonValue::makeString(QStringLiteral("NTSC 720x480")));
+        settings.setMember(QStringLiteral("BitRate"), JsonValue::makeInt(300));
+        settings.setMember(QStringLiteral("VFormat"), JsonValue::makeInt(format));
+        FillOptionDefaults(settings);
+        bool mp4 = false;
+        const QString commandTemplate = BuildCommandTemplate(settings, mp4);
+        TOutputCheck check;
+        check.Output = m_dir.filePath(mp4 ? QStringLiteral("short.mp4") : QStringLiteral("short.m2t"));
+        TffmpegEncoder encoder(Ffmpeg);
+        const Pass pass = runPass(encoder, BuildFileCommand(commandTemplate, source, 0, check.Output), false,
+                                  120000, check);
+        QVERIFY2(pass.result == (done ? E_ok : E_Error),
+                 qPrintable(QStringLiteral("%1: %2").arg(check.Output, encoder.ErrorMsg())));
+        if (!done)
+            QCOMPARE(encoder.ErrorMsg(), QStringLiteral("Encode failed!"));
+    }
 }
 
 void TestFfmpegEncoder::missingProgram()

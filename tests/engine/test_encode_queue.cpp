@@ -937,6 +937,30 @@ private slots:
         QCOMPARE(progress.RemainingSeconds, qint64(0));
     }
 
+    // With normalisation on, the quick measuring pass is not taken as the pace of the encoding pass:
+    // for one file, once it is measured, the whole queue has as long to go as the file's own pass.
+    void theTimeLeftFollowsThePaceOfEachKindOfPass()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true));
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv"))});
+        QTRY_VERIFY_WITH_TIMEOUT(queue->State(0) == TEncodeQueue::qsEncoding &&
+                                     session->Encoder()->PassFraction() >= 0.3 &&
+                                     queue->Status(0).contains(QStringLiteral("remaining")),
+                                 30000);
+        const qint64 queueLeft = session->Progress().RemainingSeconds;
+        const QString status = queue->Status(0);
+        const QTime rowLeft = QTime::fromString(status.section(QStringLiteral("remaining "), 1), u"hh:mm:ss");
+        QVERIFY2(rowLeft.isValid(), qPrintable(status));
+        QVERIFY2(qAbs(queueLeft - rowLeft.msecsSinceStartOfDay() / 1000) <= 3,
+                 qPrintable(
+                     QStringLiteral("%1 s left for the queue, the row says %2").arg(queueLeft).arg(status)));
+    }
+
     // The rows a window's queue keeps, as a new store on the same file reads them once the program
     // has ended: `files` added (a name starting with "broken" is no video, "lost" a name marked as
     // not text), then `command` on a row, the run slowed to real time when `slow`.
@@ -962,6 +986,16 @@ private slots:
         QTest::newRow("name not text") << false << "lost"
                                        << ""
                                        << "";
+        // The user's decision: a file cancelled is not offered again, unless it was retried.
+        QTest::newRow("cancelled row goes") << true << "long longer"
+                                            << "cancel 0"
+                                            << "longer";
+        QTest::newRow("cancelled row retried stays") << true << "long longer"
+                                                     << "cancel 0, retry 0"
+                                                     << "long longer";
+        QTest::newRow("a file queued twice is kept once") << true << "long a a"
+                                                          << ""
+                                                          << "long a";
     }
 
     void notDoneRowsAreKeptForTheNextStart()
@@ -998,7 +1032,8 @@ private slots:
             else if (name == QLatin1String("lost"))
                 paths << source(FClip, QStringLiteral("lost.mkv")) + QChar(0);
             else
-                paths << source(name == QLatin1String("long") ? FLong : FClip, name + QStringLiteral(".mkv"));
+                paths << source(name.startsWith(QLatin1String("long")) ? FLong : FClip,
+                                name + QStringLiteral(".mkv"));
             if (name.startsWith(QLatin1String("broken")))
                 QVERIFY(WriteFile(paths.last(), "not a video at all"));
         }
@@ -1007,21 +1042,30 @@ private slots:
             WAIT_IDLE(session);
         for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
             const QStringList words = step.split(u' ');
-            if (words[0] == QLatin1String("remove"))
-                QVERIFY(queue->RemoveRow(words[1].toInt()));
-            else
-                QVERIFY(queue->MoveRow(words[1].toInt(), -1));
+            const int row = words[1].toInt();
+            if (words[0] == QLatin1String("remove")) {
+                QVERIFY(queue->RemoveRow(row));
+            } else if (words[0] == QLatin1String("cancel")) {
+                QTRY_VERIFY_WITH_TIMEOUT(queue->EncoderOf(row) && queue->EncoderOf(row)->IsRunning(), 30000);
+                queue->EncoderOf(row)->DoCancel();
+                QTRY_COMPARE_WITH_TIMEOUT(queue->State(row), TEncodeQueue::qsError, 30000);
+            } else if (words[0] == QLatin1String("retry")) {
+                QVERIFY(queue->Retry(row));
+            } else {
+                QVERIFY(queue->MoveRow(row, -1));
+            }
         }
         QTRY_COMPARE(keptNow(), kept);
         if (slow) {
             // A new progress text of the running row does not write the database again.
-            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral("remaining")), 30000);
+            const int running = session->CurrentIndex();
+            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(running).contains(QStringLiteral("remaining")), 30000);
             const auto written = [&] {
                 return QFileInfo(database).fileTime(QFileDevice::FileModificationTime);
             };
             const QDateTime before = written();
-            const QString status = queue->Status(0);
-            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0) != status, 30000);
+            const QString status = queue->Status(running);
+            QTRY_VERIFY_WITH_TIMEOUT(queue->Status(running) != status, 30000);
             QCoreApplication::processEvents();
             QCOMPARE(written(), before);
         }

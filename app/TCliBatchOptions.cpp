@@ -1,0 +1,83 @@
+#include "app/TCliBatchOptions.h"
+
+#include "engine/FileList.h"
+#include "engine/TShard.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+QCommandLineOption valueOption(const char* name, ResStringId help, const char* valueName)
+{
+    return QCommandLineOption(QString::fromLatin1(name), LoadResString(help), QString::fromLatin1(valueName));
+}
+
+// The bytes of the list at `path` ("-": standard input); false with the reason in `error`.
+bool readList(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    const bool opened =
+        path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (opened)
+        *bytes = file.readAll();
+    if (!opened || file.error() != QFileDevice::NoError) {
+        *error = FormatText(LoadResString(rsCliFilesFromUnreadable), {path, file.errorString()});
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TCliBatchOptions::TCliBatchOptions(QCommandLineParser& parser)
+    : FFilesFrom(valueOption("files-from", rsCliFilesFromOption, "FILE")),
+      FNull(QStringLiteral("null"), LoadResString(rsCliNullOption)),
+      FShard(valueOption("shard", rsCliShardOption, "I/N|auto")),
+      FSkipDone(QStringLiteral("skip-done"), LoadResString(rsCliSkipDoneOption)),
+      FOutputDir(valueOption("output-dir", rsCliOutputDirOption, "DIR")),
+      FKeepFolders(valueOption("keep-folders", rsCliKeepFoldersOption, "BASE")),
+      FReport(valueOption("report", rsCliReportOption, "FILE")),
+      FLog(valueOption("log", rsCliLogOption, "FILE"))
+{
+    parser.addOptions({FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog});
+}
+
+bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error)
+{
+    Task = TBatchTask::FromEnvironment();
+    if (parser.isSet(FNull) && !parser.isSet(FFilesFrom)) {
+        *error = LoadResString(rsCliNullWithoutList);
+        return false;
+    }
+    TShard shard;
+    if (parser.isSet(FShard)) {
+        const std::optional<TShard> given = TShard::Parse(parser.value(FShard), Task, error);
+        if (!given)
+            return false;
+        shard = *given;
+    }
+    QStringList list = arguments;
+    if (parser.isSet(FFilesFrom)) {
+        QByteArray bytes;
+        if (!readList(parser.value(FFilesFrom), &bytes, error))
+            return false;
+        list += ReadFileList(bytes, parser.isSet(FNull));
+    }
+    ListSize = list.size();
+    Files.clear();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (shard.Takes(i))
+            Files << AbsoluteFileName(list.at(i));
+    }
+    Place = TOutputPlace::FromFolders(parser.value(FOutputDir), parser.value(FKeepFolders));
+    SkipDone = parser.isSet(FSkipDone);
+    const QString ownTask = parser.isSet(FShard) ? QString::number(shard.Index) : QString();
+    ReportPath = parser.isSet(FReport) ? Task.ExpandName(parser.value(FReport), ownTask) : QString();
+    LogPath = parser.isSet(FLog) ? Task.ExpandName(parser.value(FLog), ownTask) : QString();
+    return true;
+}

@@ -1,0 +1,731 @@
+// taviencoder-cli as one of several programs that share a batch: the list read from a file, each
+// run's share of it, the skipping of files an earlier run has done, outputs that keep their
+// folders, and the report and log. Run as real child processes: by GNU parallel, and as the tasks of
+// a Slurm job array on a one-node cluster that the test starts for itself.
+
+#include "tests/engine/EncodeTestKit.h"
+
+#include <QHostInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace EncodeTestKit;
+
+namespace {
+
+const QString Cli = QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli");
+const QString ArrayScript = QStringLiteral(TAVI_SOURCE_DIR "/contrib/slurm/taviencoder-array.sbatch");
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `program` to its end with `input` on its standard input.
+RunResult RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                     const QByteArray& input = {}, const QString& folder = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    RunResult result;
+    if (!process.waitForStarted()) {
+        result.err = process.errorString();
+        return result;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// The duration ffprobe reads from `path`; negative when it reads none.
+double ProbeSeconds(const QString& path)
+{
+    const RunResult probe =
+        RunProgram(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                    QStringLiteral("format=duration"), QStringLiteral("-of"),
+                    QStringLiteral("default=noprint_wrappers=1:nokey=1"), path},
+                   QProcessEnvironment::systemEnvironment());
+    bool ok = false;
+    const double seconds = probe.out.trimmed().toDouble(&ok);
+    return probe.exitCode == 0 && ok ? seconds : -1;
+}
+
+// Every JSON line of the files `paths`; a line that is not one JSON object fails the test.
+QList<QJsonObject> ReadReports(const QStringList& paths)
+{
+    QList<QJsonObject> lines;
+    for (const QString& path : paths) {
+        for (const QByteArray& line : ReadFile(path).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+            // A line that is not one object shows in the comparisons of its fields.
+            const bool object = error.error == QJsonParseError::NoError && document.isObject();
+            lines << (object ? document.object()
+                             : QJsonObject{{QStringLiteral("not an object"), QString::fromUtf8(line)}});
+        }
+    }
+    return lines;
+}
+
+QStringList Names(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromUtf8(name);
+    return list;
+}
+
+quint16 FreePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
+}
+
+// A Slurm cluster of one node on 127.0.0.1, private to the test: its own munge key and socket,
+// configuration, state and ports in `folder`, never the system's. Its daemons run in the foreground
+// as children of the test, are stopped by their process ids when it goes, and end with the test
+// should it die first. Root only: slurmd starts each job as its submitter.
+class OneNodeSlurm
+{
+public:
+    explicit OneNodeSlurm(const QString& folder) : FFolder(folder) {}
+    ~OneNodeSlurm() { Stop(); }
+
+    // Empty once the node takes jobs; else why not.
+    QString Start()
+    {
+        // munged refuses a socket in a folder that not everyone may pass through.
+        QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+        QByteArray key(1024, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
+        if (!WriteFile(path("munge.key"), key) ||
+            !QFile::setPermissions(path("munge.key"), QFileDevice::ReadOwner))
+            return QStringLiteral("cannot write the munge key");
+        for (const char* folder : {"state", "spool"})
+            QDir().mkpath(path(folder));
+        const quint16 controllerPort = FreePort();
+        const quint16 nodePort = FreePort();
+        const QString node = QSysInfo::machineHostName().section(u'.', 0, 0);
+        const QStringList conf{
+            QStringLiteral("ClusterName=tavitest"),
+            QStringLiteral("SlurmctldHost=%1(127.0.0.1)").arg(node),
+            QStringLiteral("SlurmctldPort=%1").arg(controllerPort),
+            QStringLiteral("SlurmdPort=%1").arg(nodePort),
+            QStringLiteral("SlurmUser=root"),
+            QStringLiteral("SlurmdUser=root"),
+            QStringLiteral("AuthType=auth/munge"),
+            QStringLiteral("CredType=cred/munge"),
+            QStringLiteral("AuthInfo=socket=") + path("munge.socket"),
+            QStringLiteral("StateSaveLocation=") + path("state"),
+            QStringLiteral("SlurmdSpoolDir=") + path("spool"),
+            QStringLiteral("SlurmctldPidFile=") + path("slurmctld.pid"),
+            QStringLiteral("SlurmdPidFile=") + path("slurmd.pid"),
+            QStringLiteral("ProctrackType=proctrack/linuxproc"),
+            QStringLiteral("TaskPlugin=task/none"),
+            QStringLiteral("JobAcctGatherType=jobacct_gather/none"),
+            QStringLiteral("AccountingStorageType=accounting_storage/none"),
+            QStringLiteral("JobCompType=jobcomp/none"),
+            // One CPU a task rather than the whole node, so that the tasks of an array run at once.
+            QStringLiteral("SelectType=select/cons_tres"),
+            QStringLiteral("SelectTypeParameters=CR_CPU"),
+            QStringLiteral("SlurmdParameters=config_overrides"),
+            QStringLiteral("MpiDefault=none"),
+            QStringLiteral("ReturnToService=2"),
+            QStringLiteral("NodeName=%1 NodeAddr=127.0.0.1 CPUs=16 State=UNKNOWN").arg(node),
+            QStringLiteral("PartitionName=tavi Nodes=%1 Default=YES MaxTime=INFINITE State=UP").arg(node),
+        };
+        if (!controllerPort || !nodePort || !WriteFile(path("slurm.conf"), conf.join(u'\n').toUtf8() + '\n'))
+            return QStringLiteral("cannot write the configuration");
+
+        start(FMunge, QStringLiteral("munged"),
+              {QStringLiteral("--foreground"), QStringLiteral("--key-file=") + path("munge.key"),
+               QStringLiteral("--socket=") + path("munge.socket"),
+               QStringLiteral("--pid-file=") + path("munged.pid"),
+               QStringLiteral("--log-file=") + path("munged.log"),
+               QStringLiteral("--seed-file=") + path("munged.seed")},
+              path("munged.out"));
+        if (!waitFor([this] { return QFileInfo::exists(path("munge.socket")); }) || !running(FMunge))
+            return QStringLiteral("munged did not start: ") + QString::fromUtf8(ReadFile(path("munged.out")));
+        start(FController, QStringLiteral("slurmctld"),
+              {QStringLiteral("-D"), QStringLiteral("-i"), QStringLiteral("-f"), path("slurm.conf")},
+              path("slurmctld.out"));
+        start(FNode, QStringLiteral("slurmd"),
+              {QStringLiteral("-D"), QStringLiteral("-f"), path("slurm.conf"), QStringLiteral("-N"), node},
+              path("slurmd.out"));
+        const bool idle = waitFor([this] {
+            return running(FController) && running(FNode) &&
+                   Command(QStringLiteral("sinfo"),
+                           {QStringLiteral("-h"), QStringLiteral("-o"), QStringLiteral("%T")})
+                           .out.trimmed() == QStringLiteral("idle");
+        });
+        if (!idle)
+            return QStringLiteral("the node did not come up:\n") +
+                   QString::fromUtf8(ReadFile(path("slurmctld.out"))) +
+                   QString::fromUtf8(ReadFile(path("slurmd.out")));
+        return {};
+    }
+
+    // Cancels what is left of the jobs, then ends the daemons.
+    void Stop()
+    {
+        if (running(FController)) {
+            Command(QStringLiteral("scancel"), {QStringLiteral("--user=root")});
+            waitFor(
+                [this] { return Command(QStringLiteral("squeue"), {QStringLiteral("-h")}).out.isEmpty(); });
+        }
+        for (QProcess* daemon : {&FNode, &FController, &FMunge}) {
+            if (daemon->state() == QProcess::NotRunning)
+                continue;
+            ::kill(pid_t(daemon->processId()), SIGTERM);
+            if (!daemon->waitForFinished(20000)) {
+                daemon->kill();
+                daemon->waitForFinished();
+            }
+        }
+    }
+
+    QProcessEnvironment Environment(QProcessEnvironment environment) const
+    {
+        environment.insert(QStringLiteral("SLURM_CONF"), path("slurm.conf"));
+        return environment;
+    }
+
+    RunResult Command(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const
+    {
+        return RunProgram(program, args, Environment(environment));
+    }
+
+    // Submits `args` to sbatch and waits until the job (every task of an array) has ended; its id, or
+    // empty when it could not be submitted.
+    QString SubmitAndWait(const QStringList& args, const QProcessEnvironment& environment) const
+    {
+        const RunResult submitted =
+            Command(QStringLiteral("sbatch"), QStringList{QStringLiteral("--parsable")} + args, environment);
+        const QString job = submitted.out.trimmed().section(u';', 0, 0);
+        if (submitted.exitCode != 0 || job.isEmpty()) {
+            qWarning("sbatch: %s", qPrintable(submitted.err));
+            return {};
+        }
+        const bool ended = waitFor(
+            [&] {
+                return Command(QStringLiteral("squeue"), {QStringLiteral("-h"), QStringLiteral("-j"), job})
+                    .out.isEmpty();
+            },
+            120000);
+        return ended ? job : QString();
+    }
+
+    QString path(const char* name) const { return FFolder + u'/' + QLatin1String(name); }
+
+private:
+    static bool running(const QProcess& process) { return process.state() == QProcess::Running; }
+
+    static void start(QProcess& process, const QString& program, const QStringList& args,
+                      const QString& output)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(output);
+        process.setStandardInputFile(QProcess::nullDevice());
+        // Should the test itself be killed, its daemons go with it.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process.start(program, args);
+        process.waitForStarted();
+    }
+
+    template <typename Condition> static bool waitFor(Condition condition, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    const QString FFolder;
+    QProcess FMunge;
+    QProcess FController;
+    QProcess FNode;
+};
+
+} // namespace
+
+class TestManyMachines : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FClips;
+    QString FClip;
+    QString FLong;
+    std::unique_ptr<QTemporaryDir> FWork;
+    QString FSettings;
+    QStringList FSources; // the batch of ManyClips, in the order of its list
+
+    QString work(const QString& name) const { return FWork->filePath(name); }
+
+    // The test's environment without any Slurm job it may itself run in, and with the user's own
+    // settings out of reach.
+    QProcessEnvironment environment(const QStringList& slurm = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : environment.keys()) {
+            if (name.startsWith(QStringLiteral("SLURM_")))
+                environment.remove(name);
+        }
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
+        for (const QString& setting : slurm)
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        return environment;
+    }
+
+    RunResult cli(const QStringList& args, const QByteArray& input = {}, const QStringList& slurm = {}) const
+    {
+        return RunProgram(Cli, QStringList{QStringLiteral("--settings"), FSettings} + args,
+                          environment(slurm), input, FWork->path());
+    }
+
+    // The dry run's output lines "N. SOURCE -> OUTPUT" are those of `sources`, in order, and no more.
+    // A name may hold a line feed, so the lines are found by their beginnings.
+    static bool drySources(const QString& out, const QStringList& sources)
+    {
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            at = out.indexOf(QStringLiteral("%1. %2 -> ").arg(i + 1).arg(sources.at(i)), at);
+            if (at < 0 || (at > 0 && out.at(at - 1) != u'\n'))
+                return false;
+        }
+        return !out.contains(QRegularExpression(QStringLiteral("(^|\n)%1\\. ").arg(sources.size() + 1)));
+    }
+
+    // Eight clips in nested folders below work("in") and their list, one path a line.
+    void makeBatch()
+    {
+        FSources.clear();
+        for (const char* name :
+             {"cam1/00001.mkv", "cam1/00002.mkv", "cam2/00001.mkv", "cam2/00002.mkv", "cam2/day 2/00001.mkv",
+              "cam3/00001.mkv", "cam3/deep/er/00001.mkv", "top.mkv"}) {
+            const QString source = work(QStringLiteral("in/") + QLatin1String(name));
+            QDir().mkpath(QFileInfo(source).path());
+            FSources << CopyClip(FClip, source);
+        }
+        QVERIFY(WriteFile(work(QStringLiteral("list")), FSources.join(u'\n').toUtf8() + '\n'));
+    }
+
+    QString mirrored(const QString& source) const
+    {
+        QString output = source;
+        output.replace(work(QStringLiteral("in/")), work(QStringLiteral("out/")));
+        return output.replace(QStringLiteral(".mkv"), QStringLiteral(".mp4"));
+    }
+
+    // Every file of the batch has one report line among `reports` with the result `expected` gives
+    // it, and its output is whole in its mirrored folder.
+    void checkRound(const QStringList& reports, const std::function<QString(const QString&)>& expected,
+                    const QString& slurmJob = {})
+    {
+        const QList<QJsonObject> lines = ReadReports(reports);
+        QCOMPARE(lines.size(), FSources.size());
+        QStringList reported;
+        for (const QJsonObject& line : lines) {
+            const QString source = line.value(QStringLiteral("source")).toString();
+            reported << source;
+            QCOMPARE(line.value(QStringLiteral("result")).toString(), expected(source));
+            QCOMPARE(line.value(QStringLiteral("output")).toString(), mirrored(source));
+            QCOMPARE(line.value(QStringLiteral("error")).toString(), QString());
+            QCOMPARE(line.value(QStringLiteral("host")).toString(), QSysInfo::machineHostName());
+            QVERIFY(line.value(QStringLiteral("seconds")).toDouble() > 0);
+            QCOMPARE(line.value(QStringLiteral("slurm_job")).toString(), slurmJob);
+            if (!slurmJob.isEmpty())
+                QVERIFY(Names({"0", "1", "2", "3"})
+                            .contains(line.value(QStringLiteral("slurm_task")).toString()));
+            const double seconds = ProbeSeconds(mirrored(source));
+            QVERIFY2(qAbs(seconds - 1) < 0.2, qPrintable(mirrored(source)));
+        }
+        reported.sort();
+        QStringList sources = FSources;
+        sources.sort();
+        QCOMPARE(reported, sources);
+        QVERIFY(
+            !QFileInfo::exists(work(QStringLiteral("settings out")))); // the settings' folder stays unused
+    }
+
+    // Deletes two outputs and damages one: the files the next round must convert again.
+    QStringList breakThree()
+    {
+        QFile::remove(mirrored(FSources.at(1)));
+        QFile::remove(mirrored(FSources.at(4)));
+        QFile damaged(mirrored(FSources.at(6)));
+        damaged.resize(damaged.size() / 2);
+        return {FSources.at(1), FSources.at(4), FSources.at(6)};
+    }
+
+    // The options every task of a round takes, besides its share and report.
+    QStringList batchOptions() const
+    {
+        return {QStringLiteral("--files-from"),   work(QStringLiteral("list")),
+                QStringLiteral("--output-dir"),   work(QStringLiteral("out")),
+                QStringLiteral("--keep-folders"), work(QStringLiteral("in")),
+                QStringLiteral("--skip-done")};
+    }
+
+    QStringList reportsIn(const QString& folder, const QString& pattern) const
+    {
+        QStringList paths;
+        for (const QString& name : QDir(folder).entryList({pattern}, QDir::Files, QDir::Name))
+            paths << folder + u'/' + name;
+        return paths;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
+        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
+        FLong = FClips.filePath(QStringLiteral("long.mkv"));
+        QVERIFY(MakeClip(FClip, 1));
+        QVERIFY(MakeClip(FLong, 20));
+    }
+
+    void init()
+    {
+        FWork = std::make_unique<QTemporaryDir>();
+        QVERIFY(FWork->isValid());
+        TDbFile store;
+        OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("settings out"))));
+        FSettings = store.FileName();
+    }
+
+    void cleanup() { FWork.reset(); }
+
+    void badBatchOptionsStartNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("slurm");
+        QTest::addColumn<QString>("shown");
+        for (const char* shard :
+             {"4/4", "1/0", "-1/4", "+1/4", "a/4", "1/", "/4", "1", " 1/4", "1/4/2", "1.0/4", ""})
+            QTest::addRow("shard \"%s\"", shard)
+                << QStringList{QStringLiteral("--shard"), QLatin1String(shard)} << QStringList{}
+                << QStringLiteral("\"%1\" is not a share of the list: I/N with 0 <= I < N, or auto.")
+                       .arg(QLatin1String(shard));
+        QTest::newRow("auto outside an array")
+            << QStringList{QStringLiteral("--shard"), QStringLiteral("auto")}
+            << QStringList{QStringLiteral("SLURM_JOB_ID=7")}
+            << "--shard auto works only in a Slurm job array task (SLURM_ARRAY_TASK_ID is not set).";
+        QTest::newRow("auto in an array of ids 1,3,7")
+            << QStringList{QStringLiteral("--shard"), QStringLiteral("auto")}
+            << QStringList{QStringLiteral("SLURM_ARRAY_TASK_ID=3"),
+                           QStringLiteral("SLURM_ARRAY_TASK_COUNT=3"),
+                           QStringLiteral("SLURM_ARRAY_TASK_MIN=1"), QStringLiteral("SLURM_ARRAY_TASK_MAX=7"),
+                           QStringLiteral("SLURM_ARRAY_TASK_STEP=1")}
+            << "--shard auto needs an array of evenly spaced task ids, as --array=MIN-MAX[:STEP] makes them.";
+        QTest::newRow("--null alone")
+            << QStringList{QStringLiteral("--null")} << QStringList{} << "--null goes with --files-from.";
+        QTest::newRow("a list that is not there")
+            << QStringList{QStringLiteral("--files-from"), QStringLiteral("/nonexistent/list")}
+            << QStringList{} << "The file list \"/nonexistent/list\" can not be read: ";
+        QTest::newRow("a report that cannot be written")
+            << QStringList{QStringLiteral("--report"), QStringLiteral("@/a.mp4/report.jsonl")}
+            << QStringList{} << "\"@/a.mp4/report.jsonl\" can not be written: Not a directory";
+        QTest::newRow("a log that cannot be written")
+            << QStringList{QStringLiteral("--log"), QStringLiteral("@/a.mp4/failed.log")} << QStringList{}
+            << "\"@/a.mp4/failed.log\" can not be written: Not a directory";
+    }
+
+    void badBatchOptionsStartNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, slurm);
+        QFETCH(QString, shown);
+        // "@" stands for the work folder, where a file stands in the way of a folder.
+        const QString file = CopyClip(FClip, work(QStringLiteral("a.mp4")));
+        args.replaceInStrings(QStringLiteral("@"), FWork->path());
+        shown.replace(QStringLiteral("@"), FWork->path());
+        const RunResult result = cli(args << work(QStringLiteral("a.mp4")), {}, slurm);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("settings out"))));
+        QCOMPARE(ReadFile(file), ReadFile(FClip));
+    }
+
+    // Which files a run takes, and in what order: the arguments, then the list, then its share.
+    void theListAndItsShare_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("slurm");
+        QTest::addColumn<QStringList>("expected"); // below the work folder
+        const QByteArray lines = "b.mkv\n\nc d.mkv\n";
+        QTest::newRow("lines of a file, after the arguments")
+            << QStringList{QStringLiteral("a.mkv"), QStringLiteral("--files-from"), QStringLiteral("list")}
+            << lines << QStringList{} << Names({"a.mkv", "b.mkv", "c d.mkv"});
+        QTest::newRow("lines of standard input")
+            << QStringList{QStringLiteral("--files-from"), QStringLiteral("-")} << lines << QStringList{}
+            << Names({"b.mkv", "c d.mkv"});
+        QTest::newRow("NUL-separated, a line feed inside a name")
+            << QStringList{QStringLiteral("--files-from"), QStringLiteral("-"), QStringLiteral("--null")}
+            << QByteArray("b\nc.mkv\0\0d.mkv\0", 15) << QStringList{} << Names({"b\nc.mkv", "d.mkv"});
+        QTest::newRow("a share of the whole list")
+            << QStringList{QStringLiteral("a.mkv"), QStringLiteral("--files-from"), QStringLiteral("-"),
+                           QStringLiteral("--shard"), QStringLiteral("1/2")}
+            << QByteArray("b.mkv\nc.mkv\nd.mkv\n") << QStringList{} << Names({"b.mkv", "d.mkv"});
+        QTest::newRow("the share of an array task, ids 1, 3, 5")
+            << QStringList{QStringLiteral("--files-from"), QStringLiteral("-"), QStringLiteral("--shard"),
+                           QStringLiteral("auto")}
+            << QByteArray("a.mkv\nb.mkv\nc.mkv\nd.mkv\ne.mkv\nf.mkv\ng.mkv\n")
+            << QStringList{QStringLiteral("SLURM_ARRAY_TASK_ID=5"),
+                           QStringLiteral("SLURM_ARRAY_TASK_COUNT=3"),
+                           QStringLiteral("SLURM_ARRAY_TASK_MIN=1"), QStringLiteral("SLURM_ARRAY_TASK_MAX=5"),
+                           QStringLiteral("SLURM_ARRAY_TASK_STEP=2")}
+            << Names({"c.mkv", "f.mkv"});
+        QTest::newRow("an empty share")
+            << QStringList{QStringLiteral("a.mkv"), QStringLiteral("--shard"), QStringLiteral("3/4")}
+            << QByteArray() << QStringList{} << QStringList{};
+    }
+
+    void theListAndItsShare()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, slurm);
+        QFETCH(QStringList, expected);
+        QVERIFY(WriteFile(work(QStringLiteral("list")), input));
+        // Names relative to the caller's folder (the work folder), as in a list that find . makes.
+        const RunResult result = cli(QStringList{QStringLiteral("--dry-run")} + args, input, slurm);
+        QCOMPARE(result.exitCode, 0);
+        QStringList sources;
+        for (const QString& name : expected)
+            sources << work(name);
+        QVERIFY2(drySources(result.out, sources), qPrintable(result.out));
+    }
+
+    void theOutputPlaceLeavesTheSettingsAlone()
+    {
+        const QStringList sources{work(QStringLiteral("in/cam1/a.mkv")), work(QStringLiteral("in/b.mkv")),
+                                  work(QStringLiteral("elsewhere/c.mkv")),
+                                  work(QStringLiteral("input/d.mkv"))};
+        const RunResult result =
+            cli(QStringList{QStringLiteral("--dry-run"), QStringLiteral("--output-dir"),
+                            work(QStringLiteral("out")), QStringLiteral("--keep-folders"),
+                            work(QStringLiteral("in/../in/"))} +
+                sources);
+        QCOMPARE(result.exitCode, 1);
+        const QString outside =
+            QStringLiteral(": The source file is not inside ") + work(QStringLiteral("in"));
+        const QStringList lines = result.out.split(u'\n');
+        QVERIFY(lines.contains(QStringLiteral("1. ") + sources.at(0) + QStringLiteral(" -> ") +
+                               work(QStringLiteral("out/cam1/a.mp4"))));
+        QVERIFY(lines.contains(QStringLiteral("2. ") + sources.at(1) + QStringLiteral(" -> ") +
+                               work(QStringLiteral("out/b.mp4"))));
+        QVERIFY(lines.contains(QStringLiteral("3. ") + sources.at(2) + outside));
+        QVERIFY(
+            lines.contains(QStringLiteral("4. ") + sources.at(3) + outside)); // a name that only begins alike
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))));
+
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetFileName(FSettings);
+        store.Load();
+        QCOMPARE(store.CollectionByName(QStringLiteral("Options"))
+                     ->GetRecord(QStringLiteral("Options"))
+                     .member(QStringLiteral("OutputDir"))
+                     .asString(),
+                 work(QStringLiteral("settings out")));
+    }
+
+    void failedFilesAreReportedAndLogged()
+    {
+        QVERIFY(QDir().mkpath(work(QStringLiteral("in"))));
+        const QString good = CopyClip(FClip, work(QStringLiteral("in/good.mkv")));
+        const QString bad = work(QStringLiteral("in/bad.m2t"));
+        QVERIFY(WriteFile(bad, "this is no video"));
+        const QString outside = CopyClip(FClip, work(QStringLiteral("outside.mkv")));
+        const RunResult result =
+            cli({QStringLiteral("--output-dir"), work(QStringLiteral("out")),
+                 QStringLiteral("--keep-folders"), work(QStringLiteral("in")), QStringLiteral("--report"),
+                 work(QStringLiteral("reports/%h-%a%%.jsonl")), QStringLiteral("--log"),
+                 work(QStringLiteral("failed.log")), good, bad, outside});
+        QCOMPARE(result.exitCode, 1);
+        const QString reportPath =
+            work(QStringLiteral("reports/") + QSysInfo::machineHostName() + QStringLiteral("-%.jsonl"));
+        const QList<QJsonObject> lines = ReadReports({reportPath});
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).value(QStringLiteral("result")).toString(), QStringLiteral("done"));
+        QCOMPARE(lines.at(1).value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QCOMPARE(lines.at(1).value(QStringLiteral("output")).toString(), work(QStringLiteral("out/bad.mp4")));
+        const QString badError = lines.at(1).value(QStringLiteral("error")).toString();
+        QVERIFY(!badError.isEmpty());
+        QVERIFY2(result.out.contains(QStringLiteral("2. ") + bad + QStringLiteral(": ") + badError + u'\n'),
+                 qPrintable(result.out));
+        QCOMPARE(lines.at(2).value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QCOMPARE(lines.at(2).value(QStringLiteral("output")).toString(), QString());
+        QCOMPARE(lines.at(2).value(QStringLiteral("error")).toString(),
+                 QStringLiteral("The source file is not inside ") + work(QStringLiteral("in")));
+        QVERIFY(!lines.at(0).contains(QStringLiteral("slurm_job")));
+
+        // Only the file that ffmpeg failed on has its output there, whole.
+        const QString log = QString::fromUtf8(ReadFile(work(QStringLiteral("failed.log"))));
+        QVERIFY2(log.startsWith(QStringLiteral("ffmpeg output: ") + bad + u'\n'), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Invalid data found when processing input")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("ffmpeg version")));
+        QVERIFY(!log.contains(good));
+        QVERIFY(!log.contains(outside));
+    }
+
+    void anInterruptedFileIsReportedCancelled()
+    {
+        TDbFile store;
+        JsonValue slow = FastSettings(work(QStringLiteral("settings out")));
+        slow.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        OpenStore(store, FWork->path(), slow);
+        const QString source = CopyClip(FLong, work(QStringLiteral("long.mkv")));
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--report"),
+                            work(QStringLiteral("report.jsonl")), source,
+                            CopyClip(FClip, work(QStringLiteral("next.mkv")))});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work(QStringLiteral("settings out/long.mp4"))).size() > 0, 30000);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        const QList<QJsonObject> lines = ReadReports({work(QStringLiteral("report.jsonl"))});
+        QCOMPARE(lines.size(), 1); // the file never started is not reported
+        QCOMPARE(lines.at(0).value(QStringLiteral("source")).toString(), source);
+        QCOMPARE(lines.at(0).value(QStringLiteral("result")).toString(), QStringLiteral("cancelled"));
+        QCOMPARE(lines.at(0).value(QStringLiteral("error")).toString(), QStringLiteral("Encode canceled"));
+    }
+
+    // Four programs on one machine, each taking its share of one list, as GNU parallel starts them;
+    // then again after outputs went missing or broken, this time all reporting into one file.
+    void parallelProgramsShareTheList()
+    {
+        makeBatch();
+        const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+        QVERIFY2(!parallel.isEmpty(), "GNU parallel is not installed");
+        const auto round = [&](const QString& report) {
+            return RunProgram(
+                parallel,
+                QStringList{QStringLiteral("--will-cite"), QStringLiteral("--halt"), QStringLiteral("never"),
+                            QStringLiteral("-j4"), Cli, QStringLiteral("--settings"), FSettings} +
+                    batchOptions() +
+                    QStringList{QStringLiteral("--shard"), QStringLiteral("{}/4"), QStringLiteral("--report"),
+                                report, QStringLiteral(":::"), QStringLiteral("0"), QStringLiteral("1"),
+                                QStringLiteral("2"), QStringLiteral("3")},
+                environment());
+        };
+        RunResult result = round(work(QStringLiteral("out/report-%a.jsonl")));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        const QStringList reports = reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl"));
+        QCOMPARE(reports.size(), 4);
+        checkRound(reports, [](const QString&) { return QStringLiteral("done"); });
+        for (int shard = 0; shard < 4; ++shard) { // each took the files at its places of the list
+            for (const QJsonObject& line :
+                 ReadReports({work(QStringLiteral("out/report-%1.jsonl").arg(shard))}))
+                QCOMPARE(FSources.indexOf(line.value(QStringLiteral("source")).toString()) % 4, shard);
+        }
+
+        const QStringList broken = breakThree();
+        result = round(work(QStringLiteral("all.jsonl")));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        checkRound({work(QStringLiteral("all.jsonl"))}, [&](const QString& source) {
+            return broken.contains(source) ? QStringLiteral("done") : QStringLiteral("skipped");
+        });
+    }
+
+    // The contributed batch script as the tasks of a job array on a cluster of one node.
+    void slurmArrayConvertsWhatIsMissing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("The one-node Slurm cluster needs root: slurmd starts every job as the user who submitted "
+                  "it.");
+        makeBatch();
+        QVERIFY(QDir().mkpath(work(QStringLiteral("slurm"))));
+        // munged wants every folder above its socket open to all to pass through.
+        QVERIFY(QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
+                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        OneNodeSlurm cluster(work(QStringLiteral("slurm")));
+        const QString failure = cluster.Start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        QProcessEnvironment submitter = environment();
+        submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
+        const QStringList args{QStringLiteral("--array=0-3"),
+                               QStringLiteral("--output=") + work(QStringLiteral("slurm/task-%A_%a.out")),
+                               ArrayScript,
+                               work(QStringLiteral("list")),
+                               work(QStringLiteral("out")),
+                               QStringLiteral("--settings"),
+                               FSettings,
+                               QStringLiteral("--keep-folders"),
+                               work(QStringLiteral("in"))};
+        const auto tasksOutput = [&] {
+            QString text;
+            for (const QString& path : reportsIn(work(QStringLiteral("slurm")), QStringLiteral("task-*.out")))
+                text += QString::fromUtf8(ReadFile(path));
+            return text;
+        };
+        // Every task of the job ended with exit status 0.
+        const auto checkJob = [&](const QString& job) {
+            QVERIFY2(!job.isEmpty(), qPrintable(tasksOutput()));
+            const QString shown =
+                cluster
+                    .Command(QStringLiteral("scontrol"), {QStringLiteral("show"), QStringLiteral("job"), job})
+                    .out;
+            QCOMPARE(shown.count(QStringLiteral("JobState=COMPLETED")), 4);
+            QCOMPARE(shown.count(QStringLiteral(" ExitCode=0:0")), 4);
+        };
+
+        const QString first = cluster.SubmitAndWait(args, submitter);
+        checkJob(first);
+        const QStringList reports = reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl"));
+        QCOMPARE(reports.size(), 4);
+        checkRound(
+            reports, [](const QString&) { return QStringLiteral("done"); }, first);
+
+        const QStringList broken = breakThree();
+        for (const QString& report : reports)
+            QVERIFY(QFile::remove(report));
+        const QString second = cluster.SubmitAndWait(args, submitter);
+        checkJob(second);
+        checkRound(
+            reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")),
+            [&](const QString& source) {
+                return broken.contains(source) ? QStringLiteral("done") : QStringLiteral("skipped");
+            },
+            second);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestManyMachines)
+#include "test_many_machines.moc"
