@@ -8,7 +8,8 @@ class TDbFile;
 // The program's settings database, as the window program and the command-line front end both use it.
 
 // Gives `store` the stored properties of the settings store: the collection "Options" (shown by the
-// window class "TFormOptions"), the collection "Queue", the versions, the MongoDB name and host, and the
+// window class "TFormOptions"), the collection "Queue", the presets ("Presets", shown by "TFormPresets",
+// with their folders in "Trees"), the versions, the MongoDB name and host, and the
 // relative file name "settings.TaviencConfig". Loads nothing.
 void ConfigureSettingsStore(TDbFile& store);
 

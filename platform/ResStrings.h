@@ -132,6 +132,25 @@ enum ResStringId : quint16
     rsRunFinishedBody = 65361,
     // The record-editing frame after a refused tree store.
     rsTreeShownAsStored = 65440,
+    // Named presets of the encoding settings.
+    rsSourceSize = 65370,
+    rsPresets = 65371,
+    rsSaveAsPreset = 65372,
+    rsUsePreset = 65373,
+    rsPresetPathPrompt = 65374,
+    rsPresetExists = 65375,
+    rsPresetBadPath = 65376,
+    rsPresetNotSaved = 65377,
+    rsPresetUnknown = 65378,
+    rsPresetAmbiguous = 65379,
+    rsPresetUnreadable = 65380,
+    rsCliPresetOption = 65381,
+    rsCliListPresetsOption = 65382,
+    rsCliSavePresetOption = 65383,
+    rsQueuePreset = 65384,
+    rsTipPreset = 65385,
+    rsRowPreset = 65386,
+    rsPresetNotUsed = 65387,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.
