@@ -204,6 +204,7 @@ const std::map<int, Entry>& table()
         {65387,
          QT_TRANSLATE_NOOP3("ResStrings",
                             "The settings could not be written: the preset \"%s\" is not in use", "65387")},
+        {65388, QT_TRANSLATE_NOOP3("ResStrings", "&Presets", "65388")},
     };
     return entries;
 }

@@ -151,6 +151,7 @@ enum ResStringId : quint16
     rsTipPreset = 65385,
     rsRowPreset = 65386,
     rsPresetNotUsed = 65387,
+    rsMenuPresets = 65388,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

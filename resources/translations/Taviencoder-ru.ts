@@ -654,6 +654,11 @@
         <comment>65387</comment>
         <translation>Не удалось записать параметры: предустановка "%s" не применена</translation>
     </message>
+    <message>
+        <source>&amp;Presets</source>
+        <comment>65388</comment>
+        <translation>Пре&amp;дустановки</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -1,6 +1,7 @@
 // Start-up of the main frame: where the settings database is found, and what the frame shows.
 
 #include "app/TFormMain.h"
+#include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"
 
@@ -121,7 +122,8 @@ private slots:
             QVERIFY2(!mnemonics.last().isEmpty(), qPrintable(action->text()));
             QVERIFY(!mnemonics.mid(0, mnemonics.size() - 1).contains(mnemonics.last()));
         }
-        QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры")}));
+        QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры"),
+                                    shownText(LoadResString(rsMenuPresets))}));
     }
 
     void theProgramClosesOnATerminationSignal_data()
