@@ -6,19 +6,18 @@
 // place, only on a terminal); when it is over, one line on standard output: its number, its source
 // and its output path or error text. Exit status: 0 when every file is done, 1 when any failed or
 // the run was interrupted, 2 for bad usage and for a settings file that cannot be used (damaged, or
-// written by a newer version) or a MongoDB server that cannot be reached: nothing is converted then.
+// written by a newer version) or a MongoDB server that cannot be reached or fails the read of the
+// settings: nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
 // so that several encoding machines share one set of settings. --jobs N converts N files at once
 // (0: a quarter of the machine's cores, at least one); the default is one after another.
 
-#include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
-#include "engine/TEncodeQueue.h"
-#include "engine/TEncodeRunSetup.h"
+#include "engine/TEncodeSession.h"
 #include "engine/TSetAsideJournal.h"
-#include "platform/FileNameText.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -123,61 +122,43 @@ QString failedLine(int number, const QString& source, const QString& error)
     return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), source, error});
 }
 
-// Per file: the output path, then the command lines of its passes. Nothing is run and no folder
-// is made. The encoding pass is shown without a gain, which only a measuring pass can tell.
-int DryRun(TDbFile& store, const QStringList& files, const QString& ffmpegPath)
+// Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
+int DryRun(const TEncodeSession& session, const QStringList& files)
 {
-    const TEncodeRunSetup setup = TEncodeRunSetup::Read(store);
     int result = ExitDone;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& source = files.at(i);
-        const QString output = setup.OutputFor(source);
-        if (source.contains(QChar(0)) || !FileNameSurvivesText(source)) {
-            QString shown = source;
-            out() << failedLine(int(i) + 1, shown.remove(QChar(0)), LoadResString(rsSourceNameNotText))
-                  << '\n';
+    int number = 0;
+    for (const TEncodeSession::TJobPlan& plan : session.Plan(files)) {
+        ++number;
+        if (!plan.Refusal.isEmpty()) {
+            out() << failedLine(number, plan.Source, plan.Refusal) << '\n';
             result = ExitFailed;
             continue;
         }
-        if (OutputWouldReplaceSource(source, output)) {
-            out() << failedLine(int(i) + 1, source, LoadResString(rsOutputWouldReplaceSource)) << '\n';
-            result = ExitFailed;
-            continue;
-        }
-        out() << doneLine(int(i) + 1, source, output) << '\n';
-        if (setup.NormalizeAudio)
-            out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.MeasuringArgs(source)) << '\n';
-        out() << TEncodeRunSetup::FullCommandLine(ffmpegPath, setup.EncodingArgs(source, 0, output)) << '\n';
+        out() << doneLine(number, plan.Source, plan.Output) << '\n';
+        for (const QString& line : plan.CommandLines)
+            out() << line << '\n';
     }
     out().flush();
     return result;
 }
 
-// Follows a run of the queue on the terminal and tells its outcome.
+// Follows a run of the session on the terminal and tells its outcome.
 class Run : public QObject
 {
 public:
-    explicit Run(TEncodeQueue& queue) : FQueue(queue), FShowStatus(StandardErrorIsTerminal())
+    explicit Run(TEncodeSession& session) : FSession(session), FShowStatus(StandardErrorIsTerminal())
     {
-        connect(&queue, &TEncodeQueue::RowFinished, this, &Run::RowFinished);
-        connect(&queue, &QAbstractItemModel::dataChanged, this, &Run::StatusChanged);
-        connect(&queue, &TEncodeQueue::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
+        if (FShowStatus) // with several files at once, the line shows whichever spoke last
+            connect(&session, &TEncodeSession::JobProgress, this,
+                    [this](TJobId, const QString& text) { ShowStatus(text); });
+        connect(&session, &TEncodeSession::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
     int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
 
 private:
-    void StatusChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
-    {
-        // With several files at once, the line shows whichever running file spoke last.
-        const int row = topLeft.row();
-        if (!FShowStatus || bottomRight.row() != row || bottomRight.column() < TEncodeQueue::ColStatus ||
-            !FQueue.EncoderOf(row))
-            return;
-        ShowStatus(TEncodeQueue::StatusWithoutMarker(FQueue.Status(row)));
-    }
-
     // Rewrites the status line; blanks cover what is left of a longer text before it.
     void ShowStatus(const QString& text)
     {
@@ -198,37 +179,36 @@ private:
         FStatusLength = 0;
     }
 
-    void RowFinished(int row)
+    void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
         ClearStatus();
-        const QString source = FQueue.Source(row);
-        if (FQueue.State(row) == TEncodeQueue::qsDone) {
-            out() << doneLine(FQueue.Number(row), source, FQueue.Output(row)) << Qt::endl;
+        const TEncodeJob& job = *FSession.Job(id);
+        if (outcome.Result == TJobResult::ok) {
+            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
         } else {
             FFailed = true;
-            const QString error = TEncodeQueue::StatusWithoutMarker(FQueue.Status(row));
-            out() << failedLine(FQueue.Number(row), source, error) << Qt::endl;
+            out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
         }
     }
 
-    // Ends ffmpeg at once; the file being converted counts as cancelled and the rest are left.
+    // Ends ffmpeg at once; the files being converted count as cancelled and the rest are left.
     void Interrupted()
     {
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const QList<int> rows = FQueue.RunningRows();
-        FQueue.Abort();
+        const QList<TJobId> running = FSession.RunningJobs();
+        FSession.Abort();
         ClearStatus();
-        for (const int row : rows) {
-            out() << failedLine(FQueue.Number(row), FQueue.Source(row), LoadResString(rsEncodeCanceled))
-                  << Qt::endl;
+        for (const TJobId id : running) {
+            const TEncodeJob& job = *FSession.Job(id);
+            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
         }
         FFailed = true;
         QCoreApplication::exit(ExitFailed);
     }
 
-    TEncodeQueue& FQueue;
+    TEncodeSession& FSession;
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
@@ -264,7 +244,7 @@ int main(int argc, char* argv[])
     parser.addOption(jobsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
-    // A name whose bytes are not valid text is marked (see TEncodeQueue::addFiles): as text it may
+    // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
     // name another file.
     QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < argc && i < arguments.size(); ++i) {
@@ -288,7 +268,7 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     if (jobs == 0)
-        jobs = TEncodeQueue::AutoJobs();
+        jobs = TEncodeSession::AutoJobs();
     // ffmpeg runs in its own folder, so a path relative to the caller's folder must not reach it.
     QStringList files;
     for (QString file : parser.positionalArguments()) {
@@ -309,8 +289,11 @@ int main(int argc, char* argv[])
         // No file is read or written: the store keeps the server's records.
     } else if (parser.isSet(settingsOption)) {
         settingsPath = parser.value(settingsOption);
-        if (!QFileInfo(settingsPath).isFile()) {
-            err() << FormatText(LoadResString(rsCliSettingsMissing), {settingsPath}) << Qt::endl;
+        if (const QFileInfo info(settingsPath); !info.isFile()) {
+            const ResStringId why = !info.exists() ? rsCliSettingsMissing
+                                    : info.isDir() ? rsCliSettingsIsFolder
+                                                   : rsCliSettingsNotFile;
+            err() << FormatText(LoadResString(why), {settingsPath}) << Qt::endl;
             return ExitUsage;
         }
     } else {
@@ -318,9 +301,9 @@ int main(int argc, char* argv[])
     }
 
     StderrNotifier notifier;
-    TDbFile store;
+    TEncodeSession session(FindFfmpeg(ProgramDir()));
+    TDbFile& store = *session.Store();
     store.SetNotifier(&notifier);
-    ConfigureSettingsStore(store);
     store.SetFileName(settingsPath);
     if (useMongo) {
         store.SetUseMongoDb(true);
@@ -329,27 +312,28 @@ int main(int argc, char* argv[])
             return ExitUsage;
         }
     }
-    // A dry run changes nothing on disk: the defaults it reads stay in memory.
+    // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
-    store.Load();
     // The store has shown why; encoding with the defaults in place of the user's settings would be
     // a silent surprise.
-    if (store.SaveDisabled() || (useMongo && !store.DbIsOpen()))
+    if (!session.LoadSettings())
         return ExitUsage;
+    // A settings record that could not be read (a server that failed the read) is not "no
+    // settings": the defaults would stand in for the user's settings without a word.
+    if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
+        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
+        return ExitUsage;
+    }
 
-    const QString ffmpegPath = FindFfmpeg(ProgramDir());
     if (dryRun)
-        return DryRun(store, files, ffmpegPath);
+        return DryRun(session, files);
 
-    // Before anything is encoded: a pass of an earlier run that never settled may have left an
-    // earlier output hidden.
-    TSetAsideJournal::TellRestored(TSetAsideJournal::RestoreUnsettled(store));
-
-    TEncodeQueue queue(&store, ffmpegPath);
-    queue.SetJobs(jobs);
-    Run run(queue);
-    queue.addFiles(files);
-    if (!queue.Running()) // every file failed before any pass
+    TSetAsideJournal::TellRestored(session.RestoreUnsettled());
+    session.SetJobs(jobs);
+    Run run(session);
+    session.AddFiles(files);
+    if (!session.Running()) // every file failed before any pass
         return run.ExitCode();
     return QCoreApplication::exec();
 }

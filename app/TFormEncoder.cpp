@@ -27,10 +27,10 @@ constexpr int ColumnWidths[] = {25, 215, 234, 284};
 
 } // namespace
 
-TFormEncoder::TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent)
-    : TChildForm(parent), ui(std::make_unique<Ui::TFormEncoder>()),
-      FQueue(std::make_unique<TEncodeQueue>(store, ffmpegPath)),
-      FKept(std::make_unique<TKeptQueue>(store, FQueue.get())), FStore(store)
+TFormEncoder::TFormEncoder(TEncodeSession* session, QWidget* parent)
+    : TChildForm(parent), ui(std::make_unique<Ui::TFormEncoder>()), FSession(session),
+      FQueue(std::make_unique<TEncodeQueue>(session)),
+      FKept(std::make_unique<TKeptQueue>(session->Store(), session)), FStore(session->Store())
 {
     ui->setupUi(this);
     FormCreate();
@@ -38,13 +38,15 @@ TFormEncoder::TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* p
 
 TFormEncoder::~TFormEncoder()
 {
-    // The queue goes first: it ends a running ffmpeg and detaches from this window before the
-    // window's parts go.
+    // The session's jobs go with the window, after the kept queue has written them as they stand
+    // (a job being encoded is kept as one to convert) and before the window's parts go; a running
+    // ffmpeg ends with them.
     delete FRowCommands;
-    FKept.reset(); // with the rows as they stand: a row being encoded is kept as one to convert
+    FKept.reset();
     ui->StringGrid1->setModel(nullptr);
-    FQueue->SetDebugLogSink(nullptr);
     FQueue.reset();
+    FSession->SetDebugLogSink(nullptr);
+    FSession->Clear();
 }
 
 void TFormEncoder::FormCreate()
@@ -58,25 +60,28 @@ void TFormEncoder::FormCreate()
         ui->StringGrid1->setColumnWidth(column, ColumnWidths[column]);
     ui->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
-    FQueue->SetDebugLogSink(this);
-    connect(FQueue.get(), &TEncodeQueue::PassStarted, this, &TFormEncoder::EncoderStarted);
-    connect(FQueue.get(), &TEncodeQueue::PassStopped, this, &TFormEncoder::EncoderStoped);
+    FSession->SetDebugLogSink(this);
+    connect(FSession, &TEncodeSession::PassStarted, this, &TFormEncoder::EncoderStarted);
+    connect(FSession, &TEncodeSession::PassStopped, this, &TFormEncoder::EncoderStoped);
     connect(FQueue.get(), &TEncodeQueue::CurrentRowChanged, ui->StringGrid1, &QTableView::selectRow);
-    connect(FQueue.get(), &TEncodeQueue::RunFinished, this, &TFormEncoder::RunFinished);
-    FRunNotifier = new TRunNotifier(FQueue.get(), FQueue.get());
+    connect(FSession, &TEncodeSession::RunFinished, this, &TFormEncoder::RunFinished);
+    FRunNotifier = new TRunNotifier(FSession, this);
     ui->LabelJobs->setText(LoadResString(rsQueueFilesAtOnce));
     ui->SpinJobs->setToolTip(LoadResString(rsTipFilesAtOnce));
     ui->BtnPause->setToolTip(LoadResString(rsTipPause));
     ui->BtnStopEnc->setToolTip(LoadResString(rsTipCancel));
     ui->SpinJobs->setMaximum(QueueWindowState::MaxFilesAtOnce);
     ui->SpinJobs->setValue(QueueWindowState::FilesAtOnce(FStore));
-    FQueue->SetJobs(ui->SpinJobs->value());
+    FSession->SetJobs(ui->SpinJobs->value());
     connect(ui->SpinJobs, &QSpinBox::valueChanged, this, [this](int count) {
-        FQueue->SetJobs(count);
+        FSession->SetJobs(count);
         QueueWindowState::SetFilesAtOnce(FStore, count);
     });
-    connect(FQueue.get(), &QAbstractItemModel::dataChanged, this, &TFormEncoder::ShowProgress);
-    connect(FQueue.get(), &QAbstractItemModel::rowsRemoved, this, &TFormEncoder::ShowProgress);
+    // Each of these costs the same whatever the queue's length.
+    connect(FSession, &TEncodeSession::JobsAdded, this, &TFormEncoder::ShowProgress);
+    connect(FSession, &TEncodeSession::JobsRemoved, this, &TFormEncoder::ShowProgress);
+    connect(FSession, &TEncodeSession::JobStateChanged, this, &TFormEncoder::ShowProgress);
+    connect(FSession, &TEncodeSession::JobProgress, this, &TFormEncoder::ShowProgress);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
     FRowCommands = new TQueueRowCommands(
@@ -89,12 +94,12 @@ void TFormEncoder::FormCreate()
 
 TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
 {
-    return FQueue ? FQueue->Encoder() : nullptr;
+    return FSession->Encoder();
 }
 
 void TFormEncoder::addFiles(const QStringList& FileList)
 {
-    FQueue->addFiles(FileList);
+    FSession->AddFiles(FileList);
 }
 
 void TFormEncoder::EncoderStarted()
@@ -102,8 +107,8 @@ void TFormEncoder::EncoderStarted()
     ui->BtnStopEnc->setEnabled(true);
     ui->BtnPause->setEnabled(true);
     // A file that starts while the others are paused waits with them.
-    if (FQueue->PassesRunning() > 1 && FPaused) {
-        FQueue->SetPause(true);
+    if (FSession->PassesRunning() > 1 && FPaused) {
+        FSession->SetPause(true);
         return;
     }
     FPaused = false;
@@ -112,7 +117,7 @@ void TFormEncoder::EncoderStarted()
 
 void TFormEncoder::EncoderStoped()
 {
-    if (FQueue->PassesRunning() > 0)
+    if (FSession->PassesRunning() > 0)
         return;
     FPaused = false;
     ui->BtnStopEnc->setEnabled(false);
@@ -122,10 +127,10 @@ void TFormEncoder::EncoderStoped()
 
 void TFormEncoder::BtnPauseClick()
 {
-    if (!FQueue->Running())
+    if (!FSession->Running())
         return;
-    FQueue->SetPause(!FQueue->Paused());
-    FPaused = FQueue->Paused();
+    FSession->SetPause(!FSession->Paused());
+    FPaused = FSession->Paused();
     ui->BtnPause->setText(LoadResString(FPaused ? rsContinue : rsPause));
 }
 
@@ -133,27 +138,24 @@ void TFormEncoder::BtnPauseClick()
 int TFormEncoder::RowToCancel() const
 {
     const int selected = ui->StringGrid1->currentIndex().row();
-    return FQueue->EncoderOf(selected) ? selected : FQueue->CurrIndex();
+    return FQueue->EncoderOf(selected) ? selected : FSession->CurrentIndex();
 }
 
 void TFormEncoder::BtnStopEncClick()
 {
-    // The run goes on while the question is open: a Yes only cancels the file it was asked about.
-    const int row = RowToCancel();
-    TffmpegEncoder* asked = FQueue->EncoderOf(row);
-    if (!asked)
+    // The run goes on while the question is open: a Yes only cancels the pass it was asked about.
+    const TJobId id = FQueue->JobIdAt(RowToCancel());
+    TffmpegEncoder* asked = FSession->EncoderOf(id);
+    if (!asked || !Ask(rsDoCancelEncoding))
         return;
-    const QString source = FQueue->Source(row);
-    if (!Ask(rsDoCancelEncoding))
-        return;
-    if (TffmpegEncoder* encoder = FQueue->EncoderOf(row); encoder == asked && FQueue->Source(row) == source)
-        encoder->DoCancel();
+    if (FSession->EncoderOf(id) == asked)
+        FSession->Cancel(id);
 }
 
 // The whole queue under the grid and, while a run goes on, in the frame's title.
 void TFormEncoder::ShowProgress()
 {
-    const TEncodeQueue::TProgress progress = FQueue->Progress();
+    const TEncodeSession::TProgress progress = FSession->Progress();
     QString text;
     if (progress.Total > 0) {
         const QString left =
@@ -162,14 +164,19 @@ void TFormEncoder::ShowProgress()
                           {QString::number(progress.Done), QString::number(progress.Total),
                            QString::number(qint64(progress.Percent)), left});
     }
-    ui->LabelProgress->setText(text);
+    // Most progress texts of a long queue leave its line as it was: the label is laid out again
+    // only when it changes.
+    if (ui->LabelProgress->text() != text)
+        ui->LabelProgress->setText(text);
     QWidget* frame = FrameWindow();
     if (frame == this)
         return;
     if (FFrameTitle.isEmpty())
         FFrameTitle = frame->windowTitle();
-    frame->setWindowTitle(FQueue->Running() && !text.isEmpty() ? FFrameTitle + QStringLiteral(" - ") + text
-                                                               : FFrameTitle);
+    const QString title =
+        FSession->Running() && !text.isEmpty() ? FFrameTitle + QStringLiteral(" - ") + text : FFrameTitle;
+    if (frame->windowTitle() != title)
+        frame->setWindowTitle(title);
 }
 
 void TFormEncoder::RunFinished()
@@ -182,7 +189,7 @@ void TFormEncoder::RunFinished()
 
 bool TFormEncoder::CloseQuery()
 {
-    return !(FQueue->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding));
+    return !(FSession->Running() && ffmpegEncoder() && Ask(rsDoContinueEncoding));
 }
 
 void TFormEncoder::closeEvent(QCloseEvent* event)
@@ -191,7 +198,7 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FQueue->Abort(); // ffmpeg ends now, not when the window is finally freed
+    FSession->Abort(); // ffmpeg ends now, not when the window is finally freed
     if (!FFrameTitle.isEmpty())
         FrameWindow()->setWindowTitle(FFrameTitle);
     emit CloseAgreed(QPrivateSignal());

@@ -10,6 +10,7 @@
 
 class TDbFile;
 class TEncodeQueue;
+class TEncodeSession;
 class TFormEncoderLog;
 class TKeptQueue;
 class TQueueRowCommands;
@@ -20,29 +21,30 @@ namespace Ui {
 class TFormEncoder;
 }
 
-// The encode queue window: a view of the queue (TEncodeQueue) with Pause/Continue and Cancel for
-// the file being converted. It asks before it closes while a run goes on; closing it ends ffmpeg
-// at once. Files dropped on it are handed on through FilesDropped, to be added like an Open.
-// It opens the encoder's log windows beside itself, as child windows of the same frame, and so the
-// log of a failed row that its context menu shows. Its rows that are not done are kept in the
-// settings store for the next start (TKeptQueue). The end of each run is told to the desktop.
+// The encode queue window: a view of the program's encoding session (through its table model,
+// TEncodeQueue) with Pause/Continue and Cancel for the file being converted. The session outlives
+// the window; its jobs go with the window. It asks before it closes while a run goes on; closing it ends
+// ffmpeg at once. Files dropped on it are handed on through FilesDropped, to be added like an Open. It opens
+// the encoder's log windows beside itself, as child windows of the same frame, and so the log of a failed row
+// that its context menu shows. Its rows that are not done are kept in the settings store for the next start
+// (TKeptQueue). The end of each run is told to the desktop.
 class TFormEncoder final : public TChildForm, public IDebugLogSink
 {
     Q_OBJECT
 
 public:
-    // `store`: the settings store (it must outlive the window); `ffmpegPath`: the program the
-    // passes run.
-    TFormEncoder(TDbFile* store, const QString& ffmpegPath, QWidget* parent = nullptr);
+    // Shows the jobs of `session`, which must outlive the window.
+    explicit TFormEncoder(TEncodeSession* session, QWidget* parent = nullptr);
     ~TFormEncoder() override;
 
     // Appends the files as rows and starts a run when none is in progress.
     void addFiles(const QStringList& FileList);
 
+    TEncodeSession* Session() const { return FSession; }
     TEncodeQueue* Queue() const { return FQueue.get(); }
     // Tells the desktop when a run has finished.
     TRunNotifier* RunNotifier() const { return FRunNotifier; }
-    // The queue's runner; nullptr once the window has agreed to close.
+    // The session's first runner; nullptr once the window has agreed to close.
     TffmpegEncoder* ffmpegEncoder() const;
 
     // While a run goes on, asks whether to go on encoding: Yes keeps the window (false).
@@ -77,11 +79,12 @@ private:
     bool Ask(ResStringId textId);
 
     std::unique_ptr<Ui::TFormEncoder> ui;
+    TEncodeSession* FSession;
     std::unique_ptr<TEncodeQueue> FQueue;
-    std::unique_ptr<TKeptQueue> FKept; // goes before the queue
+    std::unique_ptr<TKeptQueue> FKept; // goes before the session's jobs
     QPointer<TDbFile> FStore;
     TQueueRowCommands* FRowCommands = nullptr;
-    TRunNotifier* FRunNotifier = nullptr; // owned by the queue
+    TRunNotifier* FRunNotifier = nullptr;
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

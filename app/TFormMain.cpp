@@ -11,6 +11,7 @@
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
+#include "engine/TEncodeSession.h"
 #include "engine/TKeptQueue.h"
 #include "engine/TSetAsideJournal.h"
 #include "platform/IUserPrompts.h"
@@ -39,8 +40,7 @@ TFormMain* theMainWindow = nullptr;
 
 TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()),
-      FMessageBoxes(std::make_unique<TMessageBoxNotifier>()), FOpenDialog1(std::make_unique<TOpenDialog>()),
-      FFfmpegPath(FindFfmpeg(ProgramDir()))
+      FMessageBoxes(std::make_unique<TMessageBoxNotifier>()), FOpenDialog1(std::make_unique<TOpenDialog>())
 {
     theMainWindow = this;
     ui->setupUi(this);
@@ -86,12 +86,23 @@ QMdiArea* TFormMain::MdiArea() const
 // from the current folder.
 void TFormMain::ConfigureDbF1()
 {
-    FDbF1 = new TDbFile(this);
+    // The session configures the store as the command-line front end's.
+    FSession = new TEncodeSession(FindFfmpeg(ProgramDir()), this);
+    FDbF1 = FSession->Store();
     FDbF1->setObjectName(QStringLiteral("DbF1"));
     FDbF1->SetNotifier(FMessageBoxes.get());
     FDbF1->SetFormHost(this);
-    ConfigureSettingsStore(*FDbF1); // shared with the command-line front end
     FDbF1->Loaded();
+}
+
+QString TFormMain::FfmpegPath() const
+{
+    return FSession->FfmpegPath();
+}
+
+void TFormMain::SetFfmpegPath(const QString& path)
+{
+    FSession->SetFfmpegPath(path);
 }
 
 QString TFormMain::DefaultSettingsPath()
@@ -112,9 +123,10 @@ void TFormMain::FormCreate(const QStringList& arguments)
     FFormEncoder = nullptr;
     TFormOptions::Register(*this);
     TFormPresets::Register(*this);
-    FDbF1->Load();
+    // A store that cannot be used has said why; the window goes on with it as it is.
+    FSession->LoadSettings();
     // Put back before anything is encoded, told once the frame is up.
-    const QStringList restored = TSetAsideJournal::RestoreUnsettled(*FDbF1);
+    const QStringList restored = FSession->RestoreUnsettled();
     if (!restored.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, restored] { TSetAsideJournal::TellRestored(restored, this); }, Qt::QueuedConnection);
@@ -177,6 +189,7 @@ TFormEncoder* TFormMain::FormEncoder() const
 void TFormMain::MenuOpenClick()
 {
     try {
+        StoreDefaultOptionDir(*FDbF1, 0);
         const QString sourceDir = GetOptionDir(*FDbF1, 0);
         // The setting counts only until the dialog has a folder of its own.
         // A first start on a machine without that folder begins at home rather than wherever the
@@ -211,7 +224,7 @@ void TFormMain::OpenFiles(const QStringList& files)
 void TFormMain::AddFilesToQueue(const QStringList& files)
 {
     if (!FFormEncoder) {
-        auto* form = new TFormEncoder(FDbF1, FFfmpegPath);
+        auto* form = new TFormEncoder(FSession);
         FFormEncoder = form;
         connect(form, &TFormEncoder::CloseAgreed, this, [this, form] {
             if (FFormEncoder == form)
@@ -231,7 +244,7 @@ void TFormMain::AddFilesToQueue(const QStringList& files)
 void TFormMain::MenuOptionsClick()
 {
     try {
-        if (TDbCollectionItem* options = FDbF1->CollectionByName(QStringLiteral("Options")))
+        if (TDbCollectionItem* options = FDbF1->CollectionByName(SettingsNames::OptionsCollection))
             options->FormShow(QString());
     } catch (const std::exception& e) {
         ShowException(QString::fromStdString(e.what()));

@@ -12,6 +12,7 @@
 class QMdiArea;
 class TChildForm;
 class TDbFile;
+class TEncodeSession;
 class TFormEncoder;
 class TMessageBoxNotifier;
 class TOpenDialog;
@@ -20,8 +21,8 @@ namespace Ui {
 class TFormMain;
 }
 
-// The main frame: hosts the child windows, owns the settings store DbF1 and the window class
-// registry through which the store creates a collection's window.
+// The main frame: hosts the child windows, owns the program's encoding session (with the settings
+// store DbF1) and the window class registry through which the store creates a collection's window.
 class TFormMain final : public QMainWindow, public IFormHost
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     static TFormMain* FormMain();
 
     TDbFile* DbF1() const { return FDbF1; }
+    // The jobs of the encode queue window and their runners.
+    TEncodeSession* Session() const { return FSession; }
     QMdiArea* MdiArea() const;
 
     // Places `form` as a child window of the frame (not yet shown).
@@ -68,8 +71,8 @@ public:
     TOpenDialog* OpenDialog1() const { return FOpenDialog1.get(); }
     // The ffmpeg program of the encode queue windows created from now on; by default the one below
     // the program's folder.
-    QString FfmpegPath() const { return FFfmpegPath; }
-    void SetFfmpegPath(const QString& path) { FFfmpegPath = path; }
+    QString FfmpegPath() const;
+    void SetFfmpegPath(const QString& path);
     // The platform's standard error box for a failure that ends a command.
     void ShowException(const QString& text);
 
@@ -87,9 +90,9 @@ private:
 
     std::unique_ptr<Ui::TFormMain> ui;
     std::unique_ptr<TMessageBoxNotifier> FMessageBoxes;
-    TDbFile* FDbF1 = nullptr; // owned as a child object
+    TEncodeSession* FSession = nullptr; // owned as a child object
+    TDbFile* FDbF1 = nullptr;           // the session's
     std::map<QString, FormFactory> FFormClasses;
     QPointer<TFormEncoder> FFormEncoder; // the encode queue window reference
     std::unique_ptr<TOpenDialog> FOpenDialog1;
-    QString FFfmpegPath;
 };

@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "binding/TLayerOfComps.h"
 #include "engine/PresetStore.h"
+#include "engine/SettingsStore.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -12,8 +13,6 @@
 #include "ui_TFormOptions.h"
 
 namespace {
-
-const QString optionsName = QStringLiteral("Options"); // the collection and its one record
 
 // The tree node's page.
 constexpr int PageRole = Qt::UserRole;
@@ -40,9 +39,14 @@ TFormOptions::~TFormOptions() = default;
 
 void TFormOptions::Register(TFormMain& mainForm)
 {
-    mainForm.RegisterFormClass(
-        QString::fromLatin1(staticMetaObject.className()),
-        [](TFormMain* owner) -> TChildForm* { return new TFormOptions(*owner->DbF1()); });
+    mainForm.RegisterFormClass(SettingsNames::OptionsForm, [](TFormMain* owner) -> TChildForm* {
+        return new TFormOptions(*owner->DbF1());
+    });
+}
+
+QString TFormOptions::ClassName() const
+{
+    return SettingsNames::OptionsForm;
 }
 
 void TFormOptions::FormCreate()
@@ -58,9 +62,10 @@ void TFormOptions::FormCreate()
     LayerComps = LayerCommon->AddLayer(QStringLiteral("Records"), TTempToActiveProcedure{}, stNew);
     FPage->Bind(*LayerComps);
 
-    CollData = FDbFile.SC(optionsName);
+    CollData = FDbFile.SC(SettingsNames::OptionsCollection);
     const JsonValue record =
-        CollData.Records ? CollData.Records->GetRecord(optionsName, FRecordCntr, true) : JsonValue();
+        CollData.Records ? CollData.Records->GetRecord(SettingsNames::OptionsRecord, FRecordCntr, true)
+                         : JsonValue();
     FPage->Load(*LayerComps, record);
 
     ui->PageControlOpt->setCurrentIndex(0);
@@ -102,10 +107,13 @@ bool TFormOptions::eventFilter(QObject* watched, QEvent* event)
 void TFormOptions::BitBtnSaveClick()
 {
     if (CollData.Records) {
-        TDbCollectionItem& records = *CollData.Records;
-        // Updates the record this window read, or creates it when there was none.
-        if (!records.NewOrUpdateRecord(optionsName, LayerComps->GetCompInfo(), FRecordCntr)) {
-            ShowSaveRefused(records);
+        // Updates the record this window read, or creates it when there was none. What does not
+        // succeed leaves the store as it was and the window with the user's values, so Save may be
+        // pressed again.
+        const TRecordResult saved = CollData.Records->Change(
+            SettingsNames::OptionsRecord, LayerComps->GetCompInfo(), NewOrUpdateRec, &FRecordCntr);
+        if (!saved.IsOk()) {
+            ShowSaveRefused(saved);
             return;
         }
     }
@@ -130,19 +138,18 @@ void TFormOptions::BitBtnSaveAsPresetClick()
                             FormatText(LoadResString(message), {*path}));
 }
 
-void TFormOptions::ShowSaveRefused(const TDbCollectionItem& records)
+void TFormOptions::ShowSaveRefused(const TRecordResult& saved)
 {
     IUserPrompts& prompts = IUserPrompts::Current();
-    if (!records.LastChangeFailed()) {
-        prompts.ShowMessage(this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
-                            FormatText(LoadResString(rsRecordChangedByOther), {optionsName}));
+    if (!saved.IsFailed()) {
+        prompts.ShowMessage(
+            this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+            FormatText(LoadResString(rsRecordChangedByOther), {SettingsNames::OptionsRecord}));
         return;
     }
-    // The store keeps the values in memory even when the file was not written; the counter is
-    // taken again so that a later Save from this window is not refused as a change by another.
-    records.GetRecord(optionsName, FRecordCntr, true);
+    // The message names the file itself: the reason need not say it again.
     const QString fileName = FDbFile.FileName();
-    QString reason = records.LastChangeError();
+    QString reason = saved.Reason();
     const QString namedFile = fileName + QStringLiteral(": ");
     if (reason.startsWith(namedFile))
         reason.remove(0, namedFile.size());

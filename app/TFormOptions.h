@@ -7,6 +7,7 @@
 
 class TDbCollectionItem;
 class TEncoderSettingsPage;
+class TRecordResult;
 class TDbFile;
 class TFormMain;
 class TLayerOfComps;
@@ -31,8 +32,10 @@ public:
     explicit TFormOptions(TDbFile& store, QWidget* parent = nullptr);
     ~TFormOptions() override;
 
-    // Registers this window class with the main frame's class registry, under its class name.
+    // Registers this window class with the main frame's class registry, under the name the settings
+    // store's collection "Options" gives (SettingsNames::OptionsForm), which is also its ClassName().
     static void Register(TFormMain& mainForm);
+    QString ClassName() const override;
 
     // Adds a page to the page tree; the first page added is shown.
     void AddItem(const QString& t, QWidget* TabSheet);
@@ -49,7 +52,7 @@ private:
     // there; the window stays open.
     void BitBtnSaveAsPresetClick();
     // Tells the user why Save did not write: the record was changed meanwhile, or the write failed.
-    void ShowSaveRefused(const TDbCollectionItem& records);
+    void ShowSaveRefused(const TRecordResult& saved);
     void BitBtnCancelClick();
     // Closes the window (its frame inside the main frame); closing frees it.
     void CloseWindow();

@@ -36,15 +36,11 @@ TQueueRowCommands::TQueueRowCommands(QTableView* grid, TEncodeQueue* queue, TSho
 
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, &TQueueRowCommands::MenuRequested);
-    // Any change of the rows may change what the current one allows.
+    // What the current row allows is worked out when the menu opens, when another row becomes the
+    // current one, before a key is taken as a shortcut (the Delete key) and after each command;
+    // never at a change of some row of the queue, which comes with every progress text.
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TQueueRowCommands::Update);
-    connect(queue, &QAbstractItemModel::rowsInserted, this, &TQueueRowCommands::Update);
-    connect(queue, &QAbstractItemModel::rowsRemoved, this, &TQueueRowCommands::Update);
-    connect(queue, &QAbstractItemModel::rowsMoved, this, &TQueueRowCommands::Update);
-    connect(queue, &QAbstractItemModel::dataChanged, this, &TQueueRowCommands::Update);
-    connect(queue, &TEncodeQueue::PassStarted, this, &TQueueRowCommands::Update);
-    connect(queue, &TEncodeQueue::PassStopped, this, &TQueueRowCommands::Update);
-    connect(queue, &TEncodeQueue::RunFinished, this, &TQueueRowCommands::Update);
+    grid->installEventFilter(this);
     Update();
 }
 
@@ -54,6 +50,7 @@ QAction* TQueueRowCommands::AddCommand(const char* name, ResStringId textId,
     auto* action = new QAction(LoadResString(textId), FMenu);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
+    connect(action, &QAction::triggered, this, &TQueueRowCommands::Update);
     FMenu->addAction(action);
     return action;
 }
@@ -68,8 +65,9 @@ QString TQueueRowCommands::OutputFolder(int row) const
 {
     if (row < 0 || row >= FQueue->rowCount() || FQueue->Source(row).isEmpty())
         return {};
-    const QString output =
-        FQueue->Output(row).isEmpty() ? FQueue->Setup().OutputFor(FQueue->Source(row)) : FQueue->Output(row);
+    const QString output = FQueue->Output(row).isEmpty()
+                               ? FQueue->Session()->Setup().OutputFor(FQueue->Source(row))
+                               : FQueue->Output(row);
     const QString folder = QFileInfo(output).absolutePath();
     return QDir(folder).exists() ? folder : QString();
 }
@@ -79,10 +77,7 @@ void TQueueRowCommands::Update()
     const int row = CurrentRow();
     const bool hasFile = row >= 0 && row < FQueue->rowCount() && !FQueue->Source(row).isEmpty();
     FRemove->setEnabled(FQueue->CanRemove(row));
-    bool anyDone = false;
-    for (int r = 0; r < FQueue->rowCount() && !anyDone; ++r)
-        anyDone = FQueue->State(r) == TEncodeQueue::qsDone;
-    FClearFinished->setEnabled(anyDone);
+    FClearFinished->setEnabled(FQueue->Session()->DoneCount() > 0);
     FRetry->setEnabled(FQueue->CanRetry(row));
     FMoveUp->setEnabled(FQueue->CanMove(row, -1));
     FMoveDown->setEnabled(FQueue->CanMove(row, 1));
@@ -91,6 +86,13 @@ void TQueueRowCommands::Update()
     FOpenFolder->setEnabled(hasFile);
     FCopySource->setEnabled(hasFile);
     FShowLog->setEnabled(hasFile && !FQueue->Log(row).isEmpty());
+}
+
+bool TQueueRowCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        Update();
+    return QObject::eventFilter(watched, event);
 }
 
 void TQueueRowCommands::MenuRequested(const QPoint& pos)

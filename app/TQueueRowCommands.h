@@ -25,6 +25,9 @@ public:
 
     TQueueRowCommands(QTableView* grid, TEncodeQueue* queue, TShowLog showLog);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Sets which commands the current row allows.
     void Update();

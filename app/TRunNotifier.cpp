@@ -1,24 +1,21 @@
 #include "app/TRunNotifier.h"
 
-#include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>
 
-TRunNotifier::TRunNotifier(TEncodeQueue* queue, QObject* parent) : QObject(parent), FQueue(queue)
+TRunNotifier::TRunNotifier(TEncodeSession* session, QObject* parent) : QObject(parent)
 {
-    connect(queue, &TEncodeQueue::RowFinished, this, &TRunNotifier::RowFinished);
-    connect(queue, &TEncodeQueue::RunFinished, this, &TRunNotifier::RunFinished);
-}
-
-void TRunNotifier::RowFinished(int row)
-{
-    if (FQueue->State(row) == TEncodeQueue::qsDone)
-        ++FDone;
-    else
-        ++FFailed; // cancelled rows too: they have no result either
+    connect(session, &TEncodeSession::JobFinished, this, [this](TJobId, const TJobOutcome& outcome) {
+        if (outcome.Result == TJobResult::ok)
+            ++FDone;
+        else
+            ++FFailed; // cancelled jobs too: they have no result either
+    });
+    connect(session, &TEncodeSession::RunFinished, this, &TRunNotifier::RunFinished);
 }
 
 void TRunNotifier::RunFinished()

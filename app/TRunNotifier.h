@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class TEncodeQueue;
+class TEncodeSession;
 
 // Tells the desktop how a run of the queue ended (files done and failed) through the notification
 // service on the session bus. The message is sent without waiting for an answer, so a slow service
@@ -16,18 +16,16 @@ class TRunNotifier final : public QObject
     Q_OBJECT
 
 public:
-    explicit TRunNotifier(TEncodeQueue* queue, QObject* parent = nullptr);
+    explicit TRunNotifier(TEncodeSession* session, QObject* parent = nullptr);
 
     // The bus the notifications go to; the session bus, reached at the first notification, unless
     // set.
     void SetBus(const QDBusConnection& bus) { FBus = bus; }
 
 private:
-    void RowFinished(int row);
     void RunFinished();
 
-    TEncodeQueue* FQueue;
     std::optional<QDBusConnection> FBus;
-    int FDone = 0; // rows of this run
+    int FDone = 0; // jobs of this run
     int FFailed = 0;
 };

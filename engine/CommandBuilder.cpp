@@ -266,3 +266,8 @@ QString FfmpegProgramPath(const QString& programDir, const PlatformValues& platf
 {
     return IncludeTrailingSeparator(programDir, platform) + platform.ffmpegRelativePath;
 }
+
+QString FullCommandLine(const QString& ffmpegPath, const QString& args)
+{
+    return u'"' + EscapeQuotedArgument(ffmpegPath) + QStringLiteral("\" ") + args;
+}

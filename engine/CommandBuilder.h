@@ -56,6 +56,10 @@ QString VolumeDetectArgs(const QString& source, const PlatformValues& platform =
 QString BuildFileCommand(const QString& commandTemplate, const QString& source, double maxVolume,
                          const QString& output);
 
+// The whole command line of a pass as the runner starts it: the quoted program path, a blank and
+// the arguments. Both the run and its dry run take their lines from here.
+QString FullCommandLine(const QString& ffmpegPath, const QString& args);
+
 // The ffmpeg program below `programDir` (the folder of the running program).
 QString FfmpegProgramPath(const QString& programDir,
                           const PlatformValues& platform = PlatformValues::current());

@@ -22,7 +22,8 @@ int FilesAtOnce(TDbFile* store)
     if (!store)
         return 1;
     try {
-        const JsonValue record = store->CollectionByName(QStringLiteral("Options"))->GetRecord(RecordId);
+        const JsonValue record =
+            store->CollectionByName(SettingsNames::OptionsCollection)->GetRecord(RecordId);
         const qint64 count = record.isObject() ? record.member(FilesAtOnceKey).asInt() : 0;
         return int(std::clamp<qint64>(count, 1, MaxFilesAtOnce));
     } catch (const std::exception&) {
@@ -32,7 +33,7 @@ int FilesAtOnce(TDbFile* store)
 
 void SetFilesAtOnce(TDbFile* store, int count)
 {
-    TDbCollectionItem* options = WritableCollection(store, QStringLiteral("Options"));
+    TDbCollectionItem* options = WritableCollection(store, SettingsNames::OptionsCollection);
     if (!options)
         return; // not kept: the window goes on with the count for this session
     JsonValue record = JsonValue::makeObject();

@@ -2,6 +2,7 @@
 
 #include "engine/OptionDefaults.h"
 #include "engine/PathText.h"
+#include "engine/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-const QString OptionsCollection = QStringLiteral("Options");
-const QString OptionsRecord = QStringLiteral("Options");
+using SettingsNames::OptionsCollection;
+using SettingsNames::OptionsRecord;
 
 // The collection named `name`, or null: the store raises for a name it does not define.
 TDbCollectionItem* findCollection(const TDbFile& store, const QString& name)
@@ -22,24 +23,30 @@ TDbCollectionItem* findCollection(const TDbFile& store, const QString& name)
     }
 }
 
-// Record `id` of collection `name`, or none when the collection, the record or the read is missing.
-JsonValue readRecord(const TDbFile& store, const QString& name, const QString& id)
+// Record `id` of collection `name` into `record`; NotFound also when there is no such collection.
+TRecordResult readRecord(const TDbFile& store, const QString& name, const QString& id, JsonValue& record)
 {
     const TDbCollectionItem* collection = findCollection(store, name);
     if (!collection)
-        return {};
-    try {
-        return collection->GetRecord(id);
-    } catch (const std::exception&) {
-        return {};
-    }
+        return TRecordResult::NotFound();
+    return collection->Read(id, record);
 }
 
 } // namespace
 
+TRecordResult ReadSettingsRecord(const TDbFile& store, JsonValue* record)
+{
+    JsonValue read;
+    const TRecordResult result = readRecord(store, OptionsCollection, OptionsRecord, read);
+    if (record)
+        *record = read;
+    return result;
+}
+
 JsonValue ReadOptions(const TDbFile& store)
 {
-    JsonValue settings = readRecord(store, OptionsCollection, OptionsRecord);
+    JsonValue settings;
+    readRecord(store, OptionsCollection, OptionsRecord, settings);
     // The store hands out copies, so the defaults filled in below never reach it.
     if (!settings.isObject())
         settings = JsonValue::makeObject();
@@ -47,25 +54,45 @@ JsonValue ReadOptions(const TDbFile& store)
     return settings;
 }
 
-QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform)
+namespace {
+
+QString folderKey(int kind)
 {
-    const bool source = kind == 0;
-    const QString folder = ReadOptionText(
-        store, source ? platform.defaultSourceDir : platform.defaultOutputDir, OptionsCollection,
-        source ? QStringLiteral("WinVideoDir") : QStringLiteral("OutputDir"), OptionsRecord);
+    return kind == 0 ? QStringLiteral("WinVideoDir") : QStringLiteral("OutputDir");
+}
+
+QString defaultFolder(int kind, const PlatformValues& platform)
+{
+    return kind == 0 ? platform.defaultSourceDir : platform.defaultOutputDir;
+}
+
+} // namespace
+
+QString GetOptionDir(const TDbFile& store, int kind, const PlatformValues& platform)
+{
+    const QString folder = ReadOptionText(store, defaultFolder(kind, platform), OptionsCollection,
+                                          folderKey(kind), OptionsRecord);
     return ExpandSettingsPath(store, folder, platform);
 }
 
-QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
+void StoreDefaultOptionDir(TDbFile& store, int kind, const PlatformValues& platform)
+{
+    JsonValue record;
+    const TRecordResult read = readRecord(store, OptionsCollection, OptionsRecord, record);
+    // A record written by the other folder's default lacks this member: it gets the default too,
+    // not an empty folder. A record that could not be read may well hold it: nothing is written
+    // over it.
+    if (!record.hasMember(folderKey(kind)) && !read.IsFailed())
+        WriteOptionText(store, defaultFolder(kind, platform), OptionsCollection, folderKey(kind),
+                        OptionsRecord);
+}
+
+QString ReadOptionText(const TDbFile& store, const QString& defaultValue, const QString& collection,
                        const QString& key, const QString& id)
 {
-    const JsonValue record = readRecord(store, collection, id);
-    // A record written by the other folder reader lacks this member: it gets the default too, not
-    // an empty folder.
-    if (record.hasMember(key))
-        return record.member(key).asString();
-    WriteOptionText(store, defaultValue, collection, key, id);
-    return defaultValue;
+    JsonValue record;
+    readRecord(store, collection, id, record);
+    return record.hasMember(key) ? record.member(key).asString() : defaultValue;
 }
 
 void WriteOptionText(TDbFile& store, const QString& value, const QString& collection, const QString& key,
@@ -75,7 +102,9 @@ void WriteOptionText(TDbFile& store, const QString& value, const QString& collec
     if (!item)
         return;
     try {
-        JsonValue record = item->GetRecord(id);
+        JsonValue record;
+        if (item->Read(id, record).IsFailed())
+            return; // whatever is stored stays; a new record would stand beside it
         if (record.isObject()) {
             record.setMember(key, JsonValue::makeString(value));
             item->UpdateRecord(id, record);

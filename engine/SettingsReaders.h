@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PlatformValues.h"
+#include "recordstore/TRecordResult.h"
 #include "json/JsonValue.h"
 
 #include <QString>
@@ -10,6 +11,11 @@ class TDbFile;
 // Readers of the settings record, the record "Options" of the collection "Options" of the
 // program's store. They run on the user-interface thread, like the store.
 
+// The settings record as stored, into `record` when given: Ok, NotFound (no collection or no
+// record), or Failed when the store could not read it (a MongoDB server that failed the read), which
+// a caller must not take for "no settings".
+TRecordResult ReadSettingsRecord(const TDbFile& store, JsonValue* record = nullptr);
+
 // A copy of the settings record with the encoder's defaults filled in (FillOptionDefaults). A store
 // without the collection or the record, or with a record that is not an object, gives the defaults
 // alone. Never changes the store.
@@ -17,16 +23,25 @@ JsonValue ReadOptions(const TDbFile& store);
 
 // The folder setting of `kind`, with the settings-folder prefix expanded: kind 0 is the folder
 // the Open dialog starts in ("WinVideoDir"), kind 1 the output folder ("OutputDir"). A record or
-// member that is missing gives the platform's default folder, which is then stored.
-QString GetOptionDir(TDbFile& store, int kind, const PlatformValues& platform = PlatformValues::current());
+// member that is missing gives the platform's default folder. Never changes the store.
+QString GetOptionDir(const TDbFile& store, int kind,
+                     const PlatformValues& platform = PlatformValues::current());
 
-// The text of member `key` of record `id` of `collection`. When the collection, the record or the
-// member is missing, `defaultValue` is returned and written with WriteOptionText.
-QString ReadOptionText(TDbFile& store, const QString& defaultValue, const QString& collection,
+// Writes the platform's default folder of `kind` (see GetOptionDir) into the settings record when
+// the record or its member is missing, so that the user finds it there; a stored value, the empty
+// text included, stays, and nothing is written when the record could not be read. A failure is
+// swallowed, as WriteOptionText's.
+void StoreDefaultOptionDir(TDbFile& store, int kind,
+                           const PlatformValues& platform = PlatformValues::current());
+
+// The text of member `key` of record `id` of `collection`; `defaultValue` when the collection, the
+// record or the member is missing. Never changes the store.
+QString ReadOptionText(const TDbFile& store, const QString& defaultValue, const QString& collection,
                        const QString& key, const QString& id);
 
 // Sets member `key` of record `id` of `collection` to `value`, creating the record when there is
-// none; the store writes its file. A failure is swallowed: the value then simply is not stored.
+// none; the store writes its file. A failure is swallowed: the value then simply is not stored, and
+// a record that could not be read is left alone.
 void WriteOptionText(TDbFile& store, const QString& value, const QString& collection, const QString& key,
                      const QString& id);
 

@@ -23,10 +23,12 @@ void ConfigureSettingsStore(TDbFile& store)
     store.SetDBVersion(QStringLiteral("0.0.0.0"));
     store.SetLoadedDBVersion(QStringLiteral("1.0.0.0"));
     TDbCollectionItem* options = store.Collections()->Add();
-    options->SetName(QStringLiteral("Options"));
-    options->SetFormClassName(QStringLiteral("TFormOptions"));
+    options->SetName(SettingsNames::OptionsCollection);
+    options->SetFormClassName(SettingsNames::OptionsForm);
+    // The settings record is an object; anything else there is damage, not "no settings".
+    options->SetRecordsAreObjects(true);
     // The queue window's rows between starts (TKeptQueue); no window shows it.
-    store.Collections()->Add()->SetName(QStringLiteral("Queue"));
+    store.Collections()->Add()->SetName(SettingsNames::QueueCollection);
     // Named presets of the encoding settings, and the tree of their folders (PresetStore).
     TDbCollectionItem* presets = store.Collections()->Add();
     presets->SetName(QStringLiteral("Presets"));

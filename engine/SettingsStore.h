@@ -7,6 +7,16 @@ class TDbFile;
 
 // The program's settings database, as the window program and the command-line front end both use it.
 
+// The names its parts are known by, declared once: the store, its readers and the window registry
+// all compare these, so that a rename of a class or a text cannot leave one of them behind.
+namespace SettingsNames {
+inline const QString OptionsCollection = QStringLiteral("Options");
+inline const QString OptionsRecord = QStringLiteral("Options"); // the settings record
+inline const QString QueueCollection = QStringLiteral("Queue");
+// The options window, as the main window's class registry and the collection "Options" name it.
+inline const QString OptionsForm = QStringLiteral("TFormOptions");
+} // namespace SettingsNames
+
 // Gives `store` the stored properties of the settings store: the collection "Options" (shown by the
 // window class "TFormOptions"), the collection "Queue", the presets ("Presets", shown by "TFormPresets",
 // with their folders in "Trees"), the versions, the MongoDB name and host, and the

@@ -1,486 +1,168 @@
 #include "engine/TEncodeQueue.h"
 
-#include "engine/CommandBuilder.h"
 #include "engine/StatusMarkers.h"
-#include "engine/TffmpegEncoder.h"
-#include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
-#include "recordstore/TDbFile.h"
 
-#include <QDir>
-#include <QThread>
-
-#include <algorithm>
-
-TEncodeQueue::TEncodeQueue(TDbFile* store, const QString& ffmpegPath, QObject* parent)
-    : QAbstractTableModel(parent), FStore(store), FFfmpegPath(ffmpegPath),
-      FRows(1), // the empty row that the first file fills
-      FJournal(store)
+TEncodeQueue::TEncodeQueue(TEncodeSession* session, QObject* parent)
+    : QAbstractTableModel(parent), FSession(session)
 {
-    FreeJob();
-}
-
-TEncodeQueue::~TEncodeQueue()
-{
-    Abort();
-}
-
-void TEncodeQueue::MakeEncoder(Job& job)
-{
-    job.Encoder = std::make_unique<TffmpegEncoder>(FFfmpegPath);
-    TffmpegEncoder* encoder = job.Encoder.get();
-    encoder->SetDebugLogSink(FDebugSink);
-    encoder->SetDebug(FSetup.Debug);
-    connect(encoder, &TExtenalAppExecute::OnMsgEvent, this, [this, &job](const QString& msg) {
-        if (job.Row < 0 || job.Row >= int(FRows.size()))
-            return;
-        if (job.Encoder->SourceDuration() > 0)
-            FRows[job.Row].Duration = job.Encoder->SourceDuration();
-        SetStatus(job.Row, msg);
+    connect(session, &TEncodeSession::JobsAboutToBeAdded, this, &TEncodeQueue::AboutToBeAdded);
+    connect(session, &TEncodeSession::JobsAdded, this, &TEncodeQueue::Added);
+    connect(session, &TEncodeSession::JobsAboutToBeRemoved, this, &TEncodeQueue::AboutToBeRemoved);
+    connect(session, &TEncodeSession::JobsRemoved, this, &TEncodeQueue::Removed);
+    connect(session, &TEncodeSession::JobAboutToMove, this,
+            [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
+    connect(session, &TEncodeSession::JobMoved, this, [this] { endMoveRows(); });
+    connect(session, &TEncodeSession::JobStarted, this,
+            [this](TJobId id) { emit CurrentRowChanged(RowOf(id), QPrivateSignal()); });
+    connect(session, &TEncodeSession::JobStateChanged, this,
+            [this](TJobId id) { CellsChanged(id, ColStatus, ColStatus); });
+    connect(session, &TEncodeSession::JobProgress, this,
+            [this](TJobId id) { CellsChanged(id, ColStatus, ColStatus); });
+    connect(session, &TEncodeSession::JobFinished, this, [this](TJobId id) {
+        CellsChanged(id, ColOutput, ColStatus);
+        emit RowFinished(RowOf(id), QPrivateSignal());
     });
-    connect(encoder, &TExtenalAppExecute::OnStartEvent, this, [this] { emit PassStarted(QPrivateSignal()); });
-    connect(encoder, &TExtenalAppExecute::OnStopEvent, this,
-            [this, &job](TExtenalAppExecuteResult result, const QString& errorMsg) {
-                PassEnded(job, result, errorMsg);
-            });
 }
 
-// A job with no row among the first Jobs(), made (or given a new runner) when needed; nullptr when
-// all of them are busy.
-TEncodeQueue::Job* TEncodeQueue::FreeJob()
+// --- Rows and jobs ---
+
+const TEncodeJob* TEncodeQueue::JobOfRow(int row) const
 {
-    for (int i = 0; i < FJobCount; ++i) {
-        if (i == int(FJobs.size())) {
-            FJobs.push_back(std::make_unique<Job>());
-            FJobs.back()->SetAside.SetJournal(&FJournal);
-        }
-        Job& job = *FJobs[i];
-        if (job.Row >= 0)
-            continue;
-        if (!job.Encoder) // ended by Abort()
-            MakeEncoder(job);
-        return &job;
-    }
-    return nullptr;
+    return FSession && row >= 0 && row < FSession->Count() ? &FSession->JobAt(row) : nullptr;
 }
 
-void TEncodeQueue::SetJobs(int jobs)
+TJobId TEncodeQueue::JobIdAt(int row) const
 {
-    FJobCount = qMax(1, jobs);
-    if (Running())
-        ProcessRows();
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? job->Id : 0;
 }
 
-int TEncodeQueue::AutoJobs()
+int TEncodeQueue::RowOf(TJobId id) const
 {
-    return qMax(1, QThread::idealThreadCount() / 4);
+    return FSession ? FSession->IndexOf(id) : -1;
 }
 
-void TEncodeQueue::SetDebugLogSink(IDebugLogSink* sink)
+void TEncodeQueue::CellsChanged(TJobId id, Column first, Column last)
 {
-    FDebugSink = sink;
-    for (const auto& job : FJobs) {
-        if (job->Encoder)
-            job->Encoder->SetDebugLogSink(sink);
-    }
+    const int row = RowOf(id);
+    if (row >= 0)
+        emit dataChanged(index(row, first), index(row, last));
 }
 
-bool TEncodeQueue::Running() const
+// A set added to an empty session fills the empty row first; the rest is one insertion.
+void TEncodeQueue::AboutToBeAdded(int first, int count)
 {
-    return std::any_of(FJobs.begin(), FJobs.end(), [](const auto& job) { return job->Row >= 0; });
+    FEmptyRowChanges = first == 0;
+    const int from = FEmptyRowChanges ? 1 : first;
+    FRowsPending = first + count - 1 >= from;
+    if (FRowsPending)
+        beginInsertRows({}, from, first + count - 1);
 }
 
-QList<int> TEncodeQueue::RunningRows() const
+void TEncodeQueue::Added(int first, int count)
 {
-    QList<int> rows;
-    for (const auto& job : FJobs) {
-        if (job->Row >= 0)
-            rows << job->Row;
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    if (FRowsPending)
+        endInsertRows();
+    if (FEmptyRowChanges)
+        emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
+    FRowsPending = FEmptyRowChanges = false;
+    Q_UNUSED(first);
+    Q_UNUSED(count);
 }
 
-int TEncodeQueue::CurrIndex() const
+// The last jobs going leave the empty row.
+void TEncodeQueue::AboutToBeRemoved(int first, int count)
 {
-    const QList<int> rows = RunningRows();
-    return rows.isEmpty() ? FCurrIndex : rows.first();
+    FEmptyRowChanges = first == 0 && count == FSession->Count();
+    const int from = FEmptyRowChanges ? 1 : first;
+    FRowsPending = first + count - 1 >= from;
+    if (FRowsPending)
+        beginRemoveRows({}, from, first + count - 1);
 }
 
-TEncodeQueue::RunState TEncodeQueue::QueueState() const
+void TEncodeQueue::Removed(int first, int count)
 {
-    bool any = false;
-    for (const auto& job : FJobs) {
-        if (job->Row >= 0 && !job->Measuring)
-            return RunState::encoding;
-        any = any || job->Row >= 0;
-    }
-    return any ? RunState::measuring : FState;
+    Added(first, count);
 }
 
-int TEncodeQueue::PassesRunning() const
+int TEncodeQueue::Number(int row) const
 {
-    return int(std::count_if(FJobs.begin(), FJobs.end(),
-                             [](const auto& job) { return job->Encoder && job->Encoder->IsRunning(); }));
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? job->Number : 0;
 }
 
-TffmpegEncoder* TEncodeQueue::Encoder() const
+QString TEncodeQueue::Source(int row) const
 {
-    return FJobs.empty() ? nullptr : FJobs.front()->Encoder.get();
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? job->Source : QString();
+}
+
+QString TEncodeQueue::Output(int row) const
+{
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? job->Output : QString();
+}
+
+QString TEncodeQueue::Status(int row) const
+{
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? StatusText(*job) : QString();
+}
+
+TEncodeQueue::RowState TEncodeQueue::State(int row) const
+{
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? RowStateOf(job->State) : qsWaiting;
+}
+
+bool TEncodeQueue::NameLost(int row) const
+{
+    const TEncodeJob* job = JobOfRow(row);
+    return job && job->NameLost;
+}
+
+QString TEncodeQueue::Log(int row) const
+{
+    const TEncodeJob* job = JobOfRow(row);
+    return job ? job->Outcome.FfmpegOutput : QString();
 }
 
 TffmpegEncoder* TEncodeQueue::EncoderOf(int row) const
 {
-    for (const auto& job : FJobs) {
-        if (row >= 0 && job->Row == row)
-            return job->Encoder.get();
-    }
-    return nullptr;
+    const TJobId id = JobIdAt(row);
+    return id ? FSession->EncoderOf(id) : nullptr;
 }
 
-void TEncodeQueue::SetPause(bool on)
-{
-    if (on && !FPausedSince.isValid() && Running())
-        FPausedSince.start();
-    if (!on && FPausedSince.isValid()) {
-        FPausedMs += FPausedSince.elapsed();
-        FPausedSince.invalidate();
-    }
-    for (const auto& job : FJobs) {
-        if (job->Encoder)
-            job->Encoder->SetPause(on); // ignored by a runner with no ffmpeg
-    }
-}
-
-bool TEncodeQueue::Paused() const
-{
-    return std::any_of(FJobs.begin(), FJobs.end(),
-                       [](const auto& job) { return job->Encoder && job->Encoder->Pause(); });
-}
-
-void TEncodeQueue::Abort()
-{
-    const bool running = Running();
-    const QList<int> rows = RunningRows();
-    for (const auto& job : FJobs) {
-        job->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
-        job->SetAside.Restore();
-        // The row the abort ended has no result yet: the next run takes it first.
-        if (job->Row >= 0 && job->Row < int(FRows.size()))
-            FRows[job->Row].State = qsWaiting;
-        job->Row = -1;
-    }
-    if (running) {
-        FCurrIndex = rows.first();
-        FState = RunState::aborted;
-    } else if (FState != RunState::idle) {
-        FState = RunState::aborted;
-    }
-}
-
-void TEncodeQueue::addFiles(const QStringList& FileList)
-{
-    if (FileList.isEmpty())
-        return;
-    for (qsizetype i = 0; i < FileList.size(); ++i) {
-        if (!FRows.back().Source.isEmpty()) {
-            const int row = int(FRows.size());
-            beginInsertRows({}, row, row);
-            FRows.emplace_back();
-            endInsertRows();
-        }
-        Row& last = FRows.back();
-        last.Number = int(i) + 1;
-        last.Source = FileList.at(i);
-        last.NameLost = last.Source.contains(QChar(0));
-        last.Source.remove(QChar(0));
-        const int row = int(FRows.size()) - 1;
-        emit dataChanged(index(row, ColNumber), index(row, ColSource));
-    }
-    // A run in progress finds the new rows by itself.
-    if (!Running())
-        EncodeFiles();
-}
-
-void TEncodeQueue::EncodeFiles()
-{
-    if (!FStore)
-        return;
-    FSetup = TEncodeRunSetup::Read(*FStore);
-    for (const auto& job : FJobs) {
-        if (job->Encoder)
-            job->Encoder->SetDebug(FSetup.Debug);
-    }
-    // A folder that cannot be made is not reported here: the passes then fail.
-    QDir().mkpath(FSetup.OutputDir);
-    FState = RunState::encoding;
-    FWorkAtRunStart = WorkDone();
-    FRunTimer.start();
-    FPausedMs = 0;
-    FPausedSince.invalidate();
-    ProcessRows();
-}
-
-// Gives every free job the topmost waiting row, passing over rows that fail before any pass; ends
-// the run when no row is left and no job runs.
-void TEncodeQueue::ProcessRows()
-{
-    if (FState != RunState::encoding)
-        return; // no run: an abort ended it
-    for (Job* job = FreeJob(); job; job = FreeJob()) {
-        const int row = NextWaitingRow();
-        if (row < 0)
-            break;
-        StartRow(*job, row);
-    }
-    if (Running())
-        return;
-    FCurrIndex = int(FRows.size());
-    FState = RunState::idle;
-    emit RunFinished(QPrivateSignal());
-}
-
-void TEncodeQueue::StartRow(Job& job, int row)
-{
-    job.Row = row;
-    job.Measuring = false;
-    job.Gain = 0;
-    emit CurrentRowChanged(row, QPrivateSignal());
-    const QString source = FRows[row].Source;
-    job.Output = FSetup.OutputFor(source);
-    if (FRows[row].NameLost || !FileNameSurvivesText(source)) {
-        EndRow(job, qsError, MarkerError + LoadResString(rsSourceNameNotText));
-        return;
-    }
-    // ffmpeg opens its output before it reads its input: the source would be destroyed.
-    if (OutputWouldReplaceSource(source, job.Output)) {
-        EndRow(job, qsError, MarkerError + LoadResString(rsOutputWouldReplaceSource));
-        return;
-    }
-    if (!FSetup.NormalizeAudio) {
-        StartEncodingPass(job);
-        return;
-    }
-    FRows[row].State = qsMeasuring;
-    job.Measuring = true;
-    if (job.Encoder->DoEncode(FSetup.MeasuringArgs(source), true))
-        return;
-    EndRow(job, qsError, MarkerError + LoadResString(rsEncodeFailed));
-}
-
-void TEncodeQueue::StartEncodingPass(Job& job)
-{
-    const int row = job.Row;
-    const QString source = FRows[row].Source;
-    job.SetAside.SetAside(job.Output);
-    FRows[row].State = qsEncoding;
-    job.Measuring = false;
-    if (job.Encoder->DoEncode(FSetup.EncodingArgs(source, job.Gain, job.Output), false,
-                              FSetup.CheckFor(job.Output)))
-        return;
-    job.SetAside.Restore();
-    EndRow(job, qsError, MarkerError + LoadResString(rsEncodeFailed));
-}
-
-void TEncodeQueue::PassEnded(Job& job, TExtenalAppExecuteResult result, const QString& errorMsg)
-{
-    emit PassStopped(QPrivateSignal());
-    const int row = job.Row;
-    if (row < 0 || row >= int(FRows.size()))
-        return;
-    if (job.Measuring) {
-        if (result != E_ok) {
-            FRows[row].Log = job.Encoder->PassOutput();
-            EndRow(job, qsError, MarkerError + errorMsg); // no encoding pass for this file
-            ProcessRows();
-            return;
-        }
-        if (job.Encoder->MaxVolume() != TffmpegEncoder::NotMeasured)
-            job.Gain = job.Encoder->MaxVolume();
-        StartEncodingPass(job);
-        if (job.Row < 0)
-            ProcessRows();
-        return;
-    }
-    if (result == E_ok) {
-        job.SetAside.Commit();
-        FRows[row].Output = job.Output;
-        emit dataChanged(index(row, ColOutput), index(row, ColOutput));
-        EndRow(job, qsDone, MarkerDone + LoadResString(rsDone));
-    } else {
-        job.SetAside.Restore();
-        FRows[row].Log = job.Encoder->PassOutput();
-        EndRow(job, qsError, MarkerError + errorMsg);
-    }
-    ProcessRows();
-}
-
-void TEncodeQueue::EndRow(Job& job, RowState state, const QString& status)
-{
-    const int row = job.Row;
-    job.Row = -1;
-    job.Measuring = false;
-    FinishRow(row, state, status);
-}
-
-// The mean of the durations ffmpeg has shown; 1 while none is known.
-double TEncodeQueue::MeanDuration() const
-{
-    double known = 0;
-    int counted = 0;
-    for (const Row& row : FRows) {
-        if (row.Duration > 0) {
-            known += row.Duration;
-            ++counted;
-        }
-    }
-    const double mean = counted > 0 ? known / counted : 1;
-    return mean;
-}
-
-// Work in file-seconds per pass.
-double TEncodeQueue::TotalWork() const
-{
-    const double mean = MeanDuration();
-    const int passes = FSetup.NormalizeAudio ? 2 : 1;
-    double total = 0;
-    for (const Row& row : FRows) {
-        if (!row.Source.isEmpty())
-            total += (row.Duration > 0 ? row.Duration : mean) * passes;
-    }
-    return total;
-}
-
-double TEncodeQueue::WorkDone() const
-{
-    const double mean = MeanDuration();
-    const int passes = FSetup.NormalizeAudio ? 2 : 1;
-    double done = 0;
-    for (int r = 0; r < int(FRows.size()); ++r) {
-        const Row& row = FRows[r];
-        const double weight = row.Duration > 0 ? row.Duration : mean;
-        if (row.State == qsDone || row.State == qsError) {
-            done += weight * passes;
-            continue;
-        }
-        for (const auto& job : FJobs) {
-            if (job->Row != r || !job->Encoder)
-                continue;
-            const int before = job->Measuring ? 0 : passes - 1; // passes already over
-            done += weight * (before + job->Encoder->PassFraction());
-        }
-    }
-    return done;
-}
-
-qint64 TEncodeQueue::ActiveMs() const
-{
-    if (!FRunTimer.isValid())
-        return 0;
-    return FRunTimer.elapsed() - FPausedMs - (FPausedSince.isValid() ? FPausedSince.elapsed() : 0);
-}
-
-TEncodeQueue::TProgress TEncodeQueue::Progress() const
-{
-    TProgress progress;
-    for (const Row& row : FRows) {
-        if (row.Source.isEmpty())
-            continue;
-        ++progress.Total;
-        if (row.State == qsDone || row.State == qsError)
-            ++progress.Done;
-    }
-    const double total = TotalWork();
-    const double done = WorkDone();
-    progress.Percent = total > 0 ? qBound(0.0, 100.0 * done / total, 100.0) : 0;
-    if (progress.Done == progress.Total && progress.Total > 0) {
-        progress.Percent = 100;
-        progress.RemainingSeconds = 0;
-        return progress;
-    }
-    const double doneThisRun = done - FWorkAtRunStart;
-    const qint64 active = ActiveMs();
-    if (Running() && doneThisRun > 0 && active > 0)
-        progress.RemainingSeconds = qint64((total - done) / (doneThisRun / active) / 1000.0);
-    return progress;
-}
-
-bool TEncodeQueue::ValidRow(int row) const
-{
-    return row >= 0 && row < int(FRows.size()) && !FRows[row].Source.isEmpty();
-}
-
-bool TEncodeQueue::IsRunningRow(int row) const
-{
-    return row >= 0 && EncoderOf(row) != nullptr;
-}
-
-// The topmost waiting row whose output no running row writes.
-int TEncodeQueue::NextWaitingRow() const
-{
-    for (int row = 0; row < int(FRows.size()); ++row) {
-        if (FRows[row].State != qsWaiting || FRows[row].Source.isEmpty())
-            continue;
-        const QString output = FSetup.OutputFor(FRows[row].Source);
-        if (std::none_of(FJobs.begin(), FJobs.end(),
-                         [&](const auto& job) { return job->Row >= 0 && job->Output == output; }))
-            return row;
-    }
-    return -1;
-}
+// --- Commands ---
 
 bool TEncodeQueue::CanRemove(int row) const
 {
-    return ValidRow(row) && !IsRunningRow(row);
+    const TJobId id = JobIdAt(row);
+    return id && FSession->CanRemove(id);
 }
 
 bool TEncodeQueue::RemoveRow(int row)
 {
-    if (!CanRemove(row))
-        return false;
-    if (FRows.size() == 1) {
-        FRows[0] = Row(); // back to the empty row the next file fills
-        emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
-    } else {
-        beginRemoveRows({}, row, row);
-        FRows.erase(FRows.begin() + row);
-        endRemoveRows();
-    }
-    if (row < FCurrIndex)
-        --FCurrIndex;
-    for (const auto& job : FJobs) {
-        if (job->Row > row)
-            --job->Row;
-    }
-    return true;
+    const TJobId id = JobIdAt(row);
+    return id && FSession->Remove(id);
 }
 
 int TEncodeQueue::ClearFinished()
 {
-    int removed = 0;
-    for (int row = int(FRows.size()) - 1; row >= 0; --row) {
-        if (FRows[row].State == qsDone && RemoveRow(row))
-            ++removed;
-    }
-    return removed;
+    return FSession ? FSession->ClearFinished() : 0;
 }
 
 bool TEncodeQueue::CanRetry(int row) const
 {
-    return ValidRow(row) && FRows[row].State == qsError && !IsRunningRow(row);
+    const TJobId id = JobIdAt(row);
+    return id && FSession->CanRetry(id);
 }
 
 bool TEncodeQueue::Retry(int row)
 {
-    if (!CanRetry(row))
-        return false;
-    Row& r = FRows[row];
-    r.State = qsWaiting;
-    r.Log.clear();
-    SetStatus(row, QString());
-    if (!Running())
-        EncodeFiles();
-    return true;
+    const TJobId id = JobIdAt(row);
+    return id && FSession->Retry(id);
 }
 
 bool TEncodeQueue::CanMove(int row, int delta) const
@@ -495,45 +177,21 @@ bool TEncodeQueue::MoveRow(int row, int delta)
 
 bool TEncodeQueue::CanMoveTo(int row, int to) const
 {
-    if (row == to || !ValidRow(row) || !ValidRow(to) || FRows[row].State != qsWaiting)
-        return false;
-    for (int between = qMin(row, to); between <= qMax(row, to); ++between) {
-        if (IsRunningRow(between))
-            return false;
-    }
-    return true;
+    const TJobId id = JobIdAt(row);
+    return id && FSession->CanMoveTo(id, to);
 }
 
 bool TEncodeQueue::MoveRowTo(int row, int to)
 {
-    if (!CanMoveTo(row, to))
-        return false;
-    // No job's row lies in the range, so the jobs keep theirs.
-    beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
-    if (to > row)
-        std::rotate(FRows.begin() + row, FRows.begin() + row + 1, FRows.begin() + to + 1);
-    else
-        std::rotate(FRows.begin() + to, FRows.begin() + row, FRows.begin() + row + 1);
-    endMoveRows();
-    return true;
+    const TJobId id = JobIdAt(row);
+    return id && FSession->MoveTo(id, to);
 }
 
-void TEncodeQueue::FinishRow(int row, RowState state, const QString& status)
-{
-    FRows[row].State = state;
-    SetStatus(row, status);
-    emit RowFinished(row, QPrivateSignal());
-}
-
-void TEncodeQueue::SetStatus(int row, const QString& status)
-{
-    FRows[row].Status = status;
-    emit dataChanged(index(row, ColStatus), index(row, ColStatus));
-}
+// --- The table ---
 
 int TEncodeQueue::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(FRows.size());
+    return parent.isValid() ? 0 : qMax(1, FSession ? FSession->Count() : 0);
 }
 
 int TEncodeQueue::columnCount(const QModelIndex& parent) const
@@ -543,29 +201,31 @@ int TEncodeQueue::columnCount(const QModelIndex& parent) const
 
 QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(FRows.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = FRows[index.row()];
+    const TEncodeJob* job = JobOfRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        if (!job)
+            return QString();
         switch (index.column()) {
         case ColNumber:
-            return row.Number > 0 ? QString::number(row.Number) : QString();
+            return QString::number(job->Number);
         case ColSource:
-            return row.Source;
+            return job->Source;
         case ColOutput:
-            return row.Output;
+            return job->Output;
         case ColStatus:
-            return StatusWithoutMarker(row.Status);
+            return StatusWithoutMarker(StatusText(*job));
         }
         return {};
     case Qt::ToolTipRole:
         // The whole text of a cell too narrow for it; a number is never cut.
         return index.column() == ColNumber ? QVariant() : data(index, Qt::DisplayRole);
     case StatusTextRole:
-        return row.Status;
+        return job ? StatusText(*job) : QString();
     case RowStateRole:
-        return int(row.State);
+        return int(job ? RowStateOf(job->State) : qsWaiting);
     }
     return {};
 }
@@ -577,6 +237,43 @@ QVariant TEncodeQueue::headerData(int section, Qt::Orientation orientation, int 
     static constexpr ResStringId Captions[ColumnCount] = {rsColNumber, rsColSourceFile, rsColEncodedFile,
                                                           rsColStatus};
     return LoadResString(Captions[section]);
+}
+
+// --- Status texts ---
+
+QString TEncodeQueue::StatusText(const TEncodeJob& job)
+{
+    switch (job.State) {
+    case TJobState::done:
+        return MarkerDone + LoadResString(rsDone);
+    case TJobState::failed:
+    case TJobState::cancelled:
+        return MarkerError + job.Outcome.ErrorText;
+    case TJobState::waiting:
+    case TJobState::measuring:
+    case TJobState::encoding:
+        break;
+    }
+    // A job an abort sent back to waiting keeps its last progress text until it runs again.
+    return job.ProgressText.isEmpty() ? QString() : MarkerEncoding + job.ProgressText;
+}
+
+TEncodeQueue::RowState TEncodeQueue::RowStateOf(TJobState state)
+{
+    switch (state) {
+    case TJobState::waiting:
+        return qsWaiting;
+    case TJobState::measuring:
+        return qsMeasuring;
+    case TJobState::encoding:
+        return qsEncoding;
+    case TJobState::done:
+        return qsDone;
+    case TJobState::failed:
+    case TJobState::cancelled:
+        break;
+    }
+    return qsError;
 }
 
 QString TEncodeQueue::StatusMarker(const QString& status)

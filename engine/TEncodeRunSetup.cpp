@@ -4,7 +4,6 @@
 #include "engine/OptionDefaults.h"
 #include "engine/PathText.h"
 #include "engine/SettingsReaders.h"
-#include "platform/CommandLine.h"
 #include "json/JsonValue.h"
 
 #include <QDir>
@@ -17,12 +16,12 @@ QString TEncodeRunSetup::AbsoluteOutputDir(const QString& folder)
         QDir::cleanPath(QDir::current().absoluteFilePath(IncludeTrailingSeparator(folder))));
 }
 
-TEncodeRunSetup TEncodeRunSetup::Read(TDbFile& store)
+TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
 {
     return FromSettings(store, ReadOptions(store));
 }
 
-TEncodeRunSetup TEncodeRunSetup::FromSettings(TDbFile& store, JsonValue settings)
+TEncodeRunSetup TEncodeRunSetup::FromSettings(const TDbFile& store, JsonValue settings)
 {
     const QString outputKey = QStringLiteral("OutputDir");
     const QString outputDir = settings.hasMember(outputKey)
@@ -70,7 +69,8 @@ QString TEncodeRunSetup::EncodingArgs(const QString& source, double maxVolume, c
     return BuildFileCommand(CommandTemplate, source, maxVolume, output);
 }
 
-QString TEncodeRunSetup::FullCommandLine(const QString& ffmpegPath, const QString& args)
+QString TEncodeRunSetup::PassArgs(TPass pass, const QString& source, double maxVolume,
+                                  const QString& output) const
 {
-    return u'"' + EscapeQuotedArgument(ffmpegPath) + QStringLiteral("\" ") + args;
+    return pass == TPass::measuring ? MeasuringArgs(source) : EncodingArgs(source, maxVolume, output);
 }

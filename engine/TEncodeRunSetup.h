@@ -20,11 +20,11 @@ struct TEncodeRunSetup
     TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
-    // the output folder (which stores the default folder when the record has none).
-    static TEncodeRunSetup Read(TDbFile& store);
+    // the output folder. Never changes the store.
+    static TEncodeRunSetup Read(const TDbFile& store);
     // The same for `settings` in the settings record's shape (a preset's members): the defaults are
     // filled in, and a missing "OutputDir" is the settings record's output folder.
-    static TEncodeRunSetup FromSettings(TDbFile& store, JsonValue settings);
+    static TEncodeRunSetup FromSettings(const TDbFile& store, JsonValue settings);
 
     // The output folder setting `folder` as one absolute path with its trailing separator: relative
     // to the current folder, as the user meant it; the empty text is the root folder.
@@ -40,7 +40,13 @@ struct TEncodeRunSetup
     // -`maxVolume` dB (0: no change).
     QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
 
-    // The whole command line of a pass as the encoder runs it: the quoted program path, a blank and
-    // the arguments.
-    static QString FullCommandLine(const QString& ffmpegPath, const QString& args);
+    // The passes of a file, in their order: the measuring pass only with NormalizeAudio.
+    enum class TPass
+    {
+        measuring,
+        encoding
+    };
+    // The arguments of `pass` of `source` into `output`: the one place a file's passes are made,
+    // for the run and for a look at what it would run alike.
+    QString PassArgs(TPass pass, const QString& source, double maxVolume, const QString& output) const;
 };

@@ -1,7 +1,7 @@
 #include "engine/TKeptQueue.h"
 
 #include "engine/SettingsStore.h"
-#include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
@@ -12,29 +12,30 @@
 
 namespace {
 
-const QString CollectionName = QStringLiteral("Queue");
 const QString RecordId = QStringLiteral("EncoderWindow");
 const QString FilesKey = QStringLiteral("Files");
 
 TDbCollectionItem* keptCollection(TDbFile* store)
 {
-    return WritableCollection(store, CollectionName);
+    return WritableCollection(store, SettingsNames::QueueCollection);
 }
 
 } // namespace
 
-TKeptQueue::TKeptQueue(TDbFile* store, TEncodeQueue* queue, QObject* parent)
-    : QObject(parent), FStore(store), FQueue(queue), FWritten(Files(store))
+TKeptQueue::TKeptQueue(TDbFile* store, TEncodeSession* session, QObject* parent)
+    : QObject(parent), FStore(store), FSession(session), FWritten(Files(store))
 {
     FPending.setSingleShot(true);
     FPending.setInterval(0);
     connect(&FPending, &QTimer::timeout, this, [this] { Write(true); });
-    connect(queue, &QAbstractItemModel::rowsInserted, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::rowsRemoved, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::rowsMoved, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::dataChanged, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::layoutChanged, this, &TKeptQueue::Changed);
-    connect(queue, &QAbstractItemModel::modelReset, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobsAdded, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobsRemoved, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobMoved, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobFinished, this, &TKeptQueue::Changed);
+    connect(session, &TEncodeSession::JobStateChanged, this, [this](TJobId, TJobState state) {
+        if (state == TJobState::waiting) // a retried job
+            Changed();
+    });
 }
 
 TKeptQueue::~TKeptQueue()
@@ -58,9 +59,9 @@ void TKeptQueue::Flush()
 void TKeptQueue::Write(bool report)
 {
     FPending.stop();
-    if (!FQueue || !FStore)
+    if (!FSession || !FStore)
         return;
-    const QStringList files = NotDone(*FQueue);
+    const QStringList files = NotDone(*FSession);
     if (files == FWritten)
         return;
     // Taken as written even when it failed: a failing store is tried again at the next change of
@@ -74,12 +75,13 @@ void TKeptQueue::Write(bool report)
     }
 }
 
-QStringList TKeptQueue::NotDone(const TEncodeQueue& queue)
+QStringList TKeptQueue::NotDone(const TEncodeSession& session)
 {
     QStringList files;
-    for (int row = 0; row < queue.rowCount(); ++row) {
-        if (!queue.Source(row).isEmpty() && queue.State(row) != TEncodeQueue::qsDone && !queue.NameLost(row))
-            files << queue.Source(row);
+    for (int index = 0; index < session.Count(); ++index) {
+        const TEncodeJob& job = session.JobAt(index);
+        if (!job.Source.isEmpty() && job.State != TJobState::done && !job.NameLost)
+            files << job.Source;
     }
     return files;
 }
@@ -120,8 +122,8 @@ bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
     // Not written and no failure: refused, because another program of ours changed the list since
     // this store read it.
     if (!written && reason)
-        *reason = collection->LastChangeFailed()
-                      ? collection->LastChangeError()
+        *reason = collection->LastChange().IsFailed()
+                      ? collection->LastChange().Reason()
                       : FormatText(LoadResString(rsRecordChangedByOther), {RecordId});
     return written;
 }

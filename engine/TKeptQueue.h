@@ -6,7 +6,7 @@
 #include <QTimer>
 
 class TDbFile;
-class TEncodeQueue;
+class TEncodeSession;
 
 // The queue window's rows that are not done, kept in the settings store so that the next start can
 // offer them again: the record "EncoderWindow" of the collection "Queue", {"Files": [source paths,
@@ -15,18 +15,18 @@ class TEncodeQueue;
 // nor rows whose name did not survive as text (they could only fail again). Nothing is written to
 // a store that is read-only or refuses to save.
 //
-// An object follows one queue: a change of its rows is written once the changes of the moment are
+// An object follows one session: a change of its jobs is written once the changes of the moment are
 // over (one write for a whole set of files added), and only when the kept files or their order
-// change, never for a new progress text. A write that fails is shown once through the store's
+// change; a progress text is not even looked at. A write that fails is shown once through the store's
 // messages until a write succeeds again; the queue goes on.
 class TKeptQueue final : public QObject
 {
     Q_OBJECT
 
 public:
-    // Follows `queue` from now on, starting from what `store` keeps. Both must outlive it; it is
-    // destroyed before the queue, and writes a change still pending then.
-    TKeptQueue(TDbFile* store, TEncodeQueue* queue, QObject* parent = nullptr);
+    // Follows `session` from now on, starting from what `store` keeps. Both must outlive it; it is
+    // destroyed before the session's jobs go, and writes a change still pending then.
+    TKeptQueue(TDbFile* store, TEncodeSession* session, QObject* parent = nullptr);
     ~TKeptQueue() override;
 
     // Writes a pending change now.
@@ -37,8 +37,8 @@ public:
     // Keeps `files` in place of what `store` kept (none: forgets them). False, with the reason
     // when one is known, when the store could not write them; true when it need not.
     static bool Keep(TDbFile* store, const QStringList& files, QString* reason = nullptr);
-    // The files of `queue` that are kept.
-    static QStringList NotDone(const TEncodeQueue& queue);
+    // The files of `session` that are kept.
+    static QStringList NotDone(const TEncodeSession& session);
 
 private:
     void Changed();
@@ -46,7 +46,7 @@ private:
     void Write(bool report);
 
     QPointer<TDbFile> FStore;
-    QPointer<TEncodeQueue> FQueue;
+    QPointer<TEncodeSession> FSession;
     QStringList FWritten; // what the store holds
     QTimer FPending;
     bool FFailing = false; // the last write failed and was shown

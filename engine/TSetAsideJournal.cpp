@@ -72,7 +72,7 @@ template <typename Edit> void updateItems(TDbCollectionItem& collection, Edit ed
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         QList<JsonValue> items = readItems(collection);
-        if (!edit(items) || writeItems(collection, items) || collection.LastChangeFailed())
+        if (!edit(items) || writeItems(collection, items) || collection.LastChange().IsFailed())
             return;
     }
 }

@@ -1,10 +1,10 @@
 #include "engine/TffmpegEncoder.h"
 
 #include "engine/ClockText.h"
+#include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/IDebugLogSink.h"
 #include "engine/StatusMarkers.h"
-#include "platform/CommandLine.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -63,9 +63,7 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
 
     const QString& separator = PlatformValues::current().pathSeparator;
     const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
-    const QString commandLine =
-        u'"' + EscapeQuotedArgument(FAppLicationExeName) + QStringLiteral("\" ") + aCommandLineArgs;
-    return RunDosCmd(workDir, commandLine);
+    return RunDosCmd(workDir, FullCommandLine(FAppLicationExeName, aCommandLineArgs));
 }
 
 void TffmpegEncoder::PreparePass(bool VolumeDetect)

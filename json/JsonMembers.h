@@ -18,17 +18,17 @@ public:
     using const_iterator = typename std::vector<value_type>::const_iterator;
     using const_reverse_iterator = typename std::vector<value_type>::const_reverse_iterator;
 
-    const_iterator begin() const { return m_members.begin(); }
-    const_iterator end() const { return m_members.end(); }
-    const_reverse_iterator rbegin() const { return m_members.rbegin(); }
-    size_t size() const { return m_members.size(); }
-    bool empty() const { return m_members.empty(); }
-    void reserve(size_t count) { m_members.reserve(count); }
+    const_iterator begin() const { return FMembers.begin(); }
+    const_iterator end() const { return FMembers.end(); }
+    const_reverse_iterator rbegin() const { return FMembers.rbegin(); }
+    size_t size() const { return FMembers.size(); }
+    bool empty() const { return FMembers.empty(); }
+    void reserve(size_t count) { FMembers.reserve(count); }
 
     const_iterator find(const QString& name) const
     {
         const auto it = lowerBound(name);
-        return it != m_members.end() && it->first == name ? const_iterator(it) : end();
+        return it != FMembers.end() && it->first == name ? const_iterator(it) : end();
     }
     size_t count(const QString& name) const { return find(name) == end() ? 0 : 1; }
 
@@ -36,29 +36,29 @@ public:
     Value& operator[](const QString& name)
     {
         auto it = lowerBound(name);
-        if (it == m_members.end() || it->first != name)
-            it = m_members.emplace(it, name, Value());
+        if (it == FMembers.end() || it->first != name)
+            it = FMembers.emplace(it, name, Value());
         return it->second;
     }
     // Adds a member whose name comes after every name present, as in a text written in name order.
-    void append(QString name, Value value) { m_members.emplace_back(std::move(name), std::move(value)); }
+    void append(QString name, Value value) { FMembers.emplace_back(std::move(name), std::move(value)); }
     size_t erase(const QString& name)
     {
         const auto it = lowerBound(name);
-        if (it == m_members.end() || it->first != name)
+        if (it == FMembers.end() || it->first != name)
             return 0;
-        m_members.erase(it);
+        FMembers.erase(it);
         return 1;
     }
 
 private:
     typename std::vector<value_type>::iterator lowerBound(const QString& name) const
     {
-        auto& members = const_cast<std::vector<value_type>&>(m_members);
+        auto& members = const_cast<std::vector<value_type>&>(FMembers);
         return std::lower_bound(
             members.begin(), members.end(), name,
             [](const value_type& member, const QString& key) { return member.first < key; });
     }
 
-    std::vector<value_type> m_members;
+    std::vector<value_type> FMembers;
 };

@@ -21,8 +21,8 @@ struct JsonNode
 // going through the checks of the public interface.
 struct JsonNodeAccess
 {
-    static const JsonNode* node(const JsonValue& value) { return value.m_node.get(); }
-    static JsonNode* node(JsonValue& value) { return value.m_node.get(); }
+    static const JsonNode* node(const JsonValue& value) { return value.FNode.get(); }
+    static JsonNode* node(JsonValue& value) { return value.FNode.get(); }
 };
 
 // The number texts of both writers: integers in decimal; doubles in plain decimal notation (never an

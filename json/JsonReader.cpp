@@ -33,10 +33,10 @@ public:
         hash = 2166136261u;
         for (const char c : raw)
             hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        if (m_slots.empty())
+        if (FSlots.empty())
             return nullptr;
-        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
+        for (size_t i = hash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
+            const Slot& slot = FSlots[i];
             if (!slot.used)
                 return nullptr;
             if (slot.hash == hash && slot.raw == raw)
@@ -46,10 +46,10 @@ public:
 
     void put(std::string_view raw, quint32 hash, const T& made)
     {
-        if (m_slots.empty())
-            m_slots.resize(16);
-        if (2 * (m_count + 1) > m_slots.size()) {
-            if (m_slots.size() >= MaxSlots)
+        if (FSlots.empty())
+            FSlots.resize(16);
+        if (2 * (FCount + 1) > FSlots.size()) {
+            if (FSlots.size() >= MaxSlots)
                 return;
             grow();
         }
@@ -69,26 +69,26 @@ private:
 
     void insert(quint32 hash, std::string raw, const T& made)
     {
-        size_t i = hash & (m_slots.size() - 1);
-        while (m_slots[i].used)
-            i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = Slot{hash, true, std::move(raw), made};
-        ++m_count;
+        size_t i = hash & (FSlots.size() - 1);
+        while (FSlots[i].used)
+            i = (i + 1) & (FSlots.size() - 1);
+        FSlots[i] = Slot{hash, true, std::move(raw), made};
+        ++FCount;
     }
 
     void grow()
     {
-        std::vector<Slot> old(2 * m_slots.size());
-        old.swap(m_slots);
-        m_count = 0;
+        std::vector<Slot> old(2 * FSlots.size());
+        old.swap(FSlots);
+        FCount = 0;
         for (Slot& slot : old) {
             if (slot.used)
                 insert(slot.hash, std::move(slot.raw), slot.made);
         }
     }
 
-    std::vector<Slot> m_slots; // a power of two in size, at most half used
-    size_t m_count = 0;
+    std::vector<Slot> FSlots; // a power of two in size, at most half used
+    size_t FCount = 0;
 };
 
 // For each byte inside a string: 0 when it stands for itself (printable ASCII), 1 otherwise (the
@@ -119,7 +119,7 @@ class Parser
 {
 public:
     Parser(const char* begin, const char* end, bool shareTexts)
-        : m_begin(begin), m_p(begin), m_end(end), m_shareTexts(shareTexts)
+        : FBegin(begin), FPos(begin), FEnd(end), FShareTexts(shareTexts)
     {
     }
 
@@ -137,25 +137,25 @@ private:
     // Records why the text is refused; always false.
     bool fail(const QString& what)
     {
-        if (m_p >= m_end)
+        if (FPos >= FEnd)
             error = QStringLiteral("%1 at the end of the text").arg(what);
         else
-            error = QStringLiteral("%1 at offset %2").arg(what).arg(m_p - m_begin);
+            error = QStringLiteral("%1 at offset %2").arg(what).arg(FPos - FBegin);
         return false;
     }
     bool fail(const char* what) { return fail(QLatin1String(what)); }
 
     void skipSpace()
     {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
+        while (FPos < FEnd && (*FPos == ' ' || *FPos == '\n' || *FPos == '\r' || *FPos == '\t'))
+            ++FPos;
     }
 
     bool literal(std::string_view word)
     {
-        if (size_t(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
+        if (size_t(FEnd - FPos) < word.size() || std::memcmp(FPos, word.data(), word.size()) != 0)
             return false;
-        m_p += word.size();
+        FPos += word.size();
         return true;
     }
 
@@ -173,24 +173,24 @@ private:
         return slot;
     }
 
-    const char* const m_begin;
-    const char* m_p;
-    const char* const m_end;
-    const bool m_shareTexts;
-    std::vector<Open> m_open;
-    std::vector<QString> m_keys;   // the pending member name of each open object
-    std::vector<char16_t> m_units; // a string with escapes or non-ASCII characters, as it is decoded
-    ShortTextCache<QString> m_names;
-    ShortTextCache<JsonValue> m_strings;
-    JsonValue m_null;
-    JsonValue m_bool[2];
-    std::array<JsonValue, 32> m_smallIntegers;
+    const char* const FBegin;
+    const char* FPos;
+    const char* const FEnd;
+    const bool FShareTexts;
+    std::vector<Open> FOpen;
+    std::vector<QString> FKeys;   // the pending member name of each open object
+    std::vector<char16_t> FUnits; // a string with escapes or non-ASCII characters, as it is decoded
+    ShortTextCache<QString> FNames;
+    ShortTextCache<JsonValue> FStrings;
+    JsonValue FNull;
+    JsonValue FBool[2];
+    std::array<JsonValue, 32> FSmallIntegers;
 };
 
 JsonValue Parser::parse()
 {
-    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
-        m_p += 3; // a UTF-8 byte-order mark says nothing about the value
+    if (FEnd - FPos >= 3 && std::memcmp(FPos, "\xEF\xBB\xBF", 3) == 0)
+        FPos += 3; // a UTF-8 byte-order mark says nothing about the value
     JsonValue root;
     bool wantValue = true;
     const auto refuse = [this](const auto& what) {
@@ -200,26 +200,26 @@ JsonValue Parser::parse()
     for (;;) {
         skipSpace();
         if (wantValue) {
-            if (m_p >= m_end)
+            if (FPos >= FEnd)
                 return refuse("a value expected");
-            const char c = *m_p;
+            const char c = *FPos;
             if (c == '{' || c == '[') {
-                if (m_open.size() >= size_t(JsonValue::MaxDepth))
+                if (FOpen.size() >= size_t(JsonValue::MaxDepth))
                     return refuse(QStringLiteral("nesting deeper than %1 levels").arg(JsonValue::MaxDepth));
-                ++m_p;
+                ++FPos;
                 JsonValue container = c == '{' ? JsonValue::makeObject() : JsonValue::makeArray();
                 // The container's node lives on in its parent (or as the root), so `opened` stays valid.
                 JsonNode::Payload& payload = JsonNodeAccess::node(container)->payload;
                 const Open opened{std::get_if<JsonValue::Items>(&payload),
                                   std::get_if<JsonValue::Members>(&payload)};
                 add(std::move(container), root);
-                m_open.push_back(opened);
-                m_keys.emplace_back();
+                FOpen.push_back(opened);
+                FKeys.emplace_back();
                 skipSpace();
-                if (m_p < m_end && *m_p == (c == '{' ? '}' : ']')) {
-                    ++m_p;
-                    m_open.pop_back();
-                    m_keys.pop_back();
+                if (FPos < FEnd && *FPos == (c == '{' ? '}' : ']')) {
+                    ++FPos;
+                    FOpen.pop_back();
+                    FKeys.pop_back();
                     wantValue = false;
                     continue;
                 }
@@ -234,22 +234,22 @@ JsonValue Parser::parse()
                 continue;
             }
         } else {
-            if (m_open.empty()) {
-                if (m_p != m_end)
+            if (FOpen.empty()) {
+                if (FPos != FEnd)
                     return refuse("text after the value");
                 return root;
             }
-            const Open& top = m_open.back();
+            const Open& top = FOpen.back();
             const char close = top.items ? ']' : '}';
-            if (m_p < m_end && *m_p == close) {
-                ++m_p;
-                m_open.pop_back();
-                m_keys.pop_back();
+            if (FPos < FEnd && *FPos == close) {
+                ++FPos;
+                FOpen.pop_back();
+                FKeys.pop_back();
                 continue;
             }
-            if (m_p >= m_end || *m_p != ',')
+            if (FPos >= FEnd || *FPos != ',')
                 return refuse(top.items ? "',' or ']' expected" : "',' or '}' expected");
-            ++m_p;
+            ++FPos;
             wantValue = true;
             if (top.items)
                 continue;
@@ -257,40 +257,40 @@ JsonValue Parser::parse()
         }
 
         // A member name and its colon; the value follows.
-        if (m_p >= m_end || *m_p != '"')
+        if (FPos >= FEnd || *FPos != '"')
             return refuse("a member name expected");
-        ++m_p;
+        ++FPos;
         std::string_view raw;
         bool plain;
         if (!string(raw, plain))
             return {};
-        QString& name = m_keys.back();
-        if (m_shareTexts && raw.size() <= ShortTextCache<QString>::MaxLength) {
+        QString& name = FKeys.back();
+        if (FShareTexts && raw.size() <= ShortTextCache<QString>::MaxLength) {
             quint32 hash;
-            if (const QString* known = m_names.find(raw, hash)) {
+            if (const QString* known = FNames.find(raw, hash)) {
                 name = *known;
             } else {
                 name = text(raw, plain);
-                m_names.put(raw, hash, name);
+                FNames.put(raw, hash, name);
             }
         } else {
             name = text(raw, plain);
         }
         skipSpace();
-        if (m_p >= m_end || *m_p != ':')
+        if (FPos >= FEnd || *FPos != ':')
             return refuse("':' expected");
-        ++m_p;
+        ++FPos;
         wantValue = true;
     }
 }
 
 bool Parser::add(JsonValue value, JsonValue& root)
 {
-    if (m_open.empty()) {
+    if (FOpen.empty()) {
         root = std::move(value);
         return true;
     }
-    const Open& into = m_open.back();
+    const Open& into = FOpen.back();
     if (into.items) {
         into.items->push_back(std::move(value));
         return true;
@@ -298,7 +298,7 @@ bool Parser::add(JsonValue value, JsonValue& root)
     // Members mostly arrive in name order (the database text is written so): then they go at the end
     // without a search. A repeated name keeps the last value.
     JsonValue::Members& members = *into.members;
-    QString& name = m_keys.back();
+    QString& name = FKeys.back();
     if (members.empty() || members.rbegin()->first < name)
         members.append(std::move(name), std::move(value));
     else
@@ -309,20 +309,20 @@ bool Parser::add(JsonValue value, JsonValue& root)
 // Scalar nodes are never changed once made, so equal scalars of one text share a node.
 bool Parser::scalar(JsonValue& value)
 {
-    switch (*m_p) {
+    switch (*FPos) {
     case '"': {
-        ++m_p;
+        ++FPos;
         std::string_view raw;
         bool plain;
         if (!string(raw, plain))
             return false;
-        if (m_shareTexts && raw.size() <= ShortTextCache<JsonValue>::MaxLength) {
+        if (FShareTexts && raw.size() <= ShortTextCache<JsonValue>::MaxLength) {
             quint32 hash;
-            if (const JsonValue* known = m_strings.find(raw, hash)) {
+            if (const JsonValue* known = FStrings.find(raw, hash)) {
                 value = *known;
             } else {
                 value = JsonValue::makeString(text(raw, plain));
-                m_strings.put(raw, hash, value);
+                FStrings.put(raw, hash, value);
             }
         } else {
             value = JsonValue::makeString(text(raw, plain));
@@ -332,20 +332,20 @@ bool Parser::scalar(JsonValue& value)
     case 't':
         if (!literal("true"))
             break;
-        value = shared(m_bool[1], [] { return JsonValue::makeBool(true); });
+        value = shared(FBool[1], [] { return JsonValue::makeBool(true); });
         return true;
     case 'f':
         if (!literal("false"))
             break;
-        value = shared(m_bool[0], [] { return JsonValue::makeBool(false); });
+        value = shared(FBool[0], [] { return JsonValue::makeBool(false); });
         return true;
     case 'n':
         if (!literal("null"))
             break;
-        value = shared(m_null, [] { return JsonValue::makeNull(); });
+        value = shared(FNull, [] { return JsonValue::makeNull(); });
         return true;
     default:
-        if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
+        if (*FPos == '-' || (*FPos >= '0' && *FPos <= '9'))
             return number(value);
         break;
     }
@@ -390,40 +390,40 @@ bool aboveDoubleRange(std::string_view text)
 
 bool Parser::number(JsonValue& value)
 {
-    const char* const start = m_p;
+    const char* const start = FPos;
     const auto digits = [this] {
-        const char* from = m_p;
-        while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-            ++m_p;
-        return m_p > from;
+        const char* from = FPos;
+        while (FPos < FEnd && *FPos >= '0' && *FPos <= '9')
+            ++FPos;
+        return FPos > from;
     };
-    if (*m_p == '-')
-        ++m_p;
-    if (m_p < m_end && *m_p == '0')
-        ++m_p;
+    if (*FPos == '-')
+        ++FPos;
+    if (FPos < FEnd && *FPos == '0')
+        ++FPos;
     else if (!digits())
         return fail("a digit expected");
     bool integral = true;
-    if (m_p < m_end && *m_p == '.') {
-        ++m_p;
+    if (FPos < FEnd && *FPos == '.') {
+        ++FPos;
         integral = false;
         if (!digits())
             return fail("a digit expected");
     }
-    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-        ++m_p;
+    if (FPos < FEnd && (*FPos == 'e' || *FPos == 'E')) {
+        ++FPos;
         integral = false;
-        if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-            ++m_p;
+        if (FPos < FEnd && (*FPos == '+' || *FPos == '-'))
+            ++FPos;
         if (!digits())
             return fail("a digit expected");
     }
 
     if (integral) {
         qint64 whole = 0;
-        if (std::from_chars(start, m_p, whole).ec == std::errc()) {
-            if (whole >= 0 && whole < qint64(m_smallIntegers.size()))
-                value = shared(m_smallIntegers[size_t(whole)], [whole] { return JsonValue::makeInt(whole); });
+        if (std::from_chars(start, FPos, whole).ec == std::errc()) {
+            if (whole >= 0 && whole < qint64(FSmallIntegers.size()))
+                value = shared(FSmallIntegers[size_t(whole)], [whole] { return JsonValue::makeInt(whole); });
             else
                 value = JsonValue::makeInt(whole);
             return true;
@@ -431,17 +431,17 @@ bool Parser::number(JsonValue& value)
         // Beyond 64-bit integers: read as a double.
     }
     double real = 0;
-    const std::from_chars_result read = std::from_chars(start, m_p, real);
+    const std::from_chars_result read = std::from_chars(start, FPos, real);
     if (read.ec == std::errc::result_out_of_range) {
         // Too small for a double reads as zero. Too large is refused: as infinity it would be
         // written back as null, and the number lost.
-        if (aboveDoubleRange(std::string_view(start, size_t(m_p - start)))) {
-            m_p = start;
+        if (aboveDoubleRange(std::string_view(start, size_t(FPos - start)))) {
+            FPos = start;
             return fail("a number too large for a double");
         }
         real = *start == '-' ? -0.0 : 0.0;
-    } else if (read.ec != std::errc() || read.ptr != m_p) {
-        m_p = start;
+    } else if (read.ec != std::errc() || read.ptr != FPos) {
+        FPos = start;
         return fail("not a number");
     }
     value = JsonValue::makeDouble(real);
@@ -449,22 +449,22 @@ bool Parser::number(JsonValue& value)
 }
 
 // Reads the string whose opening quote has been read: `raw` is its text between the quotes as
-// written; a string that is not plain ASCII without escapes is decoded into m_units on the way.
+// written; a string that is not plain ASCII without escapes is decoded into FUnits on the way.
 bool Parser::string(std::string_view& raw, bool& plain)
 {
-    const char* const start = m_p;
-    while (m_p < m_end && !stringBytes.special[static_cast<unsigned char>(*m_p)])
-        ++m_p;
-    plain = m_p < m_end && *m_p == '"';
+    const char* const start = FPos;
+    while (FPos < FEnd && !stringBytes.special[static_cast<unsigned char>(*FPos)])
+        ++FPos;
+    plain = FPos < FEnd && *FPos == '"';
     if (plain) {
-        raw = std::string_view(start, size_t(m_p - start));
-        ++m_p;
+        raw = std::string_view(start, size_t(FPos - start));
+        ++FPos;
         return true;
     }
-    m_units.assign(start, m_p); // printable ASCII so far
+    FUnits.assign(start, FPos); // printable ASCII so far
     if (!escaped())
         return false;
-    raw = std::string_view(start, size_t(m_p - 1 - start));
+    raw = std::string_view(start, size_t(FPos - 1 - start));
     return true;
 }
 
@@ -473,27 +473,27 @@ QString Parser::text(std::string_view raw, bool plain) const
 {
     if (plain)
         return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-    return QString(reinterpret_cast<const QChar*>(m_units.data()), qsizetype(m_units.size()));
+    return QString(reinterpret_cast<const QChar*>(FUnits.data()), qsizetype(FUnits.size()));
 }
 
 // The rest of a string that holds escapes or characters outside ASCII, decoded into UTF-16 units.
 bool Parser::escaped()
 {
     for (;;) {
-        if (m_p >= m_end)
+        if (FPos >= FEnd)
             return fail("unterminated string");
-        const unsigned char lead = static_cast<unsigned char>(*m_p);
+        const unsigned char lead = static_cast<unsigned char>(*FPos);
         if (lead == '"') {
-            ++m_p;
+            ++FPos;
             break;
         }
         if (lead < 0x20)
             return fail("control character in a string");
         if (lead == '\\') {
-            if (m_end - m_p < 2)
+            if (FEnd - FPos < 2)
                 return fail("unterminated string");
             char16_t unit;
-            switch (m_p[1]) {
+            switch (FPos[1]) {
             case '"':
                 unit = u'"';
                 break;
@@ -521,25 +521,25 @@ bool Parser::escaped()
             case 'u': {
                 int code = 0;
                 for (int i = 2; i < 6; ++i) {
-                    const int digit = m_p + i < m_end ? hexValue(m_p[i]) : -1;
+                    const int digit = FPos + i < FEnd ? hexValue(FPos[i]) : -1;
                     if (digit < 0)
                         return fail("four hexadecimal digits expected after \\u");
                     code = code * 16 + digit;
                 }
-                m_units.push_back(char16_t(code));
-                m_p += 6;
+                FUnits.push_back(char16_t(code));
+                FPos += 6;
                 continue;
             }
             default:
                 return fail("unknown escape");
             }
-            m_units.push_back(unit);
-            m_p += 2;
+            FUnits.push_back(unit);
+            FPos += 2;
             continue;
         }
         if (lead < 0x80) {
-            m_units.push_back(lead);
-            ++m_p;
+            FUnits.push_back(lead);
+            ++FPos;
             continue;
         }
         // A UTF-8 sequence: the shortest form of a character outside the surrogates, or nothing.
@@ -554,10 +554,10 @@ bool Parser::escaped()
             trailing = 3, code = lead & 0x07, smallest = 0x10000;
         else
             return fail("invalid UTF-8");
-        if (m_end - m_p <= trailing)
+        if (FEnd - FPos <= trailing)
             return fail("invalid UTF-8");
         for (int i = 1; i <= trailing; ++i) {
-            const unsigned char next = static_cast<unsigned char>(m_p[i]);
+            const unsigned char next = static_cast<unsigned char>(FPos[i]);
             if ((next & 0xC0) != 0x80)
                 return fail("invalid UTF-8");
             code = (code << 6) | (next & 0x3F);
@@ -565,12 +565,12 @@ bool Parser::escaped()
         if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return fail("invalid UTF-8");
         if (code >= 0x10000) {
-            m_units.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-            m_units.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            FUnits.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+            FUnits.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
         } else {
-            m_units.push_back(char16_t(code));
+            FUnits.push_back(char16_t(code));
         }
-        m_p += trailing + 1;
+        FPos += trailing + 1;
     }
     return true;
 }

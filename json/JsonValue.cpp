@@ -70,29 +70,29 @@ JsonValue JsonValue::makeObject()
 
 JsonType JsonValue::type() const
 {
-    return m_node ? m_node->type() : JsonType::Null;
+    return FNode ? FNode->type() : JsonType::Null;
 }
 
 bool JsonValue::isNull() const
 {
-    return m_node && m_node->type() == JsonType::Null;
+    return FNode && FNode->type() == JsonType::Null;
 }
 
 bool JsonValue::asBool() const
 {
-    if (!m_node)
+    if (!FNode)
         return false;
     switch (type()) {
     case JsonType::Null:
         return false;
     case JsonType::Boolean:
-        return std::get<bool>(m_node->payload);
+        return std::get<bool>(FNode->payload);
     case JsonType::Integer:
-        return std::get<qint64>(m_node->payload) != 0;
+        return std::get<qint64>(FNode->payload) != 0;
     case JsonType::Double:
-        return std::get<double>(m_node->payload) != 0.0;
+        return std::get<double>(FNode->payload) != 0.0;
     case JsonType::String:
-        return !std::get<QString>(m_node->payload).isEmpty();
+        return !std::get<QString>(FNode->payload).isEmpty();
     case JsonType::Array:
     case JsonType::Object:
         return true;
@@ -102,18 +102,18 @@ bool JsonValue::asBool() const
 
 qint64 JsonValue::asInt() const
 {
-    if (!m_node)
+    if (!FNode)
         return 0;
     switch (type()) {
     case JsonType::Boolean:
-        return std::get<bool>(m_node->payload) ? 1 : 0;
+        return std::get<bool>(FNode->payload) ? 1 : 0;
     case JsonType::Integer:
-        return std::get<qint64>(m_node->payload);
+        return std::get<qint64>(FNode->payload);
     case JsonType::Double:
-        return roundHalfEven(std::get<double>(m_node->payload));
+        return roundHalfEven(std::get<double>(FNode->payload));
     case JsonType::String: {
         bool ok = false;
-        const qint64 value = std::get<QString>(m_node->payload).toLongLong(&ok, 10);
+        const qint64 value = std::get<QString>(FNode->payload).toLongLong(&ok, 10);
         return ok ? value : 0;
     }
     default:
@@ -123,18 +123,18 @@ qint64 JsonValue::asInt() const
 
 double JsonValue::asDouble() const
 {
-    if (!m_node)
+    if (!FNode)
         return 0.0;
     switch (type()) {
     case JsonType::Boolean:
-        return std::get<bool>(m_node->payload) ? 1.0 : 0.0;
+        return std::get<bool>(FNode->payload) ? 1.0 : 0.0;
     case JsonType::Integer:
-        return static_cast<double>(std::get<qint64>(m_node->payload));
+        return static_cast<double>(std::get<qint64>(FNode->payload));
     case JsonType::Double:
-        return std::get<double>(m_node->payload);
+        return std::get<double>(FNode->payload);
     case JsonType::String: {
         bool ok = false;
-        const double value = std::get<QString>(m_node->payload).toDouble(&ok);
+        const double value = std::get<QString>(FNode->payload).toDouble(&ok);
         return ok ? value : 0.0;
     }
     default:
@@ -144,10 +144,10 @@ double JsonValue::asDouble() const
 
 QString JsonValue::asString() const
 {
-    if (!m_node)
+    if (!FNode)
         return {};
     if (type() == JsonType::String)
-        return std::get<QString>(m_node->payload);
+        return std::get<QString>(FNode->payload);
     return toJsonText();
 }
 
@@ -155,30 +155,30 @@ JsonValue JsonValue::member(const QString& name) const
 {
     if (!isObject())
         return {};
-    const Members& members = std::get<Members>(m_node->payload);
+    const Members& members = std::get<Members>(FNode->payload);
     const auto it = members.find(name);
     return it == members.end() ? JsonValue() : it->second;
 }
 
 bool JsonValue::hasMember(const QString& name) const
 {
-    return isObject() && std::get<Members>(m_node->payload).count(name) > 0;
+    return isObject() && std::get<Members>(FNode->payload).count(name) > 0;
 }
 
 void JsonValue::setMember(const QString& name, const JsonValue& value)
 {
     if (isObject())
-        std::get<Members>(m_node->payload)[name] = value;
+        std::get<Members>(FNode->payload)[name] = value;
 }
 
 bool JsonValue::removeMember(const QString& name)
 {
-    return isObject() && std::get<Members>(m_node->payload).erase(name) > 0;
+    return isObject() && std::get<Members>(FNode->payload).erase(name) > 0;
 }
 
 const JsonValue::Members& JsonValue::members() const
 {
-    return isObject() ? std::get<Members>(m_node->payload) : emptyMembers();
+    return isObject() ? std::get<Members>(FNode->payload) : emptyMembers();
 }
 
 QStringList JsonValue::memberNames() const
@@ -230,9 +230,9 @@ bool JsonValue::removeAt(const QString& path)
 qsizetype JsonValue::size() const
 {
     if (isArray())
-        return static_cast<qsizetype>(std::get<Items>(m_node->payload).size());
+        return static_cast<qsizetype>(std::get<Items>(FNode->payload).size());
     if (isObject())
-        return static_cast<qsizetype>(std::get<Members>(m_node->payload).size());
+        return static_cast<qsizetype>(std::get<Members>(FNode->payload).size());
     return 0;
 }
 
@@ -247,14 +247,14 @@ JsonValue JsonValue::item(qsizetype index) const
 void JsonValue::append(const JsonValue& value)
 {
     if (isArray())
-        std::get<Items>(m_node->payload).push_back(value);
+        std::get<Items>(FNode->payload).push_back(value);
 }
 
 void JsonValue::setItem(qsizetype index, const JsonValue& value)
 {
     if (!isArray())
         return;
-    Items& all = std::get<Items>(m_node->payload);
+    Items& all = std::get<Items>(FNode->payload);
     if (index >= 0 && index < static_cast<qsizetype>(all.size()))
         all[static_cast<size_t>(index)] = value;
 }
@@ -263,24 +263,24 @@ void JsonValue::removeItem(qsizetype index)
 {
     if (!isArray())
         return;
-    Items& all = std::get<Items>(m_node->payload);
+    Items& all = std::get<Items>(FNode->payload);
     if (index >= 0 && index < static_cast<qsizetype>(all.size()))
         all.erase(all.begin() + index);
 }
 
 const JsonValue::Items& JsonValue::items() const
 {
-    return isArray() ? std::get<Items>(m_node->payload) : emptyItems();
+    return isArray() ? std::get<Items>(FNode->payload) : emptyItems();
 }
 
 JsonValue JsonValue::deepCopy() const
 {
-    if (!m_node)
+    if (!FNode)
         return {};
     switch (type()) {
     case JsonType::Array: {
         JsonValue copy = makeArray();
-        Items& target = std::get<Items>(copy.m_node->payload);
+        Items& target = std::get<Items>(copy.FNode->payload);
         target.reserve(items().size());
         for (const JsonValue& item : items())
             target.push_back(item.deepCopy());
@@ -288,22 +288,22 @@ JsonValue JsonValue::deepCopy() const
     }
     case JsonType::Object: {
         JsonValue copy = makeObject();
-        Members& target = std::get<Members>(copy.m_node->payload);
+        Members& target = std::get<Members>(copy.FNode->payload);
         target.reserve(members().size());
         for (const auto& [name, value] : members())
             target.append(name, value.deepCopy());
         return copy;
     }
     default:
-        return JsonValue(std::make_shared<JsonNode>(*m_node));
+        return JsonValue(std::make_shared<JsonNode>(*FNode));
     }
 }
 
 bool JsonValue::deepEquals(const JsonValue& other) const
 {
-    if (m_node == other.m_node)
+    if (FNode == other.FNode)
         return true;
-    if (!m_node || !other.m_node)
+    if (!FNode || !other.FNode)
         return false;
     if (isNumber() && other.isNumber()) {
         if (isInt() && other.isInt())
@@ -318,7 +318,7 @@ bool JsonValue::deepEquals(const JsonValue& other) const
     case JsonType::Boolean:
         return asBool() == other.asBool();
     case JsonType::String:
-        return std::get<QString>(m_node->payload) == std::get<QString>(other.m_node->payload);
+        return std::get<QString>(FNode->payload) == std::get<QString>(other.FNode->payload);
     case JsonType::Array: {
         const Items& a = items();
         const Items& b = other.items();

@@ -47,8 +47,8 @@ public:
     static JsonValue makeArray();
     static JsonValue makeObject();
 
-    bool isNone() const { return !m_node; }
-    explicit operator bool() const { return m_node != nullptr; }
+    bool isNone() const { return !FNode; }
+    explicit operator bool() const { return FNode != nullptr; }
     // The type of the value; a none value reports Null.
     JsonType type() const;
     bool isNull() const;
@@ -99,7 +99,7 @@ public:
     bool deepEquals(const JsonValue& other) const;
     // Both handles share one node. Meaningful for objects and arrays: scalars cannot be changed in
     // place, and equal scalars read from one text may share a node.
-    bool isSameNode(const JsonValue& other) const { return m_node == other.m_node; }
+    bool isSameNode(const JsonValue& other) const { return FNode == other.FNode; }
 
     // Parses JSON text (UTF-8 bytes, or a QString). Gives none for text that is not JSON, is nested
     // deeper than MaxDepth, holds a number too large for a double or has anything after the value;
@@ -115,7 +115,7 @@ public:
 
 private:
     friend struct JsonNodeAccess;
-    explicit JsonValue(std::shared_ptr<JsonNode> node) : m_node(std::move(node)) {}
+    explicit JsonValue(std::shared_ptr<JsonNode> node) : FNode(std::move(node)) {}
 
-    std::shared_ptr<JsonNode> m_node;
+    std::shared_ptr<JsonNode> FNode;
 };

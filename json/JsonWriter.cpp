@@ -18,17 +18,17 @@ public:
     // Room for `n` more characters; write them from the pointer returned, then call done().
     char* room(qsizetype n)
     {
-        if (m_size + n > m_buffer.size())
-            grow(m_size + n);
-        return m_buffer.data() + m_size;
+        if (FSize + n > FBuffer.size())
+            grow(FSize + n);
+        return FBuffer.data() + FSize;
     }
-    void done(char* end) { m_size = end - m_buffer.data(); }
+    void done(char* end) { FSize = end - FBuffer.data(); }
 
-    void put(char c) { *room(1) = c, ++m_size; }
+    void put(char c) { *room(1) = c, ++FSize; }
     void put(const char* text, qsizetype n)
     {
         std::memcpy(room(n), text, size_t(n));
-        m_size += n;
+        FSize += n;
     }
     void lineBreak(int indent)
     {
@@ -36,20 +36,20 @@ public:
         out[0] = '\r';
         out[1] = '\n';
         std::memset(out + 2, ' ', size_t(indent));
-        m_size += 2 + indent;
+        FSize += 2 + indent;
     }
 
     QByteArray take()
     {
-        m_buffer.truncate(m_size);
-        return std::move(m_buffer);
+        FBuffer.truncate(FSize);
+        return std::move(FBuffer);
     }
 
 private:
-    void grow(qsizetype needed) { m_buffer.resize(std::max<qsizetype>(needed, 2 * m_buffer.size() + 256)); }
+    void grow(qsizetype needed) { FBuffer.resize(std::max<qsizetype>(needed, 2 * FBuffer.size() + 256)); }
 
-    QByteArray m_buffer;
-    qsizetype m_size = 0;
+    QByteArray FBuffer;
+    qsizetype FSize = 0;
 };
 
 void writeString(TextOut& out, const QString& text)

@@ -24,10 +24,10 @@ bool signalGroup(qint64 pid, int sig)
 
 ChildProcess::ChildProcess()
 {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardInputFile(QProcess::nullDevice());
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.setStandardInputFile(QProcess::nullDevice());
     // Runs in the child between fork and exec: only async-signal-safe calls.
-    m_process.setChildProcessModifier([] {
+    FProcess.setChildProcessModifier([] {
         ::setpgid(0, 0);
 #ifdef Q_OS_LINUX
         const pid_t parent = ::getppid();
@@ -45,53 +45,53 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::start(const QStringList& arguments, const QString& workDir)
 {
-    m_process.setProgram(arguments.value(0));
-    m_process.setArguments(arguments.mid(1));
-    m_process.setWorkingDirectory(workDir);
-    m_process.start(QIODevice::ReadOnly);
-    return m_process.waitForStarted(-1);
+    FProcess.setProgram(arguments.value(0));
+    FProcess.setArguments(arguments.mid(1));
+    FProcess.setWorkingDirectory(workDir);
+    FProcess.start(QIODevice::ReadOnly);
+    return FProcess.waitForStarted(-1);
 }
 
 QString ChildProcess::errorString() const
 {
-    return m_process.errorString();
+    return FProcess.errorString();
 }
 
 qint64 ChildProcess::processId() const
 {
-    return m_process.processId();
+    return FProcess.processId();
 }
 
 QByteArray ChildProcess::read(qint64 maxSize)
 {
-    if (m_process.bytesAvailable() <= 0)
+    if (FProcess.bytesAvailable() <= 0)
         return {};
-    return m_process.read(maxSize);
+    return FProcess.read(maxSize);
 }
 
 bool ChildProcess::hasEnded() const
 {
-    return m_process.state() == QProcess::NotRunning;
+    return FProcess.state() == QProcess::NotRunning;
 }
 
 bool ChildProcess::pause()
 {
-    return !hasEnded() && signalGroup(m_process.processId(), SIGSTOP);
+    return !hasEnded() && signalGroup(FProcess.processId(), SIGSTOP);
 }
 
 bool ChildProcess::resume()
 {
-    return !hasEnded() && signalGroup(m_process.processId(), SIGCONT);
+    return !hasEnded() && signalGroup(FProcess.processId(), SIGCONT);
 }
 
 void ChildProcess::kill()
 {
     if (hasEnded())
         return;
-    const qint64 pid = m_process.processId();
+    const qint64 pid = FProcess.processId();
     signalGroup(pid, SIGKILL);
     signalGroup(pid, SIGCONT); // a stopped group must not wait for a resume that never comes
-    while (!m_process.waitForFinished(1000)) {
+    while (!FProcess.waitForFinished(1000)) {
         if (hasEnded())
             break;
         signalGroup(pid, SIGKILL);

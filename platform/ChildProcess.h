@@ -45,5 +45,5 @@ public:
     void kill();
 
 private:
-    QProcess m_process;
+    QProcess FProcess;
 };

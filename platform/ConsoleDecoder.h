@@ -18,6 +18,6 @@ public:
     void reset();
 
 private:
-    QStringDecoder m_utf8{QStringDecoder::Utf8};
-    bool m_lastWasCarriageReturn = false;
+    QStringDecoder FUtf8{QStringDecoder::Utf8};
+    bool FLastWasCarriageReturn = false;
 };

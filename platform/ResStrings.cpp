@@ -205,6 +205,18 @@ const std::map<int, Entry>& table()
          QT_TRANSLATE_NOOP3("ResStrings",
                             "The settings could not be written: the preset \"%s\" is not in use", "65387")},
         {65388, QT_TRANSLATE_NOOP3("ResStrings", "&Presets", "65388")},
+        {65400, QT_TRANSLATE_NOOP3("ResStrings", "the member \"%s\" is not a JSON object", "65400")},
+        {65401,
+         QT_TRANSLATE_NOOP3("ResStrings", "the record \"%s\" of \"%s\" is not a JSON object", "65401")},
+        {65402, QT_TRANSLATE_NOOP3("ResStrings", "The settings could not be read from %s: %s", "65402")},
+        {65403, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is a folder, not a settings file.", "65403")},
+        {65404, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "\"%s\" is not a regular file and cannot be a settings file.", "65404")},
+        {65405, QT_TRANSLATE_NOOP3("ResStrings", "Record \"%s\" could not be saved: %s", "65405")},
+        {65406, QT_TRANSLATE_NOOP3("ResStrings", "the record has no identifier", "65406")},
+        {65407, QT_TRANSLATE_NOOP3("ResStrings", "the file is read-only", "65407")},
+        {65408, QT_TRANSLATE_NOOP3("ResStrings", "another program is saving this file", "65408")},
+        {65409, QT_TRANSLATE_NOOP3("ResStrings", "the settings are open read-only", "65409")},
     };
     return entries;
 }

@@ -152,6 +152,17 @@ enum ResStringId : quint16
     rsRowPreset = 65386,
     rsPresetNotUsed = 65387,
     rsMenuPresets = 65388,
+    // Outcomes of record operations the store reports in words.
+    rsDbNotAnObject = 65400,
+    rsDbRecordNotAnObject = 65401,
+    rsSettingsNotRead = 65402,
+    rsCliSettingsIsFolder = 65403,
+    rsCliSettingsNotFile = 65404,
+    rsRecordNotSaved = 65405,
+    rsRecordWithoutId = 65406,
+    rsDbFileReadOnly = 65407,
+    rsDbSaveBusy = 65408,
+    rsStoreReadOnly = 65409,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

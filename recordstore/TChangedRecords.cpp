@@ -23,10 +23,12 @@ void putMember(JsonValue& object, const QString& name, const JsonValue& value)
 
 } // namespace
 
-void TChangedRecords::Note(const TRecordKey& key, const JsonValue& before)
+bool TChangedRecords::Note(const TRecordKey& key, const JsonValue& before)
 {
-    if (!FBefore.contains(key))
-        FBefore.insert(key, before.deepCopy());
+    if (FBefore.contains(key))
+        return false;
+    FBefore.insert(key, before.deepCopy());
+    return true;
 }
 
 TChangedRecords::TMerge TChangedRecords::MergeInto(JsonValue& document, const JsonValue& disk)

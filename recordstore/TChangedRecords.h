@@ -27,8 +27,10 @@ public:
     };
 
     // Remembers that `key` is about to change; `before` is its value now (none: no such record).
-    // Only the first call since Clear counts.
-    void Note(const TRecordKey& key, const JsonValue& before);
+    // Only the first call since Clear counts; true for that one.
+    bool Note(const TRecordKey& key, const JsonValue& before);
+    // Forgets the change of `key`: it was taken back.
+    void Forget(const TRecordKey& key) { FBefore.remove(key); }
     void Clear() { FBefore.clear(); }
 
     // Brings `document` to `disk` in place, except for the changed records, which keep this

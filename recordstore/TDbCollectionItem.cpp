@@ -9,6 +9,8 @@
 
 #include <QVariant>
 
+#include <type_traits>
+
 namespace {
 
 // Whether anything is connected to the menu item's "triggered" signal. QObject::receivers() is
@@ -29,28 +31,15 @@ bool hasTriggeredSignal(const QObject* menuItem)
     return menuItem->metaObject()->indexOfSignal(QMetaObject::normalizedSignature("triggered(bool)")) >= 0;
 }
 
-// The counted changes that advance the caller's counter, by identifier or by selector alike.
-template <typename Key>
-bool changeCounted(TDbCollectionItem& item, const Key& key, const JsonValue& aRecord, TChangeRecordTtp chtyp,
-                   int& cntr)
+// A change by identifier needs one: a record under the empty name is no record anybody can read.
+bool lacksIdentifier(const QString& aID)
 {
-    if (!item.ChangeRecord(key, aRecord, chtyp, true, cntr))
-        return false;
-    cntr = NextRecordCounter(cntr);
-    return true;
+    return aID.isEmpty();
 }
 
-// Update with the counter; when that is refused and no record exists, create it with a fresh counter.
-// An existing record means somebody else changed it, and the caller must reread.
-template <typename Key>
-bool newOrUpdateCounted(TDbCollectionItem& item, const Key& key, const JsonValue& aRecord, int& cntr)
+bool lacksIdentifier(const JsonValue&)
 {
-    if (item.UpdateRecord(key, aRecord, cntr))
-        return true;
-    if (!item.GetRecord(key).isNone())
-        return false;
-    cntr = 0;
-    return item.NewRecord(key, aRecord, cntr);
+    return false;
 }
 
 } // namespace
@@ -65,32 +54,91 @@ TDbCollectionItem::~TDbCollectionItem()
     FAttachedJFrames.clear();
 }
 
-template <typename Result, typename Op> Result TDbCollectionItem::OnBackEnd(Result failed, Op op) const
+template <typename Op> TRecordResult TDbCollectionItem::OnBackEnd(Op op) const
 {
     IRecordBackEnd* backEnd = FDbFile ? FDbFile->RecordBackEnd() : nullptr;
     if (!backEnd)
-        return failed;
+        return TRecordResult::Failed({});
     try {
         return op(*backEnd);
+    } catch (const std::exception& e) {
+        return TRecordResult::Failed(QString::fromUtf8(e.what()));
     } catch (...) {
-        return failed;
+        return TRecordResult::Failed({});
     }
 }
 
-template <typename Op> bool TDbCollectionItem::ChangeOnBackEnd(Op op)
+template <typename Key>
+TRecordResult TDbCollectionItem::ChangeOnce(const Key& key, const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                                            bool useCntr, int cntr)
 {
-    FLastChangeFailed = false;
-    FLastChangeError.clear();
-    IRecordBackEnd* backEnd = FDbFile ? FDbFile->RecordBackEnd() : nullptr;
-    try {
-        if (backEnd)
-            return op(*backEnd);
-    } catch (const std::exception& e) {
-        FLastChangeError = QString::fromUtf8(e.what());
-    } catch (...) {
+    if (lacksIdentifier(key))
+        FLastChange = TRecordResult::Failed(LoadResString(rsRecordWithoutId));
+    else
+        FLastChange = OnBackEnd(
+            [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, key, aRecord, chtyp, useCntr, cntr); });
+    return FLastChange;
+}
+
+// Update with the counter; when that is refused and no record exists, create it with a fresh
+// counter. An existing record means somebody else changed it, and the caller must reread.
+template <typename Key>
+TRecordResult TDbCollectionItem::ChangeCounted(const Key& key, const JsonValue& aRecord,
+                                               TChangeRecordTtp chtyp, int& cntr)
+{
+    const TChangeRecordTtp first = chtyp == NewOrUpdateRec ? UpdateRec : chtyp;
+    TRecordResult result = ChangeOnce(key, aRecord, first, true, cntr);
+    if (chtyp == NewOrUpdateRec && (result.IsRefused() || result.IsNotFound())) {
+        JsonValue existing;
+        TRecordResult read;
+        if constexpr (std::is_same_v<Key, QString>)
+            read = Read(key, existing);
+        else
+            read = Read(key, JsonValue(), existing);
+        if (read.IsOk())
+            result = TRecordResult::Refused();
+        else if (read.IsFailed())
+            result = read;
+        else
+            result = ChangeOnce(key, aRecord, NewRec, true, 0);
+        FLastChange = result;
+        if (result.IsOk())
+            cntr = 0;
     }
-    FLastChangeFailed = true;
-    return false;
+    if (result.IsOk() && chtyp != DelRec)
+        cntr = NextRecordCounter(cntr);
+    return result;
+}
+
+TRecordResult TDbCollectionItem::Read(const QString& aID, JsonValue& record, int* cntr) const
+{
+    if (aID.isEmpty())
+        return TRecordResult::NotFound();
+    int unused = 0;
+    return OnBackEnd([&](IRecordBackEnd& b) {
+        return b.GetRecord(FName, aID, record, cntr ? *cntr : unused, cntr != nullptr);
+    });
+}
+
+TRecordResult TDbCollectionItem::Read(const JsonValue& qwery, const JsonValue& returnFieldSelector,
+                                      JsonValue& record, int* cntr) const
+{
+    int unused = 0;
+    return OnBackEnd([&](IRecordBackEnd& b) {
+        return b.GetRecord(FName, qwery, returnFieldSelector, record, cntr ? *cntr : unused, cntr != nullptr);
+    });
+}
+
+TRecordResult TDbCollectionItem::Change(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                                        int* cntr)
+{
+    return cntr ? ChangeCounted(aID, aRecord, chtyp, *cntr) : ChangeOnce(aID, aRecord, chtyp, false, 0);
+}
+
+TRecordResult TDbCollectionItem::Change(const JsonValue& sel, const JsonValue& aRecord,
+                                        TChangeRecordTtp chtyp, int* cntr)
+{
+    return cntr ? ChangeCounted(sel, aRecord, chtyp, *cntr) : ChangeOnce(sel, aRecord, chtyp, false, 0);
 }
 
 void TDbCollectionItem::SetName(const QString& value)
@@ -155,7 +203,7 @@ bool TDbCollectionItem::IsMongoDb() const
     return FDbFile && FDbFile->UseMongoDb();
 }
 
-JsonValue TDbCollectionItem::AsJson() const
+JsonValue TDbCollectionItem::AsJson()
 {
     return FDbFile ? FDbFile->Document().member(FName) : JsonValue();
 }
@@ -172,29 +220,31 @@ void TDbCollectionItem::DelJFrame(QObject* frame)
 
 JsonValue TDbCollectionItem::GetRecord(const QString& aID) const
 {
-    int unused = 0;
-    return GetRecord(aID, unused, false);
+    JsonValue record;
+    Read(aID, record);
+    return record;
 }
 
 JsonValue TDbCollectionItem::GetRecord(const QString& aID, int& cntr, bool useCntr) const
 {
-    if (aID.isEmpty())
-        return {};
-    return OnBackEnd(JsonValue(), [&](IRecordBackEnd& b) { return b.GetRecord(FName, aID, cntr, useCntr); });
+    JsonValue record;
+    Read(aID, record, useCntr ? &cntr : nullptr);
+    return record;
 }
 
 JsonValue TDbCollectionItem::GetRecord(const JsonValue& qwery) const
 {
-    int unused = 0;
-    return GetRecord(qwery, JsonValue(), unused, false);
+    JsonValue record;
+    Read(qwery, JsonValue(), record);
+    return record;
 }
 
 JsonValue TDbCollectionItem::GetRecord(const JsonValue& qwery, const JsonValue& returnFieldSelector,
                                        int& cntr, bool useCntr) const
 {
-    return OnBackEnd(JsonValue(), [&](IRecordBackEnd& b) {
-        return b.GetRecord(FName, qwery, returnFieldSelector, cntr, useCntr);
-    });
+    JsonValue record;
+    Read(qwery, returnFieldSelector, record, useCntr ? &cntr : nullptr);
+    return record;
 }
 
 void TDbCollectionItem::Query(const JsonValue& qwery, const JsonValue& returnFieldSelector)
@@ -206,7 +256,12 @@ void TDbCollectionItem::Query(const JsonValue& qwery, const JsonValue& returnFie
 
 bool TDbCollectionItem::Next(JsonValue& doc)
 {
-    return OnBackEnd(false, [&](IRecordBackEnd& b) { return b.Next(doc); });
+    bool found = false;
+    const TRecordResult result = OnBackEnd([&](IRecordBackEnd& b) {
+        found = b.Next(doc);
+        return TRecordResult::Ok();
+    });
+    return result.IsOk() && found;
 }
 
 void TDbCollectionItem::SetRecordNo1(const QString& aID, const JsonValue& aRecord)
@@ -224,96 +279,94 @@ void TDbCollectionItem::SetRecordNo1(const QString& aID, const JsonValue& aRecor
 
 bool TDbCollectionItem::NewRecord(const QString& aID, const JsonValue& aRecord)
 {
-    return ChangeRecord(aID, aRecord, NewRec, false, 0);
+    return Change(aID, aRecord, NewRec).IsOk();
 }
 
 bool TDbCollectionItem::NewRecord(const QString& aID, const JsonValue& aRecord, int& cntr)
 {
-    return changeCounted(*this, aID, aRecord, NewRec, cntr);
+    return Change(aID, aRecord, NewRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::UpdateRecord(const QString& aID, const JsonValue& aRecord)
 {
-    return ChangeRecord(aID, aRecord, UpdateRec, false, 0);
+    return Change(aID, aRecord, UpdateRec).IsOk();
 }
 
 bool TDbCollectionItem::UpdateRecord(const QString& aID, const JsonValue& aRecord, int& cntr)
 {
-    return changeCounted(*this, aID, aRecord, UpdateRec, cntr);
+    return Change(aID, aRecord, UpdateRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::NewOrUpdateRecord(const QString& aID, const JsonValue& aRecord)
 {
-    return ChangeRecord(aID, aRecord, NewOrUpdateRec, false, 0);
+    return Change(aID, aRecord, NewOrUpdateRec).IsOk();
 }
 
 bool TDbCollectionItem::NewOrUpdateRecord(const QString& aID, const JsonValue& aRecord, int& cntr)
 {
-    return newOrUpdateCounted(*this, aID, aRecord, cntr);
+    return Change(aID, aRecord, NewOrUpdateRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::DelRecord(const QString& aID)
 {
-    return ChangeRecord(aID, JsonValue(), DelRec, false, 0);
+    return Change(aID, JsonValue(), DelRec).IsOk();
 }
 
 bool TDbCollectionItem::DelRecord(const QString& aID, int cntr)
 {
-    return ChangeRecord(aID, JsonValue(), DelRec, true, cntr);
+    return Change(aID, JsonValue(), DelRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return ChangeOnBackEnd(
-        [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, aID, aRecord, chtyp, useCntr, cntr); });
+    return ChangeOnce(aID, aRecord, chtyp, useCntr, cntr).IsOk();
 }
 
 bool TDbCollectionItem::NewRecord(const JsonValue& sel, const JsonValue& aRecord)
 {
-    return ChangeRecord(sel, aRecord, NewRec, false, 0);
+    return Change(sel, aRecord, NewRec).IsOk();
 }
 
 bool TDbCollectionItem::NewRecord(const JsonValue& sel, const JsonValue& aRecord, int& cntr)
 {
-    return changeCounted(*this, sel, aRecord, NewRec, cntr);
+    return Change(sel, aRecord, NewRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::UpdateRecord(const JsonValue& sel, const JsonValue& aRecord)
 {
-    return ChangeRecord(sel, aRecord, UpdateRec, false, 0);
+    return Change(sel, aRecord, UpdateRec).IsOk();
 }
 
 bool TDbCollectionItem::UpdateRecord(const JsonValue& sel, const JsonValue& aRecord, int& cntr)
 {
-    return changeCounted(*this, sel, aRecord, UpdateRec, cntr);
+    return Change(sel, aRecord, UpdateRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::NewOrUpdateRecord(const JsonValue& sel, const JsonValue& aRecord)
 {
-    return ChangeRecord(sel, aRecord, NewOrUpdateRec, false, 0);
+    return Change(sel, aRecord, NewOrUpdateRec).IsOk();
 }
 
 bool TDbCollectionItem::NewOrUpdateRecord(const JsonValue& sel, const JsonValue& aRecord, int& cntr)
 {
-    return newOrUpdateCounted(*this, sel, aRecord, cntr);
+    return Change(sel, aRecord, NewOrUpdateRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::DelRecord(const JsonValue& sel)
 {
-    return ChangeRecord(sel, JsonValue(), DelRec, false, 0);
+    return Change(sel, JsonValue(), DelRec).IsOk();
 }
 
 bool TDbCollectionItem::DelRecord(const JsonValue& sel, int cntr)
 {
-    return ChangeRecord(sel, JsonValue(), DelRec, true, cntr);
+    return Change(sel, JsonValue(), DelRec, &cntr).IsOk();
 }
 
 bool TDbCollectionItem::ChangeRecord(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp,
                                      bool useCntr, int cntr)
 {
-    return ChangeOnBackEnd(
-        [&](IRecordBackEnd& b) { return b.ChangeRecord(FName, sel, aRecord, chtyp, useCntr, cntr); });
+    return ChangeOnce(sel, aRecord, chtyp, useCntr, cntr).IsOk();
 }
 
 void TDbCollectionItem::FormShow(const QString& selectedRecordID)

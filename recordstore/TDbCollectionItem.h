@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordstore/RecordStoreTypes.h"
+#include "recordstore/TRecordResult.h"
 #include "json/JsonValue.h"
 
 #include <QList>
@@ -15,8 +16,11 @@ class TDbFile;
 
 class IRecordBackEnd;
 
-// One named collection of records. Record operations never raise for a storage problem: they
-// report false or no record. The store keeps the record values it is given and returns deep copies.
+// One named collection of records. Record operations never raise for a storage problem. Read and
+// Change give the whole outcome (TRecordResult); the boolean and record-returning operations are
+// the same operations telling only whether they succeeded (false, or no record, for every other
+// outcome). A change that does not succeed leaves the store's memory as it was. The store keeps the
+// record values it is given and returns deep copies.
 // A QObject only so that a menu item's click can reach it through the meta-object system (the store
 // knows menu items as QObjects and stays free of the GUI libraries).
 class TDbCollectionItem final : public QObject
@@ -44,8 +48,29 @@ public:
     QString GetName() const;
     QString GetDisplayName() const { return FName; }
     bool IsMongoDb() const;
+    // The collection is a JSON object of records that are JSON objects: a document that holds
+    // anything else under its name is refused like a damaged one, and a server's record of another
+    // type fails its read.
+    bool RecordsAreObjects() const { return FRecordsAreObjects; }
+    void SetRecordsAreObjects(bool value) { FRecordsAreObjects = value; }
     // The collection's member of the document itself (none when it holds no records).
-    JsonValue AsJson() const;
+    JsonValue AsJson();
+
+    // Ok with the record (and with `cntr`, its counter), NotFound, or Failed (MongoDB: the read
+    // failed; not the same as no record). `record` and `cntr` change only when Ok.
+    TRecordResult Read(const QString& aID, JsonValue& record, int* cntr = nullptr) const;
+    TRecordResult Read(const JsonValue& qwery, const JsonValue& returnFieldSelector, JsonValue& record,
+                       int* cntr = nullptr) const;
+    // A change of kind `chtyp`, counted when `cntr` is given, which then advances on Ok for every
+    // kind but DelRec. Counted, NewOrUpdateRec updates the record when the counter is current and
+    // otherwise creates it when there is none (Refused when there is one); uncounted it is the one
+    // change of that kind. An empty identifier is refused (Failed) without touching anything.
+    TRecordResult Change(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                         int* cntr = nullptr);
+    TRecordResult Change(const JsonValue& sel, const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                         int* cntr = nullptr);
+    // The outcome of the last change made through this collection.
+    TRecordResult LastChange() const { return FLastChange; }
 
     void AddJFrame(QObject* frame);
     void DelJFrame(QObject* frame);
@@ -73,11 +98,9 @@ public:
     bool ChangeRecord(const QString& aID, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
                       int cntr);
 
-    // Whether the last change that reported false failed (a write that did not reach the storage, or
-    // no back end), rather than being refused by its counter; with the failure's own text, which may
-    // be empty.
-    bool LastChangeFailed() const { return FLastChangeFailed; }
-    QString LastChangeError() const { return FLastChangeError; }
+    // LastChange() in two parts: whether it failed, and the failure's reason.
+    bool LastChangeFailed() const { return FLastChange.IsFailed(); }
+    QString LastChangeError() const { return FLastChange.Reason(); }
 
     // Changes by selector (a JSON object of member values the document must have).
     bool NewRecord(const JsonValue& sel, const JsonValue& aRecord);
@@ -99,10 +122,14 @@ private slots:
     void MenuItemClick();
 
 private:
-    // Runs `op` on the store's record back end; any failure, or no back end, gives `failed`.
-    template <typename Result, typename Op> Result OnBackEnd(Result failed, Op op) const;
-    // OnBackEnd for a change: keeps what LastChangeFailed and LastChangeError report.
-    template <typename Op> bool ChangeOnBackEnd(Op op);
+    // Runs `op` on the store's record back end; what it raises, or no back end, is a failure.
+    template <typename Op> TRecordResult OnBackEnd(Op op) const;
+    // One change as the back end makes it (a counted NewOrUpdateRec in one step), kept as LastChange.
+    template <typename Key>
+    TRecordResult ChangeOnce(const Key& key, const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
+                             int cntr);
+    template <typename Key>
+    TRecordResult ChangeCounted(const Key& key, const JsonValue& aRecord, TChangeRecordTtp chtyp, int& cntr);
 
     TDbCollections* FOwner;
     TDbFile* FDbFile;
@@ -111,6 +138,6 @@ private:
     QString FFormClassName;
     QList<QObject*> FAttachedJFrames;
     QPointer<QObject> FmenuItem;
-    bool FLastChangeFailed = false;
-    QString FLastChangeError;
+    bool FRecordsAreObjects = false;
+    TRecordResult FLastChange;
 };

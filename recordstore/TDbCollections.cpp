@@ -58,6 +58,7 @@ void TDbCollections::Assign(const TDbCollections& source)
         item->SetCaption(from->Caption());
         item->SetFormClassName(from->FormClassName());
         item->SetMenuItem(from->MenuItem());
+        item->SetRecordsAreObjects(from->RecordsAreObjects());
     }
     Changed(nullptr);
 }

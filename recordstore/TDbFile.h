@@ -84,9 +84,12 @@ public:
     // when UseMongoDb is on.
     IRecordBackEnd* RecordBackEnd();
 
-    // The document and the counters, shared (not copied).
-    JsonValue Document() const { return FJSON; }
-    JsonValue Counters() const { return FCNTR; }
+    // The document and the counters, shared (not copied): whoever holds them can change what the
+    // store saves, so only a caller that may change the store gets them (a conversion handler).
+    JsonValue Document() { return FJSON; }
+    JsonValue Counters() { return FCNTR; }
+    // What the store would write now, for callers that may only look.
+    QByteArray DocumentText() const { return FJSON.toDbText(); }
 
     // Shows one of the store's messages (caption "Error") to the person using the program.
     void ShowError(const QString& text) const;

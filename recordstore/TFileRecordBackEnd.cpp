@@ -2,10 +2,12 @@
 
 #include "platform/FileReplace.h"
 #include "platform/ResStrings.h"
-#include "platform/TFileLock.h"
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"
+#include "recordstore/TDbCollectionItem.h"
+#include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TSaveLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,8 +101,6 @@ std::optional<QByteArray> readFileBytes(const QString& fileName)
     return bytes;
 }
 
-constexpr int SaveLockWaitMs = 3000;
-
 QString counterKey(const QString& collection, const QString& aID)
 {
     return collection + aID;
@@ -109,6 +109,26 @@ QString counterKey(const QString& collection, const QString& aID)
 int storedCounter(const JsonValue& counters, const QString& key)
 {
     return static_cast<int>(counters.member(key).asInt());
+}
+
+// A file that is there and that its permissions keep from being written. The bits are asked as
+// well as access(): to root, access() says every file is writable, and a rename would replace it.
+bool isReadOnlyFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return false;
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return (info.permissions() & writeBits) == 0 || !info.isWritable();
+}
+
+// Puts `value` under `name` of `object`; none removes the member.
+void restoreMember(JsonValue& object, const QString& name, const JsonValue& value)
+{
+    if (value.isNone())
+        object.removeMember(name);
+    else
+        object.setMember(name, value);
 }
 
 } // namespace
@@ -143,7 +163,14 @@ bool TFileRecordBackEnd::LoadFile()
         FDbFile->ShowError(FormatText(LoadResString(rsDbDamaged), {fileName, reason}));
         return false;
     }
-    return CheckVersion();
+    if (!CheckVersion())
+        return false;
+    // Only a document of this program's version is held to its structure: another version may
+    // keep its collections otherwise.
+    const QString problem = StructureProblem(FDbFile->FJSON);
+    if (!problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
+    return true;
 }
 
 bool TFileRecordBackEnd::ReadDocument(QFile& file, QString* reason)
@@ -159,6 +186,26 @@ bool TFileRecordBackEnd::ReadDocument(QFile& file, QString* reason)
     FDbFile->SetDocument(document);
     Synced(file.fileName(), bytes);
     return true;
+}
+
+QString TFileRecordBackEnd::StructureProblem(const JsonValue& document) const
+{
+    const TDbCollections& collections = *FDbFile->Collections();
+    for (int i = 0; i < collections.Count(); ++i) {
+        // Other collections may hold anything a file holds; a change into one that is no object
+        // fails when it is made.
+        const TDbCollectionItem& collection = *collections.Item(i);
+        const JsonValue records = document.member(collection.Name());
+        if (records.isNone() || !collection.RecordsAreObjects())
+            continue;
+        if (!records.isObject())
+            return FormatText(LoadResString(rsDbNotAnObject), {collection.Name()});
+        for (const auto& [id, record] : records.members()) {
+            if (!record.isObject())
+                return FormatText(LoadResString(rsDbRecordNotAnObject), {id, collection.Name()});
+        }
+    }
+    return {};
 }
 
 // Compares the loaded document's version with the supported one; refuses a newer database and
@@ -214,25 +261,63 @@ bool TFileRecordBackEnd::CheckVersion()
 
 void TFileRecordBackEnd::Save()
 {
-    if (FDbFile->FDisableSaveDB) {
-        FDbFile->ShowError(FormatText(LoadResString(rsCantSaveDb), {FDbFile->FFileName}));
-        return;
+    const TRecordResult result = WriteDocument(nullptr);
+    if (result.IsFailed())
+        throw std::runtime_error(result.Reason().toStdString());
+}
+
+TRecordResult TFileRecordBackEnd::WriteDocument(const TRecordKey* change)
+{
+    TDbFile& store = *FDbFile;
+    if (store.FDisableSaveDB) {
+        // As the store has always done: the change stays in memory and only this message tells.
+        store.ShowError(FormatText(LoadResString(rsCantSaveDb), {store.FFileName}));
+        return TRecordResult::Ok();
     }
-    const QString fileName = FDbFile->FFileName;
-    // The other program's save takes milliseconds (its write is synced): wait that long, no more.
-    const TFileLock lock(fileName, SaveLockWaitMs);
+    TMessages messages;
+    TRecordResult result;
+    try {
+        result = WriteLocked(store.FFileName, change, messages);
+    } catch (const std::exception& ex) {
+        result = TRecordResult::Failed(QString::fromUtf8(ex.what()));
+    }
+    Show(messages); // the lock is let go by now
+    return result;
+}
+
+TRecordResult TFileRecordBackEnd::WriteLocked(const QString& fileName, const TRecordKey* change,
+                                              TMessages& messages)
+{
+    // A failure's reason names the file, as every message of the store does.
+    const auto failed = [&](const QString& reason) {
+        return TRecordResult::Failed(fileName + QStringLiteral(": ") + reason);
+    };
+    const TSaveLock lock(fileName);
     if (lock.Busy())
-        throw std::runtime_error(
-            QStringLiteral("%1: another program is saving this file").arg(fileName).toStdString());
-    FRefused.clear();
+        return failed(LoadResString(rsDbSaveBusy));
+    QList<TRecordKey> refused;
     if (fileName == FSyncedFile)
-        TakeOtherWrites(fileName);
-    ShowRefused();
-    const QByteArray bytes = FDbFile->Document().toDbText();
-    QString reason;
-    if (!ReplaceFileContents(fileName, bytes, &reason))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, reason).toStdString());
+        refused = TakeOtherWrites(fileName, messages);
+    const bool changeRefused = change && refused.contains(*change);
+    for (const TRecordKey& key : refused) {
+        // No caller learns of these from a result: changes kept in memory by an earlier save that
+        // wrote nothing (read-only, or refused).
+        if (!change || key != *change)
+            messages.Warnings << FormatText(LoadResString(rsRecordChangedByOther), {key.second});
+    }
+    const QByteArray bytes = FDbFile->FJSON.toDbText();
+    // The file holds this very text already (as after a refused change): writing it again would
+    // only cost a sync, and would fail for no reason on a file that may not be written.
+    const bool onDisk = fileName == FSyncedFile && FSynced && *FSynced == ContentsOf(bytes);
+    if (!onDisk) {
+        if (isReadOnlyFile(fileName))
+            return failed(LoadResString(rsDbFileReadOnly));
+        QString reason;
+        if (!ReplaceFileContents(fileName, bytes, &reason))
+            return changeRefused ? TRecordResult::Refused() : failed(reason);
+    }
     Synced(fileName, bytes);
+    return changeRefused ? TRecordResult::Refused() : TRecordResult::Ok();
 }
 
 TFileRecordBackEnd::TContents TFileRecordBackEnd::ContentsOf(const QByteArray& bytes)
@@ -249,31 +334,35 @@ void TFileRecordBackEnd::Synced(const QString& fileName, const std::optional<QBy
 
 // Takes into the document what another program wrote to the file since this store last read or
 // wrote it. A file that is gone is written anew from the document.
-void TFileRecordBackEnd::TakeOtherWrites(const QString& fileName)
+QList<TRecordKey> TFileRecordBackEnd::TakeOtherWrites(const QString& fileName, TMessages& messages)
 {
     const std::optional<QByteArray> bytes = readFileBytes(fileName);
-    if (!bytes)
-        return;
+    if (!bytes) {
+        FSynced.reset();
+        return {};
+    }
     const TContents contents = ContentsOf(*bytes);
     if (FSynced && contents == *FSynced)
-        return;
-    JsonValue document = FDbFile->Document();
-    const TChangedRecords::TMerge merge = FChanged.MergeInto(document, DiskDocument(fileName, *bytes));
+        return {};
+    JsonValue document = FDbFile->FJSON;
+    const TChangedRecords::TMerge merge =
+        FChanged.MergeInto(document, DiskDocument(fileName, *bytes, messages));
     // A holder of a record's counter read the value that is gone now: its next counted change is refused.
-    JsonValue counters = FDbFile->Counters();
+    JsonValue counters = FDbFile->FCNTR;
     for (const TRecordKey& key : merge.Taken) {
         const QString counter = counterKey(key.first, key.second);
         if (counters.hasMember(counter))
             counters.setMember(counter,
                                JsonValue::makeInt(NextRecordCounter(storedCounter(counters, counter))));
     }
-    FRefused = merge.Refused;
     FSynced = contents;
+    return merge.Refused;
 }
 
 // The document another program wrote, read as Load reads it. A file this store would not load as it
 // is stays untouched: the store refuses to save from now on, as after loading such a file.
-JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteArray& bytes)
+JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteArray& bytes,
+                                           TMessages& messages)
 {
     TDbFile& store = *FDbFile;
     QString reason;
@@ -290,6 +379,8 @@ JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteA
             else if (order > 0)
                 refusal =
                     FormatText(LoadResString(rsUnableToConvertDb), {fileName, version, store.DBVersion()});
+            else if (const QString problem = StructureProblem(disk); !problem.isEmpty())
+                refusal = FormatText(LoadResString(rsDbDamaged), {fileName, problem});
         } catch (const std::invalid_argument& ex) {
             refusal = FormatText(LoadResString(rsDbDamaged), {fileName, QString::fromStdString(ex.what())});
         }
@@ -297,17 +388,18 @@ JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteA
     if (refusal.isEmpty())
         return disk;
     store.FDisableSaveDB = true;
-    store.ShowError(refusal);
+    messages.Errors << refusal;
     throw std::runtime_error(refusal.toStdString());
 }
 
-void TFileRecordBackEnd::ShowRefused() const
+void TFileRecordBackEnd::Show(const TMessages& messages) const
 {
+    for (const QString& text : messages.Errors)
+        FDbFile->ShowError(text);
     IDbNotifier* notifier = FDbFile->Notifier();
-    for (const TRecordKey& key : FRefused) {
-        if (notifier && key != FQuietRefusal)
-            notifier->ShowWarning(LoadResString(rsWarning),
-                                  FormatText(LoadResString(rsRecordChangedByOther), {key.second}));
+    for (const QString& text : messages.Warnings) {
+        if (notifier)
+            notifier->ShowWarning(LoadResString(rsWarning), text);
     }
 }
 
@@ -318,48 +410,56 @@ bool TFileRecordBackEnd::New()
     return true;
 }
 
-JsonValue TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr,
-                                        bool useCntr)
+TRecordResult TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, JsonValue& record,
+                                            int& cntr, bool useCntr)
 {
-    const JsonValue record = FDbFile->Document().member(collection).member(aID);
-    if (record.isNone())
-        return {};
+    const JsonValue stored = FDbFile->FJSON.member(collection).member(aID);
+    if (stored.isNone())
+        return TRecordResult::NotFound();
     if (useCntr) {
-        JsonValue counters = FDbFile->Counters();
+        JsonValue counters = FDbFile->FCNTR;
         const QString key = counterKey(collection, aID);
         if (!counters.hasMember(key))
             counters.setMember(key, JsonValue::makeInt(0));
         cntr = storedCounter(counters, key);
     }
-    return record.deepCopy();
+    record = stored.deepCopy();
+    return TRecordResult::Ok();
 }
 
-JsonValue TFileRecordBackEnd::GetRecord(const QString&, const JsonValue&, const JsonValue&, int&, bool)
+TRecordResult TFileRecordBackEnd::GetRecord(const QString&, const JsonValue&, const JsonValue&, JsonValue&,
+                                            int&, bool)
 {
-    return {};
+    return TRecordResult::NotFound();
 }
 
-bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
-                                      TChangeRecordTtp chtyp, bool useCntr, int cntr)
+TRecordResult TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& aID,
+                                               const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
+                                               int cntr)
 {
-    JsonValue document = FDbFile->Document();
+    JsonValue document = FDbFile->FJSON;
     JsonValue records = document.member(collection);
-    if (records.isNone()) {
-        records = JsonValue::makeObject();
-        document.setMember(collection, records);
-    } else if (!records.isObject()) {
-        // A file may hold anything under a collection's name; a record put into a non-object would
-        // vanish while the change reported success.
-        throw std::runtime_error("the collection's member is not an object");
-    }
+    const bool newCollection = records.isNone();
+    // A file may hold anything under a collection's name; a record put into a non-object would
+    // vanish while the change reported success.
+    if (!newCollection && !records.isObject())
+        return TRecordResult::Failed(FormatText(LoadResString(rsDbNotAnObject), {collection}));
 
     // A new record starts from the caller's counter; every other counted change needs the stored one.
-    JsonValue counters = FDbFile->Counters();
+    JsonValue counters = FDbFile->FCNTR;
     const QString counter = counterKey(collection, aID);
     if (useCntr && chtyp != NewRec && storedCounter(counters, counter) != cntr)
-        return false;
+        return TRecordResult::Refused();
+
+    // What the change is taken back to when it does not happen.
+    const JsonValue before = records.member(aID);
+    const JsonValue counterBefore = counters.member(counter);
+    if (newCollection) {
+        records = JsonValue::makeObject();
+        document.setMember(collection, records);
+    }
     const TRecordKey key{collection, aID};
-    FChanged.Note(key, records.member(aID));
+    const bool noted = FChanged.Note(key, before);
     if (chtyp == DelRec) {
         records.removeMember(aID);
         if (useCntr)
@@ -369,29 +469,40 @@ bool TFileRecordBackEnd::ChangeRecord(const QString& collection, const QString& 
         if (useCntr)
             counters.setMember(counter, JsonValue::makeInt(NextRecordCounter(cntr)));
     }
-    return SaveChange(key);
+
+    // Read-only: the change lives in memory only, as the store has always kept it.
+    const TRecordResult result = FDbFile->ReadOnly() ? TRecordResult::Ok() : WriteDocument(&key);
+    if (result.IsOk())
+        return result;
+    if (result.IsRefused()) {
+        // The merge left the file's value in place; whoever holds the counter read another value.
+        restoreMember(counters, counter,
+                      counterBefore.isNone()
+                          ? JsonValue()
+                          : JsonValue::makeInt(NextRecordCounter(static_cast<int>(counterBefore.asInt()))));
+        return result;
+    }
+    // A merge may have replaced or removed the collection's member: take it anew.
+    JsonValue now = document.member(collection);
+    if (!before.isNone() && !now.isObject()) {
+        now = JsonValue::makeObject();
+        document.setMember(collection, now);
+    }
+    if (now.isObject()) {
+        restoreMember(now, aID, before);
+        if (newCollection && now.members().empty())
+            document.removeMember(collection);
+    }
+    restoreMember(counters, counter, counterBefore);
+    if (noted)
+        FChanged.Forget(key);
+    return result;
 }
 
-// Saves one change: false when it was refused because another program changed the record too. Its
-// caller learns of that from the result alone, as of a stale counter: it may read the record again
-// and retry, or show the message.
-bool TFileRecordBackEnd::SaveChange(const TRecordKey& key)
+TRecordResult TFileRecordBackEnd::ChangeRecord(const QString&, const JsonValue&, const JsonValue&,
+                                               TChangeRecordTtp, bool, int)
 {
-    FRefused.clear();
-    FQuietRefusal = key;
-    struct Reset
-    {
-        TRecordKey& quiet;
-        ~Reset() { quiet = {}; }
-    } reset{FQuietRefusal};
-    FDbFile->Save();
-    return !FRefused.contains(key);
-}
-
-bool TFileRecordBackEnd::ChangeRecord(const QString&, const JsonValue&, const JsonValue&, TChangeRecordTtp,
-                                      bool, int)
-{
-    return false;
+    return TRecordResult::NotFound();
 }
 
 void TFileRecordBackEnd::Query(const QString&, const JsonValue&, const JsonValue&) {}

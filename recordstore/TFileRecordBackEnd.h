@@ -4,6 +4,7 @@
 #include "recordstore/TChangedRecords.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,9 +21,12 @@ class TDbFile;
 // file changed since this store last read or wrote it takes the other program's records into the
 // document before writing, and keeps only the records changed here since then. A record both have
 // changed keeps the file's value; the change made here is refused ("changed by another user"), as a
-// change with a stale counter is. The read, merge and write of one Save hold a lock on the file
-// (TFileLock), so two saves never interleave; where none can be held (no file yet) the save goes on
-// without it.
+// change with a stale counter is. The read, merge and write of one Save hold the save lock
+// (TSaveLock), so two saves never interleave, the first one on a missing file included. Messages
+// wait until the lock is let go: another program must not wait for a person's answer.
+//
+// A change that is refused or whose save fails leaves the document and the counters as they were
+// (a merge refusal: the record holds the file's value, as read anew).
 class TFileRecordBackEnd final : public IRecordBackEnd
 {
 public:
@@ -33,13 +37,15 @@ public:
     void Save() override;
     bool New() override;
 
-    JsonValue GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr) override;
-    JsonValue GetRecord(const QString& collection, const JsonValue& qwery,
-                        const JsonValue& returnFieldSelector, int& cntr, bool useCntr) override;
-    bool ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
-                      TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
-    bool ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
-                      TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
+    TRecordResult GetRecord(const QString& collection, const QString& aID, JsonValue& record, int& cntr,
+                            bool useCntr) override;
+    TRecordResult GetRecord(const QString& collection, const JsonValue& qwery,
+                            const JsonValue& returnFieldSelector, JsonValue& record, int& cntr,
+                            bool useCntr) override;
+    TRecordResult ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
+                               TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
+    TRecordResult ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
+                               TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
     void Query(const QString& collection, const JsonValue& qwery,
                const JsonValue& returnFieldSelector) override;
     bool Next(JsonValue& doc) override;
@@ -58,19 +64,30 @@ private:
     };
     static TContents ContentsOf(const QByteArray& bytes);
 
+    // The store's messages of one save, shown once its lock is let go.
+    struct TMessages
+    {
+        QStringList Errors;
+        QStringList Warnings;
+    };
+
+    // Why `document` cannot be the store's document (a collection or a record of the wrong JSON
+    // type); empty when it can.
+    QString StructureProblem(const JsonValue& document) const;
     void Synced(const QString& fileName, const std::optional<QByteArray>& bytes);
-    void TakeOtherWrites(const QString& fileName);
-    JsonValue DiskDocument(const QString& fileName, const QByteArray& bytes);
-    void ShowRefused() const;
-    bool SaveChange(const TRecordKey& key);
+    // Saves the document; `change` is the record whose change the caller learns of from the result
+    // (Refused when a merge dropped it), null for a plain Save.
+    TRecordResult WriteDocument(const TRecordKey* change);
+    TRecordResult WriteLocked(const QString& fileName, const TRecordKey* change, TMessages& messages);
+    // What another program wrote since this store last read or wrote the file, merged into the
+    // document; the records it refused. Raises when the file on disk cannot be taken.
+    QList<TRecordKey> TakeOtherWrites(const QString& fileName, TMessages& messages);
+    JsonValue DiskDocument(const QString& fileName, const QByteArray& bytes, TMessages& messages);
+    void Show(const TMessages& messages) const;
 
     TDbFile* FDbFile;
     // The file this store last read or wrote, and what it held then (none: there was no file).
     QString FSyncedFile;
     std::optional<TContents> FSynced;
     TChangedRecords FChanged;
-    // The changes the last Save refused, and the one whose caller learns of it from its result; the
-    // store shows the others (changes kept in memory by an earlier save that wrote nothing).
-    QList<TRecordKey> FRefused;
-    TRecordKey FQuietRefusal;
 };

@@ -4,6 +4,7 @@
 #include "mongowire/TMongoWireSOQuery.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
+#include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 
 #include <stdexcept>
@@ -70,32 +71,30 @@ bool TMongoRecordBackEnd::Load()
     try {
         Open();
         FMongoConnected = true;
+        FConnectError.clear();
     } catch (const std::exception& ex) {
-        FDbFile->ShowError(FormatText(LoadResString(rsConnectionFailed), {QString::fromUtf8(ex.what())}));
+        FConnectError = FormatText(LoadResString(rsConnectionFailed), {QString::fromUtf8(ex.what())});
+        FDbFile->ShowError(FConnectError);
     }
     return FMongoConnected;
 }
 
-JsonValue TMongoRecordBackEnd::GetRecord(const QString& collection, const QString& aID, int& cntr,
-                                         bool useCntr)
+TRecordResult TMongoRecordBackEnd::GetRecord(const QString& collection, const QString& aID, JsonValue& record,
+                                             int& cntr, bool useCntr)
 {
-    return GetRecord(collection, idSelector(aID), JsonValue(), cntr, useCntr);
+    return GetRecord(collection, idSelector(aID), JsonValue(), record, cntr, useCntr);
 }
 
-JsonValue TMongoRecordBackEnd::GetRecord(const QString& collection, const JsonValue& qwery,
-                                         const JsonValue& returnFieldSelector, int& cntr, bool useCntr)
+TRecordResult TMongoRecordBackEnd::GetRecord(const QString& collection, const JsonValue& qwery,
+                                             const JsonValue& returnFieldSelector, JsonValue& record,
+                                             int& cntr, bool useCntr)
 {
     if (!FMongoConnected)
-        return {};
+        return TRecordResult::Failed(FConnectError);
+    JsonValue doc;
     try {
-        const JsonValue doc = FMongoWire->Get(Namespace(collection), qwery, returnFieldSelector);
-        if (doc.isNone())
-            return {};
-        FReopenTimeOut = {};
-        if (useCntr)
-            cntr = static_cast<int>(doc.member(counterMember).asInt());
-        return doc.member(valueMember);
-    } catch (...) {
+        doc = FMongoWire->Get(Namespace(collection), qwery, returnFieldSelector);
+    } catch (const std::exception& ex) {
         const QDateTime now = FClock();
         if (!FReopenTimeOut.isValid())
             FReopenTimeOut = now;
@@ -108,13 +107,26 @@ JsonValue TMongoRecordBackEnd::GetRecord(const QString& collection, const JsonVa
                 // The next failed read after another five seconds tries again.
             }
         }
-        return {};
+        return TRecordResult::Failed(QString::fromUtf8(ex.what()));
     }
+    if (doc.isNone())
+        return TRecordResult::NotFound();
+    FReopenTimeOut = {};
+    const JsonValue value = doc.member(valueMember);
+    const TDbCollectionItem* item = FDbFile->CollectionByName(collection);
+    // A field selector may leave "Value" out on purpose; what is there must be what the collection holds.
+    if (!value.isNone() && item->RecordsAreObjects() && !value.isObject())
+        return TRecordResult::Failed(
+            FormatText(LoadResString(rsDbRecordNotAnObject), {doc.member(idMember).asString(), collection}));
+    if (useCntr)
+        cntr = static_cast<int>(doc.member(counterMember).asInt());
+    record = value;
+    return TRecordResult::Ok();
 }
 
-bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const QString& aID,
-                                       const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
-                                       int cntr)
+TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const QString& aID,
+                                                const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                                                bool useCntr, int cntr)
 {
     return ChangeRecord(collection, idSelector(aID), aRecord, chtyp, useCntr, cntr);
 }
@@ -124,12 +136,31 @@ JsonValue TMongoRecordBackEnd::LastError()
     return FMongoWire->GetLastError(FDbFile->MongoDbName());
 }
 
-bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValue& sel,
-                                       const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
-                                       int cntr)
+TRecordResult TMongoRecordBackEnd::ErrorIn(const JsonValue& answer)
+{
+    if (answer.isNone())
+        return TRecordResult::Failed(QStringLiteral("the server did not tell whether the change was made"));
+    if (hasErr(answer))
+        return TRecordResult::Failed(answer.member(QStringLiteral("err")).asString());
+    return TRecordResult::Ok();
+}
+
+TRecordResult TMongoRecordBackEnd::Missed(const QString& ns, const JsonValue& sel, bool useCntr)
+{
+    if (!useCntr)
+        return TRecordResult::NotFound();
+    return FMongoWire->Get(ns, sel).isNone() ? TRecordResult::NotFound() : TRecordResult::Refused();
+}
+
+TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValue& sel,
+                                                const JsonValue& aRecord, TChangeRecordTtp chtyp,
+                                                bool useCntr, int cntr)
 {
     if (!FMongoConnected)
-        return false;
+        return TRecordResult::Failed(FConnectError);
+    // A read-only store (a dry run) changes nothing anywhere, on a server no more than in a file.
+    if (FDbFile->ReadOnly())
+        return TRecordResult::Failed(LoadResString(rsStoreReadOnly));
     JsonValue doc = sel.deepCopy();
     doc.setMember(valueMember, aRecord);
     JsonValue selector = sel.deepCopy();
@@ -139,27 +170,31 @@ bool TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValu
     }
     const QString ns = Namespace(collection);
     switch (chtyp) {
-    case NewRec: {
+    case NewRec:
         FMongoWire->Insert(ns, doc);
         // An insert has no reply of its own: without asking, a refused insert would pass for done.
-        const JsonValue answer = LastError();
-        return !answer.isNone() && !hasErr(answer);
-    }
+        return ErrorIn(LastError());
     case UpdateRec:
     case NewOrUpdateRec: {
         FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false);
-        // An upsert that inserted reports false: no existing document was updated.
         const JsonValue answer = LastError();
-        return !answer.isNone() && answer.member(QStringLiteral("updatedExisting")).asBool() &&
-               !hasErr(answer);
+        if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
+            return error;
+        if (answer.member(QStringLiteral("updatedExisting")).asBool())
+            return TRecordResult::Ok();
+        return Missed(ns, sel, useCntr);
     }
     case DelRec: {
         FMongoWire->Delete(ns, selector, false);
         const JsonValue answer = LastError();
-        return !answer.isNone() && !hasErr(answer) && answer.member(QStringLiteral("n")).asInt() != 0;
+        if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
+            return error;
+        if (answer.member(QStringLiteral("n")).asInt() != 0)
+            return TRecordResult::Ok();
+        return Missed(ns, sel, useCntr);
     }
     }
-    return false;
+    return TRecordResult::Failed({});
 }
 
 void TMongoRecordBackEnd::Query(const QString& collection, const JsonValue& qwery,

@@ -30,13 +30,21 @@ public:
     void Save() override {}
     bool New() override { return false; }
 
-    JsonValue GetRecord(const QString& collection, const QString& aID, int& cntr, bool useCntr) override;
-    JsonValue GetRecord(const QString& collection, const JsonValue& qwery,
-                        const JsonValue& returnFieldSelector, int& cntr, bool useCntr) override;
-    bool ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
-                      TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
-    bool ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
-                      TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
+    // Failed when not connected, when the server does not answer or answers with an error, and when
+    // the document cannot be read (a BSON type JSON does not have, a record of a collection that
+    // holds objects that is none): not NotFound, which only a server's empty answer gives.
+    TRecordResult GetRecord(const QString& collection, const QString& aID, JsonValue& record, int& cntr,
+                            bool useCntr) override;
+    TRecordResult GetRecord(const QString& collection, const JsonValue& qwery,
+                            const JsonValue& returnFieldSelector, JsonValue& record, int& cntr,
+                            bool useCntr) override;
+    // Nothing is sent while the store is read-only (Failed). An update or delete that matched no
+    // document is Refused when a document with the selector is there (its counter differs), else
+    // NotFound; an upsert that inserted is NotFound too, as no document was there to update.
+    TRecordResult ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
+                               TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
+    TRecordResult ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
+                               TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
     void Query(const QString& collection, const JsonValue& qwery,
                const JsonValue& returnFieldSelector) override;
     bool Next(JsonValue& doc) override;
@@ -51,12 +59,18 @@ private:
     QString Namespace(const QString& collection) const;
     // The server's last-error answer for the store's database (none when it gave no answer).
     JsonValue LastError();
+    // Ok when the server told of no error; Failed with its words, or when it gave no answer.
+    static TRecordResult ErrorIn(const JsonValue& answer);
+    // Refused when a document matches `sel` (whose counter made the change miss it), else NotFound.
+    TRecordResult Missed(const QString& ns, const JsonValue& sel, bool useCntr);
     void Open();
 
     TDbFile* FDbFile;
     std::unique_ptr<TMongoWireSO> FMongoWire;
     std::unique_ptr<TMongoWireSOQuery> FMongoWireQuery;
     bool FMongoConnected = false;
+    // Why the last connection failed, for the reads and changes that find no connection.
+    QString FConnectError;
     // The first failed read since the last successful one; invalid when none.
     QDateTime FReopenTimeOut;
     TClock FClock;

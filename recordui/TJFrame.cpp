@@ -5,6 +5,7 @@
 #include "controls/OwningForm.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordui/TRecTree.h"
 
@@ -186,7 +187,7 @@ bool TJFrame::SaveQuery()
     // The tree goes back to the record being edited, as after Cancel, so that what is shown and
     // what is loaded agree.
     SelectQuietly(FCurrentNode);
-    ShowMsg(LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text()));
+    ShowMsg(SaveFailureText());
     return false;
 }
 
@@ -208,11 +209,22 @@ bool TJFrame::SaveRecord(const QString& ID, const JsonValue& aRecord)
 {
     TDbCollectionItem* records = FRecTree->CollData.Records;
     FSaving = true;
-    const bool ok = records && records->UpdateRecord(ID, aRecord, FRecordCounter);
+    FLastSave =
+        records ? records->Change(ID, aRecord, UpdateRec, &FRecordCounter) : TRecordResult::Failed({});
+    const bool ok = FLastSave.IsOk();
     if (ok)
         FLastRecord = aRecord.deepCopy();
     FSaving = false;
     return ok;
+}
+
+QString TJFrame::SaveFailureText() const
+{
+    // A refused change left the store as it was, so the user may reread; a failed one may be
+    // retried as it stands.
+    if (!FLastSave.IsFailed())
+        return LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text());
+    return FormatText(LoadResString(rsRecordNotSaved), {FEditName->text(), FLastSave.Reason()});
 }
 
 JsonValue TJFrame::LoadRecord(QTreeWidgetItem* Node)
@@ -244,6 +256,10 @@ JsonValue TJFrame::LoadRecord(QTreeWidgetItem* Node)
     if (OnAfterSetRecord)
         OnAfterSetRecord(this);
     FLoading = false;
+    // A tree entry that names no record (no "_ID") has nothing to edit: the store would refuse its
+    // save anyway.
+    FRecordPage->setEnabled(!id.isEmpty());
+    FEditName->setReadOnly(id.isEmpty());
     // The baseline of change detection is the record as the controls show it: a stored record that
     // lacks a member of a bound control, or no stored record at all, counts as unchanged until the
     // user edits.

@@ -2,6 +2,7 @@
 
 #include "recordstore/IFormHost.h"
 #include "recordstore/RecordStoreTypes.h"
+#include "recordstore/TRecordResult.h"
 #include "json/JsonValue.h"
 
 #include <QPointer>
@@ -69,8 +70,11 @@ public:
     // caller may go on.
     bool SaveQuery();
     JsonValue GetRecordFromControls(bool DeleteID);
-    // Writes the record under the loaded record's counter; false when another writer changed it.
+    // Writes the record under the loaded record's counter; false when another writer changed it or
+    // the write failed (SaveFailureText tells which).
     bool SaveRecord(const QString& ID, const JsonValue& aRecord);
+    // What to tell the user after SaveRecord gave false.
+    QString SaveFailureText() const;
     // Loads the node's record into the controls; none when there is no node or no such record.
     JsonValue LoadRecord(QTreeWidgetItem* Node);
     // Puts Name into the name edit (made editable) and the owning form's caption.
@@ -127,6 +131,7 @@ private:
     QWidget* OwningFormOrSelf() const;
 
     int FRecordCounter = 0;
+    TRecordResult FLastSave;
     QTreeWidgetItem* FCurrentNode = nullptr;
     std::optional<QString> FFrameTitle;
     QStackedWidget* FFramePages = nullptr;

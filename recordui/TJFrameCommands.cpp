@@ -331,8 +331,7 @@ void TJFrame::SaveClick()
                 return;
             const JsonValue toSave = OnBeforeSave ? GetRecordFromControls(true) : rec;
             if (!SaveRecord(FEditID->text(), toSave)) {
-                ShowMsg(
-                    LoadResString(rsRecordChangedByOther).replace(QStringLiteral("%s"), FEditName->text()));
+                ShowMsg(SaveFailureText());
                 return;
             }
             FCurrentNode->setText(0, toSave.member(QStringLiteral("Name")).asString());

@@ -659,6 +659,56 @@
         <comment>65388</comment>
         <translation>Пре&amp;дустановки</translation>
     </message>
+    <message>
+        <source>the member "%s" is not a JSON object</source>
+        <comment>65400</comment>
+        <translation>член "%s" не является объектом JSON</translation>
+    </message>
+    <message>
+        <source>the record "%s" of "%s" is not a JSON object</source>
+        <comment>65401</comment>
+        <translation>запись "%s" в "%s" не является объектом JSON</translation>
+    </message>
+    <message>
+        <source>The settings could not be read from %s: %s</source>
+        <comment>65402</comment>
+        <translation>Не удалось прочитать настройки из %s: %s</translation>
+    </message>
+    <message>
+        <source>"%s" is a folder, not a settings file.</source>
+        <comment>65403</comment>
+        <translation>"%s" является папкой, а не файлом настроек.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a regular file and cannot be a settings file.</source>
+        <comment>65404</comment>
+        <translation>"%s" не является обычным файлом и не может быть файлом настроек.</translation>
+    </message>
+    <message>
+        <source>Record "%s" could not be saved: %s</source>
+        <comment>65405</comment>
+        <translation>Не удалось сохранить запись "%s": %s</translation>
+    </message>
+    <message>
+        <source>the record has no identifier</source>
+        <comment>65406</comment>
+        <translation>у записи нет идентификатора</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <comment>65407</comment>
+        <translation>файл доступен только для чтения</translation>
+    </message>
+    <message>
+        <source>another program is saving this file</source>
+        <comment>65408</comment>
+        <translation>этот файл сохраняет другая программа</translation>
+    </message>
+    <message>
+        <source>the settings are open read-only</source>
+        <comment>65409</comment>
+        <translation>настройки открыты только для чтения</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>

@@ -10,6 +10,7 @@
 #include "tests/mongowire/MongoPeerKit.h"
 
 #include <QTcpServer>
+#include <QtEndian>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace EncodeTestKit;
@@ -212,6 +214,12 @@ private slots:
                                  << QStringLiteral("can not be read");
         QTest::newRow("newer") << QByteArray(R"({"DBVersion":"9.0.0.0","Options":{}})")
                                << QStringLiteral("9.0.0.0");
+        QTest::newRow("collection of another type")
+            << QByteArray(R"({"DBVersion":"0.0.0.0","Options":"oops"})")
+            << QStringLiteral("the member \"Options\" is not a JSON object");
+        QTest::newRow("record of another type")
+            << QByteArray(R"({"DBVersion":"0.0.0.0","Options":{"Options":[1,2]}})")
+            << QStringLiteral("the record \"Options\" of \"Options\" is not a JSON object");
     }
 
     void unusableSettingsConvertNothing()
@@ -270,6 +278,105 @@ private slots:
                  qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+    }
+
+    void settingsThatAreNoFile()
+    {
+        QVERIFY(QDir().mkpath(work(QStringLiteral("folder"))));
+        const QByteArray fifo = QFile::encodeName(work(QStringLiteral("fifo")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const CliResult folder = run({QStringLiteral("--settings"), work(QStringLiteral("folder")), a});
+        QCOMPARE(folder.exitCode, 2);
+        QVERIFY2(folder.err.contains(QStringLiteral("is a folder, not a settings file")),
+                 qPrintable(folder.err));
+        const CliResult pipe = run({QStringLiteral("--settings"), work(QStringLiteral("fifo")), a});
+        QCOMPARE(pipe.exitCode, 2);
+        QVERIFY2(pipe.err.contains(QStringLiteral("is not a regular file")), qPrintable(pipe.err));
+    }
+
+    // The peer stands in for a MongoDB server, which cannot run here: it answers the handshake and
+    // then fails the read of the settings record.
+    void mongoDbReadFailureConvertsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("onFind"); // what the peer does to the query; empty: answers it
+        QTest::addColumn<QByteArray>("stored"); // a document the peer holds, as a Python expression
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hangs up") << QByteArray("hangup") << QByteArray() << QString();
+        QTest::newRow("does not answer") << QByteArray("silent") << QByteArray() << QString();
+        QTest::newRow("answers with an error")
+            << QByteArray("error") << QByteArray() << QStringLiteral("not authorized on TaviEncoder");
+        QTest::newRow("holds a value JSON does not have")
+            << QByteArray() << QByteArray("{'_ID': 'Options', 'Value': datetime.datetime(2024, 5, 1)}")
+            << QStringLiteral("SuperObject cant contain DateTime!");
+        QTest::newRow("holds a record that is no object")
+            << QByteArray() << QByteArray("{'_ID': 'Options', 'Value': 'oops'}")
+            << QStringLiteral("is not a JSON object");
+    }
+
+    void mongoDbReadFailureConvertsNothing()
+    {
+        QFETCH(QByteArray, onFind);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        const QString ns = QStringLiteral("TaviEncoder.Options");
+        if (!stored.isEmpty())
+            QVERIFY(MongoPeerKit::PutDocument(peer, ns, stored));
+        if (onFind == "error") {
+            const QByteArray body = QByteArray::fromHex(
+                MongoPeerKit::Convert(QStringLiteral("encode"),
+                                      {"{'ok': 0.0, 'errmsg': 'not authorized on TaviEncoder', 'code': 13}"})
+                    .value(0));
+            QByteArray reply(16, '\0');
+            reply += QByteArray(4, '\0') + '\0' + body; // flags, a body section
+            qToLittleEndian<qint32>(qint32(reply.size()), reply.data());
+            qToLittleEndian<qint32>(2013, reply.data() + 12);
+            QVERIFY(peer.OnNextFind("raw " + reply.toHex()));
+        } else if (!onFind.isEmpty()) {
+            QVERIFY(peer.OnNextFind(onFind));
+        }
+        const CliResult result =
+            run({QStringLiteral("--mongodb"), QStringLiteral("127.0.0.1:%1").arg(peer.Port()),
+                 source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(
+                     QStringLiteral("The settings could not be read from 127.0.0.1:%1: ").arg(peer.Port())),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+        QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("Videos/output/a.mp4"))));
+        QCOMPARE(peer.Writes(), 0);
+        QCOMPARE(peer.Count(ns), stored.isEmpty() ? 0 : 1);
+    }
+
+    void mongoDbDryRunSendsNoWrite_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("no record") << QByteArray();
+        QTest::newRow("a record without an output folder")
+            << QByteArray("{'_ID': 'Options', 'Value': {'KeepExt': True}, 'Cntr': 4}");
+    }
+
+    void mongoDbDryRunSendsNoWrite()
+    {
+        QFETCH(QByteArray, stored);
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        const QString ns = QStringLiteral("TaviEncoder.Options");
+        if (!stored.isEmpty())
+            QVERIFY(MongoPeerKit::PutDocument(peer, ns, stored));
+        const CliResult result =
+            run({QStringLiteral("--dry-run"), QStringLiteral("--mongodb"),
+                 QStringLiteral("127.0.0.1:%1").arg(peer.Port()), source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.value(0).endsWith(stored.isEmpty() ? QStringLiteral("/output/a.mp4")
+                                                               : QStringLiteral("/output/a.mkv.mp4")),
+                 qPrintable(result.out.value(0)));
+        QCOMPARE(peer.Writes(), 0);
+        QCOMPARE(peer.Count(ns), stored.isEmpty() ? 0 : 1);
     }
 
     void mongoDbSettingsAreShared()

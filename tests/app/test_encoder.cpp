@@ -11,6 +11,7 @@
 #include "engine/QueueWindowState.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "engine/TKeptQueue.h"
 #include "engine/TffmpegEncoder.h"
 #include "recordstore/TDbCollectionItem.h"
@@ -93,7 +94,7 @@ public slots:
 
 } // namespace
 
-#define WAIT_IDLE(form) QTRY_VERIFY_WITH_TIMEOUT(!(form)->Queue()->Running(), 60000)
+#define WAIT_IDLE(form) QTRY_VERIFY_WITH_TIMEOUT(!(form)->Session()->Running(), 60000)
 
 class TestEncoder : public QObject
 {
@@ -299,7 +300,7 @@ private slots:
         TFormEncoder* form =
             open({source(FClip, QStringLiteral("a1.mkv")), source(FClip, QStringLiteral("a2.mkv")),
                   source(FClip, QStringLiteral("a3.mkv"))});
-        QVERIFY(form && form->Queue()->Running());
+        QVERIFY(form && form->Session()->Running());
         QCOMPARE(open({source(FClip, QStringLiteral("b1.mkv")), source(FClip, QStringLiteral("b2.mkv"))}),
                  form); // no second window
         QCOMPARE(FMain->MdiArea()->subWindowList().size(), 1);
@@ -421,14 +422,14 @@ private slots:
         TEncodeQueue* queue = form->Queue();
         if (!answer) {
             QTest::qWait(300);
-            QCOMPARE(queue->CurrIndex(), 0);
+            QCOMPARE(queue->Session()->CurrentIndex(), 0);
             QVERIFY(queue->Status(0).startsWith(MarkerEncoding));
             return; // cleanup ends the run
         }
         QTRY_COMPARE_WITH_TIMEOUT(queue->Status(0), MarkerError + QStringLiteral("Encode canceled"), 30000);
         QVERIFY(queue->Output(0).isEmpty());
         QVERIFY(!QFile::exists(work(QStringLiteral("out/long.mp4")))); // the partial output is removed
-        QCOMPARE(queue->CurrIndex(), 1);
+        QCOMPARE(queue->Session()->CurrentIndex(), 1);
         // The next file, under the same slowing filter, is on its way.
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 30000);
     }
@@ -604,9 +605,9 @@ private slots:
         TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
         auto* spin = form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"));
         QCOMPARE(spin->value(), 1);
-        QCOMPARE(form->Queue()->Jobs(), 1);
+        QCOMPARE(form->Session()->Jobs(), 1);
         spin->setValue(3);
-        QCOMPARE(form->Queue()->Jobs(), 3);
+        QCOMPARE(form->Session()->Jobs(), 3);
         WAIT_IDLE(form);
         FMain.reset();
         {
@@ -622,7 +623,7 @@ private slots:
         openMain();
         form = open({source(FClip, QStringLiteral("b.mkv"))});
         QCOMPARE(form->findChild<QSpinBox*>(QStringLiteral("SpinJobs"))->value(), 3);
-        QCOMPARE(form->Queue()->Jobs(), 3);
+        QCOMPARE(form->Session()->Jobs(), 3);
         // Tab reaches the count and both buttons; each button says what it does.
         for (const char* name : {"BtnPause", "BtnStopEnc"}) {
             QVERIFY(button(form, name)->focusPolicy() & Qt::TabFocus);
@@ -669,7 +670,8 @@ private slots:
                 return;
             QVERIFY(QTest::qWaitFor(
                 [queue] {
-                    return queue->CurrIndex() == 1 && queue->Status(1).startsWith(MarkerEncoding) &&
+                    return queue->Session()->CurrentIndex() == 1 &&
+                           queue->Status(1).startsWith(MarkerEncoding) &&
                            queue->Status(1).contains(QStringLiteral("remaining"));
                 },
                 30000));

@@ -5,6 +5,7 @@
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
 #include "engine/SettingsStore.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
@@ -60,7 +61,8 @@ private slots:
 
     void encoderWindow()
     {
-        TFormEncoder form(&store, QStringLiteral("/usr/bin/ffmpeg"));
+        TEncodeSession session(&store, QStringLiteral("/usr/bin/ffmpeg"));
+        TFormEncoder form(&session);
         QCOMPARE(form.windowTitle(), expected("Encoder", "Кодировщик"));
         QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("BtnPause"))->text(),
                  expected("Pause", "Пауза"));

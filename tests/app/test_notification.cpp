@@ -5,6 +5,7 @@
 #include "app/TFormEncoder.h"
 #include "app/TRunNotifier.h"
 #include "engine/TEncodeQueue.h"
+#include "engine/TEncodeSession.h"
 #include "tests/RecordingPrompts.h"
 #include "tests/engine/EncodeTestKit.h"
 
@@ -149,17 +150,18 @@ private slots:
         TDbFile store;
         OpenStore(store, work.path(), FastSettings(work.filePath(QStringLiteral("out"))));
         RecordingPrompts prompts;
-        TFormEncoder form(&store, Ffmpeg());
+        TEncodeSession session(&store, Ffmpeg());
+        TFormEncoder form(&session);
         if (bus)
             form.RunNotifier()->SetBus(QDBusConnection::connectToBus(address, appName));
         const QString broken = work.filePath(QStringLiteral("broken.mkv"));
         QVERIFY(WriteFile(broken, "not a video at all"));
         form.addFiles({CopyClip(FClip, work.filePath(QStringLiteral("a.mkv"))), broken});
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Queue()->Running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 60000);
         QCOMPARE(form.Queue()->State(1), TEncodeQueue::qsError);
         // Each run tells its own files, not the whole queue's.
         form.addFiles({CopyClip(FClip, work.filePath(QStringLiteral("b.mkv")))});
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Queue()->Running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 60000);
         QCOMPARE(form.Queue()->State(2), TEncodeQueue::qsDone);
 
         QTRY_COMPARE(received.calls.size(), told.size());

@@ -7,6 +7,7 @@
 #include "engine/CommandBuilder.h"
 #include "engine/ContractSettingsPath.h"
 #include "engine/SettingsReaders.h"
+#include "engine/SettingsStore.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -164,6 +165,19 @@ private slots:
     }
 
     void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    // The registry and the store name each form by one constant: a form is found through it, and
+    // the store finds the window it made as its own.
+    void registeredFormsAreFoundThroughTheirNames()
+    {
+        Program program;
+        TDbCollectionItem* options = program.main->DbF1()->CollectionByName(SettingsNames::OptionsCollection);
+        QCOMPARE(options->FormClassName(), SettingsNames::OptionsForm);
+        IFormWindow* window = program.main->CreateWindow(SettingsNames::OptionsForm);
+        QVERIFY(dynamic_cast<TFormOptions*>(window));
+        QCOMPARE(window->ClassName(), SettingsNames::OptionsForm);
+        QVERIFY(program.main->OpenWindows().contains(window));
+    }
 
     void firstOpeningShowsDefaults()
     {

@@ -1,6 +1,7 @@
 // The encode queue without a window: rows, runs and passes through the real ffmpeg on generated
 // clips, the statuses it writes, and what it leaves in the output folder.
 
+#include "engine/CommandBuilder.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
@@ -32,7 +33,7 @@ const QString Done = MarkerDone + QStringLiteral("Done");
 
 } // namespace
 
-#define WAIT_IDLE(queue) QTRY_VERIFY_WITH_TIMEOUT(!(queue)->Running(), 60000)
+#define WAIT_IDLE(session) QTRY_VERIFY_WITH_TIMEOUT(!(session)->Running(), 60000)
 
 class TestEncodeQueue : public QObject
 {
@@ -63,9 +64,18 @@ class TestEncodeQueue : public QObject
         OpenStore(*FStore, FWork->path(), settings);
     }
 
-    std::unique_ptr<TEncodeQueue> newQueue()
+    std::unique_ptr<TEncodeSession> newSession()
     {
-        return std::make_unique<TEncodeQueue>(FStore.get(), Ffmpeg());
+        return std::make_unique<TEncodeSession>(FStore.get(), Ffmpeg());
+    }
+
+    // The rows of the jobs a pass runs for, top to bottom.
+    static QList<int> runningRows(const TEncodeQueue& queue)
+    {
+        QList<int> rows;
+        for (const TJobId id : queue.Session()->RunningJobs())
+            rows << queue.RowOf(id);
+        return rows;
     }
 
 private slots:
@@ -99,21 +109,22 @@ private slots:
 
     void setsAreNumberedAndJoinTheRunningQueue()
     {
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
-        QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
+        QSignalSpy runs(session.get(), &TEncodeSession::RunFinished);
         QCOMPARE(queue->rowCount(), 1); // the empty row the first file fills
 
-        queue->addFiles({source(FClip, QStringLiteral("a1.mkv")), source(FClip, QStringLiteral("a2.mkv")),
-                         source(FClip, QStringLiteral("a3.mkv"))});
-        QVERIFY(queue->Running());
-        queue->addFiles({source(FClip, QStringLiteral("b1.mkv")),
-                         source(FClip, QStringLiteral("b2.mkv"))}); // joins the run
-        WAIT_IDLE(queue);
+        session->AddFiles({source(FClip, QStringLiteral("a1.mkv")), source(FClip, QStringLiteral("a2.mkv")),
+                           source(FClip, QStringLiteral("a3.mkv"))});
+        QVERIFY(session->Running());
+        session->AddFiles({source(FClip, QStringLiteral("b1.mkv")),
+                           source(FClip, QStringLiteral("b2.mkv"))}); // joins the run
+        WAIT_IDLE(session);
 
         QCOMPARE(runs.count(), 1);
         QCOMPARE(queue->rowCount(), 5);
-        QCOMPARE(queue->CurrIndex(), 5);
+        QCOMPARE(session->CurrentIndex(), 5);
         const QStringList names{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
                                 QStringLiteral("b1"), QStringLiteral("b2")};
         const QList<int> numbers{1, 2, 3, 1, 2};
@@ -136,15 +147,16 @@ private slots:
 
     void laterFilesStartANewRunAtTheFirstNewRow()
     {
-        auto queue = newQueue();
-        queue->addFiles({source(FClip, QStringLiteral("first.mkv"))});
-        WAIT_IDLE(queue);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FClip, QStringLiteral("first.mkv"))});
+        WAIT_IDLE(session);
         QVERIFY(QFile::remove(output(QStringLiteral("first.mp4"))));
 
         QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
-        queue->addFiles({source(FClip, QStringLiteral("second.mkv"))});
-        QVERIFY(queue->Running());
-        WAIT_IDLE(queue);
+        session->AddFiles({source(FClip, QStringLiteral("second.mkv"))});
+        QVERIFY(session->Running());
+        WAIT_IDLE(session);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
         QCOMPARE(queue->Number(1), 1);
@@ -168,34 +180,116 @@ private slots:
         QFETCH(QString, volumeArgument);
         useSettings(
             [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         const QString path =
             source(clip == QStringLiteral("clip") ? FClip : FConstant, QStringLiteral("n.mkv"));
-        queue->addFiles({path});
-        WAIT_IDLE(queue);
+        session->AddFiles({path});
+        WAIT_IDLE(session);
         QCOMPARE(queue->Status(0), Done);
         // The last pass was the encoding pass; the volume argument follows the quoted source.
-        const QString command = queue->Encoder()->CommandLine();
+        const QString command = session->Encoder()->CommandLine();
         QVERIFY2(command.contains(QStringLiteral("-i \"%1\"%2 -metadata").arg(path, volumeArgument)),
                  qPrintable(command));
         // The command line as the command-line front end's dry run prints it.
         const double gain = volumeArgument.isEmpty() ? 0 : -6.4;
-        QCOMPARE(command,
-                 TEncodeRunSetup::FullCommandLine(
-                     Ffmpeg(), queue->Setup().EncodingArgs(path, gain, queue->Setup().OutputFor(path))));
+        QCOMPARE(command, FullCommandLine(Ffmpeg(), session->Setup().EncodingArgs(
+                                                        path, gain, session->Setup().OutputFor(path))));
+    }
+
+    void theRunStartsTheCommandLinesItsPlanShows()
+    {
+        // A constant tone's maximum equals its mean: no gain, which the plan cannot know, so the
+        // planned lines are the run's exactly.
+        useSettings(
+            [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
+        auto session = newSession();
+        const QString path = source(FConstant, QStringLiteral("plan.mkv"));
+        const QList<TEncodeSession::TJobPlan> plans = session->Plan({path});
+        QCOMPARE(plans.size(), 1);
+        QVERIFY(plans[0].Refusal.isEmpty());
+        QCOMPARE(plans[0].CommandLines.size(), 2);
+        QStringList started;
+        connect(session.get(), &TEncodeSession::PassStarted, this,
+                [&] { started << session->Encoder()->CommandLine(); });
+        session->AddFiles({path});
+        WAIT_IDLE(session);
+        QCOMPARE(session->JobAt(0).State, TJobState::done);
+        QCOMPARE(session->JobAt(0).Output, plans[0].Output);
+        QCOMPARE(started, plans[0].CommandLines);
+    }
+
+    // What a front end learns from the signals alone: ids that follow a job wherever it moves, and
+    // outcomes that say how each ended.
+    void jobsKeepTheirIdsAndEndWithTypedOutcomes()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        const QString inOutput = output(QStringLiteral("same.mp4"));
+        QDir().mkpath(work(QStringLiteral("out")));
+        QVERIFY(QFile::copy(FClip, inOutput));
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        QSignalSpy inserted(queue.get(), &QAbstractItemModel::rowsInserted);
+        QHash<TJobId, TJobOutcome> outcomes;
+        QHash<TJobId, TJobState> states;
+        connect(session.get(), &TEncodeSession::JobFinished, this,
+                [&](TJobId id, const TJobOutcome& outcome) { outcomes.insert(id, outcome); });
+        connect(session.get(), &TEncodeSession::JobStateChanged, this,
+                [&](TJobId id, TJobState state) { states.insert(id, state); });
+        const QList<TJobId> ids = session->AddFiles({source(FLong, QStringLiteral("first.mkv")), broken,
+                                                     inOutput, source(FClip, QStringLiteral("good.mkv"))});
+        QCOMPARE(ids.size(), 4);
+        QCOMPARE(QSet<TJobId>(ids.begin(), ids.end()).size(), 4);
+        // A set fills the empty row and comes as one insertion of the rest.
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 3);
+        QVERIFY(session->MoveTo(ids[3], 1)); // good before broken
+        QCOMPARE(session->IndexOf(ids[3]), 1);
+        QCOMPARE(queue->RowOf(ids[1]), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
+        QVERIFY(session->Cancel(ids[0]));
+        WAIT_IDLE(session);
+
+        QCOMPARE(outcomes.value(ids[0]).Result, TJobResult::cancelled);
+        QCOMPARE(states.value(ids[0]), TJobState::cancelled);
+        QCOMPARE(outcomes.value(ids[0]).ErrorText, LoadResString(rsEncodeCanceled));
+        QCOMPARE(outcomes.value(ids[1]).Result, TJobResult::passFailed);
+        QCOMPARE(states.value(ids[1]), TJobState::failed);
+        QVERIFY(outcomes.value(ids[1]).FfmpegOutput.contains(QStringLiteral("Invalid data found")));
+        QCOMPARE(outcomes.value(ids[2]).Result, TJobResult::notStarted);
+        QCOMPARE(outcomes.value(ids[2]).ErrorText, LoadResString(rsOutputWouldReplaceSource));
+        QVERIFY(!outcomes.value(ids[2]).Started.isValid());
+        QCOMPARE(outcomes.value(ids[3]).Result, TJobResult::ok);
+        QVERIFY(outcomes.value(ids[3]).ErrorText.isEmpty());
+        QVERIFY(outcomes.value(ids[3]).Started <= outcomes.value(ids[3]).Finished);
+        QCOMPARE(session->Job(ids[3])->Output, output(QStringLiteral("good.mp4")));
+        // The table shows the same through its markers.
+        QCOMPARE(queue->Status(1), Done);
+        QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsEncodeCanceled));
+
+        QVERIFY(session->Remove(ids[1]));
+        QVERIFY(!session->Job(ids[1]));
+        QCOMPARE(session->IndexOf(ids[2]), 2);
+        QVERIFY(!session->Cancel(ids[2])); // no pass runs for it
     }
 
     void failedPassesMarkTheRowAndTheQueueGoesOn()
     {
         useSettings(
             [](JsonValue& s) { s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true)); });
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         const QString unreadable = work(QStringLiteral("unreadable.m2t"));
         QVERIFY(WriteFile(unreadable, "this is no video"));
         const QString silent = source(FSilentVideo, QStringLiteral("silent.mkv"));
-        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
-        queue->addFiles({unreadable, silent, source(FClip, QStringLiteral("good.mkv"))});
-        WAIT_IDLE(queue);
+        QSignalSpy passesStarted(session.get(), &TEncodeSession::PassStarted);
+        session->AddFiles({unreadable, silent, source(FClip, QStringLiteral("good.mkv"))});
+        WAIT_IDLE(session);
 
         for (int row : {0, 1}) {
             QCOMPARE(queue->State(row), TEncodeQueue::qsError);
@@ -221,10 +315,11 @@ private slots:
         const QString inOutput = output(QStringLiteral("same.mp4"));
         QVERIFY(QFile::copy(FClip, inOutput));
         const QByteArray before = ReadFile(inOutput);
-        auto queue = newQueue();
-        QSignalSpy passesStarted(queue->Encoder(), &TExtenalAppExecute::OnStartEvent);
-        queue->addFiles({inOutput, source(FClip, QStringLiteral("other.mkv"))});
-        WAIT_IDLE(queue);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        QSignalSpy passesStarted(session.get(), &TEncodeSession::PassStarted);
+        session->AddFiles({inOutput, source(FClip, QStringLiteral("other.mkv"))});
+        WAIT_IDLE(session);
         QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsOutputWouldReplaceSource));
         QCOMPARE(ReadFile(inOutput), before);
         QCOMPARE(queue->Status(1), Done);
@@ -253,12 +348,13 @@ private slots:
         QDir().mkpath(work(folder));
         const QString output = work(folder + QStringLiteral("/movie.mp4"));
         QVERIFY(WriteFile(output, "the earlier good output"));
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         // The failed pass puts the earlier output back where it was found.
-        queue->addFiles(
+        session->AddFiles(
             {source(FShort, QStringLiteral("movie.mkv")), source(FClip, QStringLiteral("clip.mkv"))});
-        WAIT_IDLE(queue);
-        QCOMPARE(queue->Setup().OutputDir, work(folder) + u'/');
+        WAIT_IDLE(session);
+        QCOMPARE(session->Setup().OutputDir, work(folder) + u'/');
         QCOMPARE(queue->State(0), TEncodeQueue::qsError);
         QCOMPARE(ReadFile(output), QByteArray("the earlier good output"));
         QCOMPARE(queue->Status(1), Done);
@@ -280,9 +376,10 @@ private slots:
         source(FClip, QFileInfo(asText).fileName()); // the file the text names
         QVERIFY(QFile::exists(asText));
 
-        auto queue = newQueue();
-        queue->addFiles({asText, asText + QChar(0), source(FClip, QStringLiteral("good.mkv"))});
-        WAIT_IDLE(queue);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({asText, asText + QChar(0), source(FClip, QStringLiteral("good.mkv"))});
+        WAIT_IDLE(session);
         for (int row : {0, 1}) {
             QCOMPARE(queue->Status(row), MarkerError + LoadResString(rsSourceNameNotText));
             QCOMPARE(queue->Source(row), asText);
@@ -299,11 +396,12 @@ private slots:
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
             s.setMember(QStringLiteral("Duration"), JsonValue::makeString(QStringLiteral("3")));
         });
-        auto queue = newQueue();
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral(", remaining ")), 30000);
         QVERIFY(QDir(work(QStringLiteral("out"))).removeRecursively());
-        WAIT_IDLE(queue);
+        WAIT_IDLE(session);
         QCOMPARE(queue->State(0), TEncodeQueue::qsError);
         QCOMPARE(queue->Status(0), MarkerError + FormatText(LoadResString(rsOutputCheckFailed),
                                                             {output(QStringLiteral("long.mp4"))}));
@@ -328,10 +426,11 @@ private slots:
         const QString earlierPath = output(name + QStringLiteral(".mp4"));
         const QByteArray earlier("the earlier good output");
         QVERIFY(WriteFile(earlierPath, earlier));
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         // ffmpeg writes the whole short clip, but shows no progress time of a second: a failed pass.
-        queue->addFiles({source(succeeds ? FClip : FShort, name + QStringLiteral(".mkv"))});
-        WAIT_IDLE(queue);
+        session->AddFiles({source(succeeds ? FClip : FShort, name + QStringLiteral(".mkv"))});
+        WAIT_IDLE(session);
         QCOMPARE(queue->State(0), succeeds ? TEncodeQueue::qsDone : TEncodeQueue::qsError);
         const QByteArray now = ReadFile(earlierPath);
         if (succeeds)
@@ -439,8 +538,9 @@ private slots:
                 ->GetRecord(QStringLiteral("SetAside"))
                 .member(QStringLiteral("Items"));
         };
-        auto queue = newQueue();
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
         const JsonValue items = journal();
         QCOMPARE(items.size(), 1);
@@ -452,16 +552,17 @@ private slots:
         QCOMPARE(ReadFile(aside), QByteArray("the earlier good output"));
         QCOMPARE(item.member(QStringLiteral("Pid")).asInt(), QCoreApplication::applicationPid());
 
-        queue->Abort();
+        session->Abort();
         QCOMPARE(journal().size(), 0);
         QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
     }
 
     void aFailedFirstEncodeLeavesNoPartialFile()
     {
-        auto queue = newQueue();
-        queue->addFiles({source(FShort, QStringLiteral("short.mkv"))});
-        WAIT_IDLE(queue);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FShort, QStringLiteral("short.mkv"))});
+        WAIT_IDLE(session);
         QCOMPARE(queue->State(0), TEncodeQueue::qsError);
         QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
     }
@@ -474,27 +575,28 @@ private slots:
         QDir().mkpath(work(QStringLiteral("out")));
         const QByteArray earlier("the earlier good output");
         QVERIFY(WriteFile(output(QStringLiteral("long.mp4")), earlier));
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         QSignalSpy status(queue.get(), &QAbstractItemModel::dataChanged);
         QSignalSpy finished(queue.get(), &TEncodeQueue::RowFinished);
-        queue->addFiles(
+        session->AddFiles(
             {source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
         // Progress past the start: ffmpeg is writing the new output.
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(0).contains(QStringLiteral(", remaining ")), 30000);
         QVERIFY(!ChildProcessIds().isEmpty());
 
-        queue->Abort();
+        session->Abort();
         QVERIFY(ChildProcessIds().isEmpty()); // ended and reaped, not left to finish
-        QVERIFY(queue->Encoder() == nullptr);
+        QVERIFY(session->Encoder() == nullptr);
         QCOMPARE(ReadFile(output(QStringLiteral("long.mp4"))), earlier);
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         const int changes = status.count();
         QTest::qWait(200); // anything still queued from the stopped pass would arrive now
         QCOMPARE(status.count(), changes);
         QCOMPARE(finished.count(), 0);
-        QVERIFY(!queue->Running());
-        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::aborted);
-        QCOMPARE(queue->CurrIndex(), 0);
+        QVERIFY(!session->Running());
+        QCOMPARE(session->QueueState(), TEncodeSession::RunState::aborted);
+        QCOMPARE(session->CurrentIndex(), 0);
         QVERIFY(!QFile::exists(output(QStringLiteral("next.mp4"))));
     }
 
@@ -503,22 +605,23 @@ private slots:
         useSettings([](JsonValue& s) {
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
-        auto queue = newQueue();
-        queue->addFiles(
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles(
             {source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("next.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
-        queue->Abort();
-        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::aborted);
+        session->Abort();
+        QCOMPARE(session->QueueState(), TEncodeSession::RunState::aborted);
 
         // The settings are read again: this run is not slowed to real time.
         FStore->CollectionByName(QStringLiteral("Options"))
             ->UpdateRecord(QStringLiteral("Options"), FastSettings(work(QStringLiteral("out"))));
-        QSignalSpy started(queue.get(), &TEncodeQueue::PassStarted);
-        queue->addFiles({source(FClip, QStringLiteral("later.mkv"))});
-        QVERIFY(queue->Running());
-        QVERIFY(queue->Encoder() != nullptr);
-        WAIT_IDLE(queue);
-        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::idle);
+        QSignalSpy started(session.get(), &TEncodeSession::PassStarted);
+        session->AddFiles({source(FClip, QStringLiteral("later.mkv"))});
+        QVERIFY(session->Running());
+        QVERIFY(session->Encoder() != nullptr);
+        WAIT_IDLE(session);
+        QCOMPARE(session->QueueState(), TEncodeSession::RunState::idle);
         // The file the abort ended has no result yet: the new run starts with it.
         for (int row = 0; row < 3; ++row)
             QCOMPARE(queue->Status(row), Done);
@@ -564,11 +667,12 @@ private slots:
         useSettings([](JsonValue& s) {
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
-        auto queue = newQueue();
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
-                         source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
-        QVERIFY(queue->Running());
-        QCOMPARE(queue->CurrIndex(), 0);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv")), source(FClip, QStringLiteral("a.mkv")),
+                           source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
+        QVERIFY(session->Running());
+        QCOMPARE(session->CurrentIndex(), 0);
 
         bool result = false;
         if (command == QLatin1String("remove"))
@@ -589,23 +693,24 @@ private slots:
             QCOMPARE(queue->Number(r), int(added.indexOf(names.last())) + 1); // a row keeps its number
         }
         QCOMPARE(names.join(u' '), order);
-        QCOMPARE(queue->CurrIndex(), 0); // still the running row
+        QCOMPARE(session->CurrentIndex(), 0); // still the running row
         QCOMPARE(queue->State(0), TEncodeQueue::qsEncoding);
-        queue->Abort();
+        session->Abort();
     }
 
     void theRunTakesRowsAsTheyStandAndRetriedOnes()
     {
         const QString broken = work(QStringLiteral("broken.mkv"));
         QVERIFY(WriteFile(broken, "not a video at all"));
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         QStringList finished;
         connect(queue.get(), &TEncodeQueue::RowFinished, this,
                 [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
-        queue->addFiles({broken, source(FClip, QStringLiteral("a.mkv")),
-                         source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
+        session->AddFiles({broken, source(FClip, QStringLiteral("a.mkv")),
+                           source(FClip, QStringLiteral("b.mkv")), source(FClip, QStringLiteral("c.mkv"))});
         QVERIFY(queue->MoveRow(3, -1)); // c before b, while the run goes on
-        WAIT_IDLE(queue);
+        WAIT_IDLE(session);
         QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("c"),
                                         QStringLiteral("b")}));
 
@@ -623,8 +728,8 @@ private slots:
         CopyClip(FClip, broken);
         finished.clear();
         QVERIFY(queue->Retry(0));
-        QVERIFY(queue->Running());
-        WAIT_IDLE(queue);
+        QVERIFY(session->Running());
+        WAIT_IDLE(session);
         QCOMPARE(finished, QStringList{QStringLiteral("broken")});
         QCOMPARE(queue->Status(0), Done);
         QVERIFY(queue->Log(0).isEmpty());
@@ -635,11 +740,12 @@ private slots:
     {
         const QString broken = work(QStringLiteral("broken.mkv"));
         QVERIFY(WriteFile(broken, "not a video at all"));
-        auto queue = newQueue();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
         QVERIFY(!queue->RemoveRow(0)); // the empty first row stays
-        queue->addFiles(
+        session->AddFiles(
             {source(FClip, QStringLiteral("a.mkv")), broken, source(FClip, QStringLiteral("b.mkv"))});
-        WAIT_IDLE(queue);
+        WAIT_IDLE(session);
         QCOMPARE(queue->ClearFinished(), 2);
         QCOMPARE(queue->rowCount(), 1);
         QCOMPARE(queue->Source(0), broken);
@@ -649,8 +755,8 @@ private slots:
         QVERIFY(queue->Source(0).isEmpty());
         QVERIFY(queue->Status(0).isEmpty());
 
-        queue->addFiles({source(FClip, QStringLiteral("c.mkv"))}); // fills it again
-        WAIT_IDLE(queue);
+        session->AddFiles({source(FClip, QStringLiteral("c.mkv"))}); // fills it again
+        WAIT_IDLE(session);
         QCOMPARE(queue->rowCount(), 1);
         QCOMPARE(queue->Number(0), 1);
         QCOMPARE(queue->Status(0), Done);
@@ -663,28 +769,29 @@ private slots:
         });
         const QString broken = work(QStringLiteral("broken.mkv"));
         QVERIFY(WriteFile(broken, "not a video at all"));
-        auto queue = newQueue();
-        queue->SetJobs(2);
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->SetJobs(2);
         QStringList finished;
         connect(queue.get(), &TEncodeQueue::RowFinished, this,
                 [&](int row) { finished << QFileInfo(queue->Source(row)).baseName(); });
-        QSignalSpy runs(queue.get(), &TEncodeQueue::RunFinished);
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv")), broken,
-                         source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
-        QCOMPARE(queue->RunningRows(), (QList<int>{0, 1}));
+        QSignalSpy runs(session.get(), &TEncodeSession::RunFinished);
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv")), broken,
+                           source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(runningRows(*queue), (QList<int>{0, 1}));
 
         // The failed file frees its job for the next ones while the long one goes on.
         QTRY_VERIFY_WITH_TIMEOUT(queue->State(3) == TEncodeQueue::qsDone, 30000);
         QCOMPARE(finished, (QStringList{QStringLiteral("broken"), QStringLiteral("a"), QStringLiteral("b")}));
-        QCOMPARE(queue->RunningRows(), QList<int>{0});
+        QCOMPARE(runningRows(*queue), QList<int>{0});
         QVERIFY(queue->Log(1).contains(QStringLiteral("Invalid data found")));
         QCOMPARE(runs.count(), 0);
 
         queue->EncoderOf(0)->DoCancel();
-        WAIT_IDLE(queue);
+        WAIT_IDLE(session);
         QCOMPARE(queue->Status(0), MarkerError + LoadResString(rsEncodeCanceled));
         QCOMPARE(runs.count(), 1);
-        QCOMPARE(queue->CurrIndex(), 4);
+        QCOMPARE(session->CurrentIndex(), 4);
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
                  (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
     }
@@ -695,21 +802,22 @@ private slots:
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
         QVERIFY(QDir().mkpath(work(QStringLiteral("sub"))));
-        auto queue = newQueue();
-        queue->SetJobs(3);
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv")),
-                         source(FLong, QStringLiteral("sub/long.mkv")),
-                         source(FLong, QStringLiteral("other.mkv"))});
-        QCOMPARE(queue->RunningRows(), (QList<int>{0, 2})); // row 1 would write row 0's output
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->SetJobs(3);
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv")),
+                           source(FLong, QStringLiteral("sub/long.mkv")),
+                           source(FLong, QStringLiteral("other.mkv"))});
+        QCOMPARE(runningRows(*queue), (QList<int>{0, 2})); // row 1 would write row 0's output
         QTRY_VERIFY_WITH_TIMEOUT(ChildProcessIds().size() == 2, 30000);
-        queue->SetPause(true);
-        QVERIFY(queue->Paused());
+        session->SetPause(true);
+        QVERIFY(session->Paused());
 
-        queue->Abort();
+        session->Abort();
         QVERIFY(ChildProcessIds().isEmpty());
-        QVERIFY(!queue->Running());
-        QCOMPARE(queue->QueueState(), TEncodeQueue::RunState::aborted);
-        QCOMPARE(queue->CurrIndex(), 0);
+        QVERIFY(!session->Running());
+        QCOMPARE(session->QueueState(), TEncodeSession::RunState::aborted);
+        QCOMPARE(session->CurrentIndex(), 0);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(queue->State(row), TEncodeQueue::qsWaiting);
         QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty());
@@ -729,29 +837,30 @@ private slots:
             s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(normalize));
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
-        auto queue = newQueue();
-        queue->addFiles({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
-        TEncodeQueue::TProgress progress = queue->Progress();
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FClip, QStringLiteral("a.mkv")), source(FClip, QStringLiteral("b.mkv"))});
+        TEncodeSession::TProgress progress = session->Progress();
         QCOMPARE(progress.Total, 2);
         QCOMPARE(progress.Done, 0);
         // Halfway through a pass of the first file: a quarter of the work; with the measuring
         // passes an eighth, or three eighths once its quick measuring pass is over.
-        QTRY_VERIFY_WITH_TIMEOUT(queue->Encoder()->PassFraction() >= 0.5, 30000);
-        progress = queue->Progress();
+        QTRY_VERIFY_WITH_TIMEOUT(session->Encoder()->PassFraction() >= 0.5, 30000);
+        progress = session->Progress();
         QVERIFY2(progress.Percent >= (normalize ? 12.5 : 25) && progress.Percent < 50,
                  qPrintable(QString::number(progress.Percent)));
         QVERIFY(progress.RemainingSeconds >= 0); // known once some work is done
 
         // Paused time is left out of the pace.
-        queue->SetPause(true);
+        session->SetPause(true);
         QTest::qWait(300);
-        const qint64 paused = queue->Progress().RemainingSeconds;
+        const qint64 paused = session->Progress().RemainingSeconds;
         QTest::qWait(1500);
-        QCOMPARE(queue->Progress().RemainingSeconds, paused);
-        queue->SetPause(false);
+        QCOMPARE(session->Progress().RemainingSeconds, paused);
+        session->SetPause(false);
 
-        WAIT_IDLE(queue);
-        progress = queue->Progress();
+        WAIT_IDLE(session);
+        progress = session->Progress();
         QCOMPARE(progress.Done, 2);
         QCOMPARE(progress.Percent, 100.0);
         QCOMPARE(progress.RemainingSeconds, qint64(0));
@@ -808,8 +917,9 @@ private slots:
         };
         QVERIFY(TKeptQueue::Keep(FStore.get(), {work(QStringLiteral("earlier.mkv"))}));
 
-        auto queue = newQueue();
-        auto keeper = std::make_unique<TKeptQueue>(FStore.get(), queue.get());
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        auto keeper = std::make_unique<TKeptQueue>(FStore.get(), session.get());
         QStringList paths;
         for (const QString& name : files.split(u' ')) {
             if (name.startsWith(QLatin1String("broken")))
@@ -821,9 +931,9 @@ private slots:
             if (name.startsWith(QLatin1String("broken")))
                 QVERIFY(WriteFile(paths.last(), "not a video at all"));
         }
-        queue->addFiles(paths);
+        session->AddFiles(paths);
         if (!slow)
-            WAIT_IDLE(queue);
+            WAIT_IDLE(session);
         for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
             const QStringList words = step.split(u' ');
             if (words[0] == QLatin1String("remove"))
@@ -847,6 +957,7 @@ private slots:
         // The program ends with a row being encoded.
         keeper.reset();
         queue.reset();
+        session.reset();
         QCOMPARE(keptNow(), kept);
     }
 
@@ -862,8 +973,9 @@ private slots:
         OpenStore(*FStore, folder, FastSettings(work(QStringLiteral("out"))));
         QVERIFY(QDir(folder).removeRecursively());
 
-        auto queue = newQueue();
-        TKeptQueue keeper(FStore.get(), queue.get());
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        TKeptQueue keeper(FStore.get(), session.get());
         QStringList broken;
         for (const QString& name :
              {QStringLiteral("b1.mkv"), QStringLiteral("b2.mkv"), QStringLiteral("b3.mkv")}) {
@@ -871,8 +983,8 @@ private slots:
             QVERIFY(WriteFile(broken.last(), "not a video at all"));
         }
         for (int i = 0; i < 2; ++i) {
-            queue->addFiles({broken[i]});
-            WAIT_IDLE(queue);
+            session->AddFiles({broken[i]});
+            WAIT_IDLE(session);
             keeper.Flush();
         }
         QCOMPARE(notifier.texts().size(), 1);
@@ -882,8 +994,8 @@ private slots:
         QVERIFY(!QFile::exists(folder + QStringLiteral("/settings.TaviencConfig")));
 
         QVERIFY(QDir().mkpath(folder));
-        queue->addFiles({broken[2]});
-        WAIT_IDLE(queue);
+        session->AddFiles({broken[2]});
+        WAIT_IDLE(session);
         keeper.Flush();
         QCOMPARE(notifier.texts().size(), 1);
         TDbFile reader;
@@ -917,10 +1029,11 @@ private slots:
         useSettings([](JsonValue& s) {
             s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
         });
-        auto queue = newQueue();
-        queue->addFiles({source(FLong, QStringLiteral("long.mkv"))});
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FLong, QStringLiteral("long.mkv"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds().isEmpty(), 30000);
-        queue.reset();
+        session.reset();
         QVERIFY(ChildProcessIds().isEmpty());
         QVERIFY(FolderEntries(work(QStringLiteral("out"))).isEmpty()); // the partial output is removed
     }

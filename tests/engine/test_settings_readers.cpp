@@ -147,17 +147,25 @@ void TestSettingsReaders::firstOpenStoresTheFolders()
     const PlatformValues windows = PlatformValues::windows();
     StoreFixture fixture;
 
+    // The reader alone reads: the default comes back and nothing is written.
+    QCOMPARE(GetOptionDir(fixture.store(), 0, windows), QStringLiteral("C:\\video\\"));
+    QVERIFY(fixture.storedRecord().isNone());
+
+    StoreDefaultOptionDir(fixture.store(), 0, windows);
     QCOMPARE(GetOptionDir(fixture.store(), 0, windows), QStringLiteral("C:\\video\\"));
     QVERIFY(
         fixture.storedRecord().deepEquals(JsonValue::parse(QByteArray(R"({"WinVideoDir":"C:\\video\\"})"))));
 
     // The record now exists without the output folder: that one gets its default as well.
+    StoreDefaultOptionDir(fixture.store(), 1, windows);
     QCOMPARE(GetOptionDir(fixture.store(), 1, windows), QStringLiteral("C:\\video\\output\\"));
     QVERIFY(fixture.storedRecord().deepEquals(
         JsonValue::parse(QByteArray(R"({"WinVideoDir":"C:\\video\\","OutputDir":"C:\\video\\output\\"})"))));
 
     // Stored values are read back and nothing more is written.
     const QByteArray fileBefore = fileBytes(fixture.fileName());
+    StoreDefaultOptionDir(fixture.store(), 0, windows);
+    StoreDefaultOptionDir(fixture.store(), 1, windows);
     QCOMPARE(GetOptionDir(fixture.store(), 0, windows), QStringLiteral("C:\\video\\"));
     QCOMPARE(GetOptionDir(fixture.store(), 1, windows), QStringLiteral("C:\\video\\output\\"));
     QCOMPARE(fileBytes(fixture.fileName()), fileBefore);
@@ -186,6 +194,7 @@ void TestSettingsReaders::storedFoldersAreRead()
     StoreFixture fixture;
     QVERIFY(fixture.putRecord(record));
     expected.replace(QStringLiteral("<cfg>"), fixture.folder());
+    StoreDefaultOptionDir(fixture.store(), kind, PlatformValues::posix());
     QCOMPARE(GetOptionDir(fixture.store(), kind, PlatformValues::posix()), expected);
     QVERIFY(fixture.storedRecord().deepEquals(JsonValue::parse(record)));
 }

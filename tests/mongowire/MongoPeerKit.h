@@ -52,6 +52,17 @@ public:
     bool HangUpNext() { return Tell("hangup\n"); }
     // The next request is answered with `message` (its response-to field made to fit).
     bool AnswerNextWith(const QByteArray& message) { return Tell("raw " + message.toHex() + "\n"); }
+    // The same for the next query of a collection: "hangup", "silent" (no answer) or "raw HEX".
+    bool OnNextFind(const QByteArray& action) { return Tell("find " + action + "\n"); }
+    // Stores the BSON document `bson` in the namespace `ns` ("database.collection").
+    bool Put(const QString& ns, const QByteArray& bson)
+    {
+        return Tell("put " + ns.toUtf8() + ' ' + bson.toHex() + "\n");
+    }
+    // How many documents `ns` holds; -1 when the peer does not answer.
+    int Count(const QString& ns) { return Number("count " + ns.toUtf8() + "\n"); }
+    // How many insert, update and delete messages (or commands) the peer has received.
+    int Writes() { return Number("writes\n"); }
 
 private:
     QByteArray ReadLine()
@@ -65,6 +76,13 @@ private:
     {
         FProcess.write(line);
         return ReadLine() == "ok";
+    }
+    int Number(const QByteArray& line)
+    {
+        FProcess.write(line);
+        bool ok = false;
+        const int n = ReadLine().toInt(&ok);
+        return ok ? n : -1;
     }
 
     QProcess FProcess;
@@ -86,6 +104,14 @@ inline QList<QByteArray> Convert(const QString& mode, const QList<QByteArray>& l
     if (!answers.isEmpty() && answers.last().isEmpty())
         answers.removeLast();
     return answers;
+}
+
+// Stores in `ns` of the peer the document that the Python expression `expression` makes (bson's
+// names and datetime in scope), so that a test can hold what JSON cannot write.
+inline bool PutDocument(MongoPeer& peer, const QString& ns, const QByteArray& expression)
+{
+    const QList<QByteArray> encoded = Convert(QStringLiteral("encode"), {expression});
+    return !encoded.isEmpty() && peer.Put(ns, QByteArray::fromHex(encoded.first()));
 }
 
 } // namespace MongoPeerKit

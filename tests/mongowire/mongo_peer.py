@@ -7,7 +7,11 @@ uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoD
 
   mongo_peer.py serve [--max-wire N] [--batch N]   prints its port, then serves until stdin ends;
       a line "hangup" on stdin hangs up the connection of the next request, "raw HEX" answers the
-      next request with those bytes (their response-to field set to the request's identifier).
+      next request with those bytes (their response-to field set to the request's identifier),
+      "silent" leaves it unanswered; "find ACTION [HEX]" does the same to the next query of a
+      collection instead (the handshake and other commands pass); "put NS HEX" stores the BSON
+      document HEX in NS; "count NS" answers how many documents NS holds, "writes" how many
+      insert, update and delete messages and commands have arrived.
   mongo_peer.py encode   each stdin line a Python expression (bson names in scope): its BSON in hex
   mongo_peer.py decode   each stdin line BSON in hex: canonical extended JSON, or "error: ..."
 """
@@ -72,6 +76,8 @@ class Peer:
         self.cursor_ids = itertools.count(1000)
         self.last_error = {}
         self.next_action = None
+        self.find_action = None
+        self.writes = 0
         self.lock = threading.Lock()
 
     # Storage.
@@ -187,11 +193,29 @@ class Peer:
         body = struct.pack('<iqii', flags, cursor_id, 0, len(docs))
         self.send(request, OP_REPLY, body + b''.join(bson.encode(d) for d in docs))
 
+    @staticmethod
+    def is_find(request):
+        if isinstance(request, OpMsg):
+            return next(iter(request.doc)) == 'find'
+        return isinstance(request, OpQuery) and not isinstance(request, Command)
+
+    @staticmethod
+    def is_write(request):
+        if isinstance(request, OpMsg):
+            return next(iter(request.doc)) in ('insert', 'update', 'delete')
+        return isinstance(request, (OpInsert, OpUpdate, OpDelete))
+
     def handle(self, request):
         with self.lock:
             action, self.next_action = self.next_action, None
+            if action is None and self.find_action is not None and self.is_find(request):
+                action, self.find_action = self.find_action, None
+            if self.is_write(request):
+                self.writes += 1
             if action == 'hangup':
                 return request.hangup()
+            if action == 'silent':
+                return True
             if action is not None:
                 raw = bytearray(action)
                 raw[8:12] = struct.pack('<i', request.request_id)
@@ -238,12 +262,27 @@ def serve(args):
     server.autoresponds(peer.handle)
     port = server.run()
     print(port, flush=True)
+    def action(words):
+        return words[0] if words[0] in ('hangup', 'silent') else bytes.fromhex(words[1])
+
     for line in sys.stdin:
         words = line.split()
         if not words:
             continue
         with peer.lock:
-            peer.next_action = 'hangup' if words[0] == 'hangup' else bytes.fromhex(words[1])
+            if words[0] == 'find':
+                peer.find_action = action(words[1:])
+            elif words[0] == 'put':
+                peer.docs(words[1]).append(bson.decode(bytes.fromhex(words[2]),
+                                                       bson.codec_options.CodecOptions(OrderedDict)))
+            elif words[0] == 'count':
+                print(len(peer.docs(words[1])), flush=True)
+                continue
+            elif words[0] == 'writes':
+                print(peer.writes, flush=True)
+                continue
+            else:
+                peer.next_action = action(words)
         print('ok', flush=True)
     server.stop()
 

@@ -1,4 +1,5 @@
-// Makes one change to a settings store and saves it, and says on stdout what the store reported:
+// Makes one change to a settings store, then saves the document holding it (Save raises where the
+// change could not be written), and says on stdout what the store reported:
 // "changed=0|1 raised=0|1". Arguments: the database file, a file-size limit in bytes (0: none; a
 // full disk stops a write the same way), the length of the text the change stores, and optionally
 // --as-nobody: run as the unprivileged user nobody (for a parent running as root, whom file
@@ -42,10 +43,12 @@ int main(int argc, char** argv)
 
     JsonValue record = JsonValue::makeObject();
     record.setMember(QStringLiteral("v"), JsonValue::makeString(QString(std::atoi(argv[3]), u'x')));
-    const bool changed =
-        store.CollectionByName(QStringLiteral("Options"))->NewRecord(QStringLiteral("Big"), record);
+    TDbCollectionItem* options = store.CollectionByName(QStringLiteral("Options"));
+    const bool changed = options->NewRecord(QStringLiteral("Big"), record);
     bool raised = false;
     try {
+        // A change that failed was taken back: the document is put to the same test again.
+        options->SetRecordNo1(QStringLiteral("Big"), record);
         store.Save();
     } catch (const std::exception&) {
         raised = true;

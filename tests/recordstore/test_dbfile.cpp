@@ -521,8 +521,10 @@ void TestDbFile::failedSaveKeepsPreviousFile()
     JsonValue big = JsonValue::makeObject();
     big.setMember(QStringLiteral("v"), JsonValue::makeString(QString(20000, u'x')));
     const bool changed = options(*store)->NewRecord(QStringLiteral("Big"), big);
+    const bool takenBack = options(*store)->GetRecord(QStringLiteral("Big")).isNone();
     bool raised = false;
     try {
+        options(*store)->SetRecordNo1(QStringLiteral("Big"), big);
         store->Save();
     } catch (const std::exception&) {
         raised = true;
@@ -532,6 +534,7 @@ void TestDbFile::failedSaveKeepsPreviousFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!changed);
+    QVERIFY(takenBack); // the failed change left memory as it was
     QVERIFY(raised);
     QCOMPARE(readBytes(m_file), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -605,13 +608,15 @@ void TestDbFile::fullFileSystemKeepsPreviousFile()
     JsonValue record = JsonValue::makeObject();
     record.setMember(QStringLiteral("v"), JsonValue::makeString(QString(2000, u'x')));
     QVERIFY(!options(*store)->NewRecord(QStringLiteral("Big"), record));
+    QVERIFY(options(*store)->GetRecord(QStringLiteral("Big")).isNone()); // taken back
+    options(*store)->SetRecordNo1(QStringLiteral("Big"), record);
     QVERIFY_THROWS_EXCEPTION(std::exception, store->Save());
     QCOMPARE(readBytes(file), before);
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("filler"), QStringLiteral("settings.TaviencConfig")}));
     QVERIFY(m_notifier.messages.isEmpty());
 
-    // With room again, the change that stayed in memory is saved.
+    // With room again, the document is saved.
     QVERIFY(filler.remove());
     store->Save();
     QVERIFY(JsonValue::parse(readBytes(file)).deepEquals(store->Document()));

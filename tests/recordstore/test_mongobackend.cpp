@@ -53,6 +53,10 @@ private slots:
     void failedReadReconnectsAfterFiveSeconds_data() { modes_data(); }
     void failedReadReconnectsAfterFiveSeconds();
     void connectionRefused();
+    void outcomes_data();
+    void outcomes();
+    void failedReadIsNoMissingRecord_data();
+    void failedReadIsNoMissingRecord();
 
 private:
     std::unique_ptr<TDbFile> openStore(quint16 port);
@@ -232,6 +236,86 @@ void TestMongoBackEnd::connectionRefused()
     options->Query(JsonValue(), JsonValue()); // not connected: nothing to pass on
     JsonValue doc;
     QVERIFY(!options->Next(doc));
+}
+
+void TestMongoBackEnd::outcomes_data()
+{
+    // Record R holds {"v": "a"} with counter 1; each change writes {"v": "b"}. What the server
+    // holds afterwards is read by a second store. A server keeps no copy in the store's memory, so
+    // the merge, the lock and the file do not arise here.
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("stored");
+    for (const char* op : {"update", "newOrUpdate", "del", "new"}) {
+        const QString o = QString::fromLatin1(op);
+        const QString done = o == QStringLiteral("del") ? QStringLiteral("none") : QStringLiteral("b");
+        QTest::addRow("success, %s", op) << QStringLiteral("success") << o << QStringLiteral("Ok") << done;
+        if (o != QStringLiteral("new"))
+            QTest::addRow("stale counter, %s", op)
+                << QStringLiteral("stale counter") << o << QStringLiteral("Refused") << QStringLiteral("a");
+        QTest::addRow("server hangs up, %s", op)
+            << QStringLiteral("hangup") << o << QStringLiteral("Failed")
+            << (o == QStringLiteral("new") ? QStringLiteral("none") : QStringLiteral("a"));
+    }
+}
+
+void TestMongoBackEnd::outcomes()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, op);
+    QFETCH(QString, result);
+    QFETCH(QString, stored);
+    MongoPeer peer(17); // commands: a hang-up on one keeps the write from the server
+    auto store = openStore(peer.Port());
+    TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
+    int cntr = 0;
+    QVERIFY(options->NewRecord(R, rec("a"), cntr));
+    if (condition == QStringLiteral("stale counter"))
+        cntr = 0;
+    if (condition == QStringLiteral("hangup"))
+        QVERIFY(peer.HangUpNext());
+    const TChangeRecordTtp kind = op == QStringLiteral("update")        ? UpdateRec
+                                  : op == QStringLiteral("newOrUpdate") ? NewOrUpdateRec
+                                  : op == QStringLiteral("del")         ? DelRec
+                                                                        : NewRec;
+    // A new record goes under its own identifier; the others change R.
+    const QString id = kind == NewRec ? QStringLiteral("S") : R;
+    const TRecordResult outcome = options->Change(id, rec("b"), kind, kind == NewRec ? nullptr : &cntr);
+    QCOMPARE(outcome.ToString().section(u':', 0, 0), result);
+    auto reader = openStore(peer.Port());
+    QCOMPARE(valueOf(reader->CollectionByName(QStringLiteral("Options"))->GetRecord(id)), stored);
+}
+
+void TestMongoBackEnd::failedReadIsNoMissingRecord_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the document of R, as a Python expression
+    QTest::addColumn<bool>("hangUp");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("no record") << QByteArray() << false << QStringLiteral("NotFound");
+    QTest::newRow("server hangs up") << QByteArray("{'_ID': 'R', 'Value': {'v': 'a'}}") << true
+                                     << QStringLiteral("Failed");
+    QTest::newRow("a date-time") << QByteArray("{'_ID': 'R', 'Value': {'v': datetime.datetime(2024, 5, 1)}}")
+                                 << false << QStringLiteral("Failed: SuperObject cant contain DateTime!");
+}
+
+void TestMongoBackEnd::failedReadIsNoMissingRecord()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, hangUp);
+    QFETCH(QString, result);
+    MongoPeer peer(17);
+    auto store = openStore(peer.Port());
+    if (!stored.isEmpty())
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Options"), stored));
+    if (hangUp)
+        QVERIFY(peer.HangUpNext());
+    JsonValue record;
+    const TRecordResult outcome = store->CollectionByName(QStringLiteral("Options"))->Read(R, record);
+    QVERIFY2(outcome.ToString().startsWith(result), qPrintable(outcome.ToString()));
+    QVERIFY(record.isNone());
+    // The record-returning read keeps giving none for all of them.
+    QVERIFY(store->CollectionByName(QStringLiteral("Options"))->GetRecord(R).isNone());
 }
 
 QTEST_GUILESS_MAIN(TestMongoBackEnd)

@@ -541,4 +541,4 @@ void TestFfmpegEncoder::logWindow()
 }
 
 QTEST_GUILESS_MAIN(TestFfmpegEncoder)
-#include "test_ffmpegencoder.moc"
+#include "test_TffmpegEncoder.moc"

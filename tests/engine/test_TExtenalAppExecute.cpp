@@ -427,4 +427,4 @@ void TestExtenalAppExecute::nextRunFromStopHandler()
 }
 
 QTEST_GUILESS_MAIN(TestExtenalAppExecute)
-#include "test_extenalappexecute.moc"
+#include "test_TExtenalAppExecute.moc"
