@@ -1,12 +1,14 @@
 #include "engine/TEncodeSession.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/PresetStore.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TffmpegEncoder.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
@@ -105,7 +107,7 @@ template <class Change> void TEncodeSession::ChangeJob(TEncodeJob& job, Change c
     FProgress.Count(job, 1);
 }
 
-QList<TJobId> TEncodeSession::AddFiles(const QStringList& files)
+QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& preset)
 {
     QList<TJobId> ids;
     if (files.isEmpty())
@@ -123,6 +125,7 @@ QList<TJobId> TEncodeSession::AddFiles(const QStringList& files)
         job.Source = files.at(i);
         job.NameLost = job.Source.contains(QChar(0));
         job.Source.remove(QChar(0));
+        job.Preset = preset;
         entry->Index = Count();
         FProgress.Count(job, 1);
         FById.insert(job.Id, entry.get());
@@ -467,7 +470,8 @@ TEncodeJob* TEncodeSession::NextWaiting() const
         TEncodeJob& job = entry->Job;
         if (job.State != TJobState::waiting)
             continue;
-        const QString output = FSetup->OutputFor(job.Source);
+        const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
+        const QString output = setup ? setup->OutputFor(job.Source) : QString();
         if (std::none_of(FSlots.begin(), FSlots.end(),
                          [&](const auto& slot) { return slot->Job && slot->Output == output; }))
             return &job;
@@ -480,8 +484,17 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Job = &job;
     slot.Measuring = false;
     slot.Gain = 0;
-    job.Settings = FSetup;
+    job.Settings = SetupFor(job);
     emit JobStarted(job.Id, QPrivateSignal());
+    if (!job.Settings) {
+        job.Settings = FSetup; // something to show; nothing runs with it
+        slot.Output.clear();
+        EndJob(slot, TJobResult::notStarted, FormatText(LoadResString(rsPresetUnreadable), {job.Preset}),
+               QString());
+        return;
+    }
+    if (job.Settings != FSetup)
+        QDir().mkpath(job.Settings->OutputDir); // as the run does for its own folder
     slot.Output = job.Settings->OutputFor(job.Source);
     if (const QString refusal = refusalOf(job.Source, job.NameLost, slot.Output); !refusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, refusal, QString());
@@ -602,16 +615,32 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
     return FProgress.Progress(RunningWork(), Running());
 }
 
-QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) const
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job) const
 {
-    const TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    if (job.Preset.isEmpty())
+        return FSetup;
+    const JsonValue preset = PresetStore::ReadPreset(*FStore, job.Preset);
+    if (preset.isNone())
+        return nullptr;
+    return std::make_shared<const TEncodeRunSetup>(TEncodeRunSetup::FromSettings(*FStore, preset));
+}
+
+QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, const QString& preset) const
+{
+    const JsonValue presetSettings =
+        preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, preset);
+    const TEncodeRunSetup setup = presetSettings.isNone()
+                                      ? TEncodeRunSetup::Read(*FStore)
+                                      : TEncodeRunSetup::FromSettings(*FStore, presetSettings);
     QList<TJobPlan> plans;
     for (const QString& file : files) {
         TJobPlan plan;
         plan.Source = file;
         plan.Source.remove(QChar(0));
         plan.Output = setup.OutputFor(plan.Source);
-        plan.Refusal = refusalOf(plan.Source, file.contains(QChar(0)), plan.Output);
+        plan.Refusal = !preset.isEmpty() && presetSettings.isNone()
+                           ? FormatText(LoadResString(rsPresetUnreadable), {preset})
+                           : refusalOf(plan.Source, file.contains(QChar(0)), plan.Output);
         if (plan.Refusal.isEmpty()) {
             if (setup.NormalizeAudio) {
                 plan.CommandLines << FullCommandLine(
