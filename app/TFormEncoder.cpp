@@ -7,6 +7,7 @@
 #include "app/TQueueRowDrag.h"
 #include "app/TRunNotifier.h"
 #include "engine/ClockText.h"
+#include "engine/PresetStore.h"
 #include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
@@ -14,7 +15,12 @@
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
+#include "recordstore/TDbFile.h"
+#include "recordui/TRefEdit.h"
 #include "ui_TFormEncoder.h"
+
+#include <QBoxLayout>
+#include <QLabel>
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -73,6 +79,7 @@ void TFormEncoder::FormCreate()
     ui->SpinJobs->setMaximum(QueueWindowState::MaxFilesAtOnce);
     ui->SpinJobs->setValue(QueueWindowState::FilesAtOnce(FStore));
     FSession->SetJobs(ui->SpinJobs->value());
+    AddPresetChoice();
     connect(ui->SpinJobs, &QSpinBox::valueChanged, this, [this](int count) {
         FSession->SetJobs(count);
         QueueWindowState::SetFilesAtOnce(FStore, count);
@@ -99,7 +106,29 @@ TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
 
 void TFormEncoder::addFiles(const QStringList& FileList)
 {
-    FSession->AddFiles(FileList);
+    FSession->AddFiles(FileList, FRefEditPreset ? FRefEditPreset->RecordID()._ID : QString());
+}
+
+// "Preset" beside "Files at once": what files added from now on are converted with.
+void TFormEncoder::AddPresetChoice()
+{
+    auto* row = qobject_cast<QBoxLayout*>(ui->SpinJobs->parentWidget()->layout());
+    if (!row || !FStore)
+        return;
+    auto* label = new QLabel(LoadResString(rsQueuePreset), ui->SpinJobs->parentWidget());
+    label->setObjectName(QStringLiteral("LabelPreset"));
+    FRefEditPreset = new TRefEdit(ui->SpinJobs->parentWidget());
+    FRefEditPreset->setObjectName(QStringLiteral("RefEditPreset"));
+    FRefEditPreset->SetEnableEmpty(true);
+    FRefEditPreset->SetTreeCaption(LoadResString(rsPresets));
+    FRefEditPreset->setToolTip(LoadResString(rsTipPreset));
+    FRefEditPreset->setMinimumWidth(180);
+    FRefEditPreset->AddCollData(
+        FStore->SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
+    label->setBuddy(FRefEditPreset);
+    const int at = row->indexOf(ui->SpinJobs) + 1;
+    row->insertWidget(at, label);
+    row->insertWidget(at + 1, FRefEditPreset);
 }
 
 void TFormEncoder::EncoderStarted()

@@ -202,6 +202,11 @@ JsonValue ReadPreset(const TDbFile& store, const QString& id)
     return EncodingMembers(record);
 }
 
+QString PresetName(const TDbFile& store, const QString& id)
+{
+    return readRecord(collection(store, Collection), id).member(NameKey).asString();
+}
+
 bool UsePreset(TDbFile& store, const QString& id)
 {
     const JsonValue preset = ReadPreset(store, id);

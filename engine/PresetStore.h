@@ -68,4 +68,7 @@ bool UsePreset(TDbFile& store, const QString& id);
 // when the preset cannot be read.
 JsonValue ReadPreset(const TDbFile& store, const QString& id);
 
+// The "Name" of preset `id`; empty when it cannot be read.
+QString PresetName(const TDbFile& store, const QString& id);
+
 } // namespace PresetStore

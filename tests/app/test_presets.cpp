@@ -1,6 +1,7 @@
 // Named presets in the program: the presets window's frame and pages over the collection "Presets",
 // "Save as preset" of the options window, "Use", and the third menu command.
 
+#include "app/TFormEncoder.h"
 #include "app/TFormMain.h"
 #include "app/TFormOptions.h"
 #include "app/TFormPresets.h"
@@ -9,12 +10,14 @@
 #include "engine/CommandBuilder.h"
 #include "engine/PresetStore.h"
 #include "engine/SettingsReaders.h"
+#include "engine/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "recordui/TJFrame.h"
 #include "recordui/TRecTree.h"
+#include "recordui/TRefEdit.h"
 #include "tests/RecordingPrompts.h"
 #include "json/JsonValue.h"
 
@@ -260,6 +263,32 @@ private slots:
                      .member(QStringLiteral("Filters"))
                      .asString(),
                  QStringLiteral("-an"));
+    }
+
+    // The queue window's "Preset": files added while it names a preset carry it, and files added
+    // after it is cleared carry none (the settings record).
+    void theQueueWindowsPresetGoesWithTheFilesAdded()
+    {
+        Program program;
+        QString id;
+        QCOMPARE(PresetStore::SavePreset(program.store(), QStringLiteral("Small"), editedValues(), id),
+                 PresetStore::TSaveResult::saved);
+        const QString missing = QDir(program.dir.path()).filePath(QStringLiteral("no-such.mkv"));
+        program.main->OpenFiles({missing});
+        TFormEncoder* queue = program.main->FormEncoder();
+        QVERIFY(queue && queue->RefEditPreset());
+        QCOMPARE(queue->RefEditPreset()->text(), QString()); // empty: the settings record
+        queue->RefEditPreset()->SetRecordID({id, PresetStore::Collection});
+        QCOMPARE(queue->RefEditPreset()->text(), QStringLiteral("Small"));
+        program.main->OpenFiles({missing});
+        queue->RefEditPreset()->SetRecordID({});
+        program.main->OpenFiles({missing});
+        TEncodeSession* session = queue->Session();
+        QCOMPARE(session->Count(), 3);
+        QCOMPARE(session->JobAt(0).Preset, QString());
+        QCOMPARE(session->JobAt(1).Preset, id);
+        QCOMPARE(session->JobAt(2).Preset, QString());
+        QTRY_VERIFY(!session->Running());
     }
 };
 
