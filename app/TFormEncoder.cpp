@@ -20,7 +20,6 @@
 #include "ui_TFormEncoder.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -115,20 +114,19 @@ void TFormEncoder::AddPresetChoice()
     auto* row = qobject_cast<QBoxLayout*>(ui->SpinJobs->parentWidget()->layout());
     if (!row || !FStore)
         return;
-    auto* label = new QLabel(LoadResString(rsQueuePreset), ui->SpinJobs->parentWidget());
-    label->setObjectName(QStringLiteral("LabelPreset"));
+    // Its name shows inside it while it is empty: a label would widen the row.
     FRefEditPreset = new TRefEdit(ui->SpinJobs->parentWidget());
     FRefEditPreset->setObjectName(QStringLiteral("RefEditPreset"));
+    FRefEditPreset->setPlaceholderText(LoadResString(rsQueuePreset));
     FRefEditPreset->SetEnableEmpty(true);
     FRefEditPreset->SetTreeCaption(LoadResString(rsPresets));
     FRefEditPreset->setToolTip(LoadResString(rsTipPreset));
-    FRefEditPreset->setMinimumWidth(180);
+    // It takes the room the row leaves and gives it up first in a small frame.
+    FRefEditPreset->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     FRefEditPreset->AddCollData(
         FStore->SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
-    label->setBuddy(FRefEditPreset);
     const int at = row->indexOf(ui->SpinJobs) + 1;
-    row->insertWidget(at, label);
-    row->insertWidget(at + 1, FRefEditPreset);
+    row->insertWidget(at, FRefEditPreset, 1);
 }
 
 void TFormEncoder::EncoderStarted()
