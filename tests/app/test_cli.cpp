@@ -112,27 +112,6 @@ private slots:
 
     void cleanup() { FWork.reset(); }
 
-    // The width and height of the video of `file`, as ffprobe reads them.
-    QSize videoSize(const QString& file)
-    {
-        QProcess probe;
-        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                     QStringLiteral("v"), QStringLiteral("-show_entries"),
-                     QStringLiteral("stream=width,height"), QStringLiteral("-of"), QStringLiteral("json"),
-                     file});
-        if (!probe.waitForFinished(30000))
-            return {};
-        const QJsonObject stream = QJsonDocument::fromJson(probe.readAllStandardOutput())
-                                       .object()
-                                       .value(QStringLiteral("streams"))
-                                       .toArray()
-                                       .first()
-                                       .toObject();
-        return {stream.value(QStringLiteral("width")).toInt(),
-                stream.value(QStringLiteral("height")).toInt()};
-    }
-
     void openStore(TDbFile& store) const
     {
         ConfigureSettingsStore(store);
@@ -542,10 +521,10 @@ private slots:
         const CliResult encoded =
             run({QStringLiteral("--settings"), FSettings, QStringLiteral("--preset"), id, clip});
         QCOMPARE(encoded.exitCode, 0);
-        QCOMPARE(videoSize(work(QStringLiteral("phone/clip.mp4"))), QSize(160, 120));
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/clip.mp4"))), QSize(160, 120));
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/clip.mp4"))));
         QCOMPARE(run({QStringLiteral("--settings"), FSettings, clip}).exitCode, 0);
-        QCOMPARE(videoSize(work(QStringLiteral("out/clip.mp4"))), QSize(720, 480));
+        QCOMPARE(VideoSize(work(QStringLiteral("out/clip.mp4"))), QSize(720, 480));
     }
 
     // Paths that name no preset or more than one, and bad paths to store at: nothing converted, exit 2.

@@ -75,27 +75,6 @@ class TestEncodeQueue : public QObject
         return std::make_unique<TEncodeSession>(FStore.get(), Ffmpeg());
     }
 
-    // The width and height of the video of `file`, as ffprobe reads them.
-    static QSize videoSize(const QString& file)
-    {
-        QProcess probe;
-        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                     QStringLiteral("v"), QStringLiteral("-show_entries"),
-                     QStringLiteral("stream=width,height"), QStringLiteral("-of"), QStringLiteral("json"),
-                     file});
-        if (!probe.waitForFinished(30000))
-            return {};
-        const QJsonObject stream = QJsonDocument::fromJson(probe.readAllStandardOutput())
-                                       .object()
-                                       .value(QStringLiteral("streams"))
-                                       .toArray()
-                                       .first()
-                                       .toObject();
-        return {stream.value(QStringLiteral("width")).toInt(),
-                stream.value(QStringLiteral("height")).toInt()};
-    }
-
     // The rows of the jobs a pass runs for, top to bottom.
     static QList<int> runningRows(const TEncodeQueue& queue)
     {
@@ -219,9 +198,9 @@ private slots:
         QCOMPARE(session->Job(fourth.first())->State, TJobState::failed);
         QCOMPARE(session->Job(fourth.first())->Outcome.ErrorText,
                  FormatText(LoadResString(rsPresetUnreadable), {gone}));
-        QCOMPARE(videoSize(work(QStringLiteral("phone/a.mp4"))), QSize(160, 120));
-        QCOMPARE(videoSize(output(QStringLiteral("b.mp4"))), QSize(720, 480));
-        QCOMPARE(videoSize(work(QStringLiteral("phone/c.mp4"))), QSize(160, 120));
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/a.mp4"))), QSize(160, 120));
+        QCOMPARE(VideoSize(output(QStringLiteral("b.mp4"))), QSize(720, 480));
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/c.mp4"))), QSize(160, 120));
         QVERIFY(!QFileInfo::exists(output(QStringLiteral("a.mp4"))));
     }
 
