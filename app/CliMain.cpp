@@ -19,6 +19,7 @@
 
 #include "app/TCliBatchOptions.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/PresetStore.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
@@ -131,11 +132,11 @@ QString failedLine(int number, const QString& source, const QString& error)
 }
 
 // Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
-int DryRun(const TEncodeSession& session, const QStringList& files)
+int DryRun(const TEncodeSession& session, const QStringList& files, const QString& preset)
 {
     int result = ExitDone;
     int number = 0;
-    for (const TEncodeSession::TJobPlan& plan : session.Plan(files)) {
+    for (const TEncodeSession::TJobPlan& plan : session.Plan(files, preset)) {
         ++number;
         if (!plan.Refusal.isEmpty()) {
             out() << failedLine(number, plan.Source, plan.Refusal) << '\n';
@@ -148,6 +149,54 @@ int DryRun(const TEncodeSession& session, const QStringList& files)
     }
     out().flush();
     return result;
+}
+
+// The preset options, in this order: --save-preset stores the settings record as it stands at its
+// path, --list-presets lists the presets (after that store), --preset names the preset the files
+// are converted with (`presetId`). Exit status 2 for a path in use, not a preset path, unknown or
+// ambiguous, or a preset that cannot be read.
+int PresetTasks(TDbFile& store, bool list, const QString& savePath, const QString& usePath, QString& presetId)
+{
+    if (!savePath.isEmpty()) {
+        QString id;
+        JsonValue settings;
+        ReadSettingsRecord(store, &settings);
+        switch (PresetStore::SavePreset(store, savePath, settings, id)) {
+        case PresetStore::TSaveResult::saved:
+            break;
+        case PresetStore::TSaveResult::exists:
+            err() << FormatText(LoadResString(rsPresetExists), {savePath}) << Qt::endl;
+            return ExitUsage;
+        case PresetStore::TSaveResult::badPath:
+            err() << FormatText(LoadResString(rsPresetBadPath), {savePath}) << Qt::endl;
+            return ExitUsage;
+        case PresetStore::TSaveResult::failed:
+            err() << FormatText(LoadResString(rsPresetNotSaved), {savePath}) << Qt::endl;
+            return ExitUsage;
+        }
+    }
+    if (list) {
+        for (const PresetStore::TPresetEntry& entry : PresetStore::ListPresets(store))
+            out() << entry.Path << '\t' << entry.ID << '\n';
+        out().flush();
+    }
+    if (usePath.isEmpty())
+        return ExitDone;
+    switch (PresetStore::FindPreset(store, usePath, presetId)) {
+    case PresetStore::TFindResult::found:
+        break;
+    case PresetStore::TFindResult::unknown:
+        err() << FormatText(LoadResString(rsPresetUnknown), {usePath}) << Qt::endl;
+        return ExitUsage;
+    case PresetStore::TFindResult::ambiguous:
+        err() << FormatText(LoadResString(rsPresetAmbiguous), {usePath}) << Qt::endl;
+        return ExitUsage;
+    }
+    if (PresetStore::ReadPreset(store, presetId).isNone()) {
+        err() << FormatText(LoadResString(rsPresetUnreadable), {usePath}) << Qt::endl;
+        return ExitUsage;
+    }
+    return ExitDone;
 }
 
 // Follows a run of the session on the terminal and tells its outcome.
@@ -288,6 +337,15 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
+                                          QStringLiteral("PATH"));
+    const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
+                                               LoadResString(rsCliListPresetsOption));
+    const QCommandLineOption savePresetOption(QStringLiteral("save-preset"),
+                                              LoadResString(rsCliSavePresetOption), QStringLiteral("PATH"));
+    parser.addOption(presetOption);
+    parser.addOption(listPresetsOption);
+    parser.addOption(savePresetOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
@@ -321,7 +379,9 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     const QStringList& files = batch.Files;
-    if (batch.ListSize == 0) {
+    // Listing or storing presets is a task of its own: no file needs to be named with it.
+    const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
+    if (batch.ListSize == 0 && !presetTask) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -372,6 +432,15 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
 
+    QString presetId;
+    if (presetTask || parser.isSet(presetOption)) {
+        const int presetResult =
+            PresetTasks(store, parser.isSet(listPresetsOption),
+                        parser.isSet(savePresetOption) ? parser.value(savePresetOption) : QString(),
+                        parser.isSet(presetOption) ? parser.value(presetOption) : QString(), presetId);
+        if (presetResult != ExitDone || batch.ListSize == 0)
+            return presetResult;
+    }
     QStringList problems = SettingsProblems(ReadOptions(store));
     if (problems.isEmpty() && !dryRun)
         problems << FfmpegStartProblem(session.FfmpegPath());
@@ -382,7 +451,7 @@ int main(int argc, char* argv[])
     }
     session.SetOutputPlace(batch.Place);
     if (dryRun)
-        return DryRun(session, files);
+        return DryRun(session, files, presetId);
     if (files.isEmpty())
         return ExitDone; // the other shares have it all
     const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
@@ -395,7 +464,7 @@ int main(int argc, char* argv[])
     session.SetJobs(jobs);
     session.SetSkipDone(batch.SkipDone);
     Run run(session, report);
-    session.AddFiles(files);
+    session.AddFiles(files, presetId);
     if (!session.Running()) // every file failed before any pass
         return run.ExitCode();
     return QCoreApplication::exec();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -113,6 +115,17 @@ void TDialogPrompts::ShowMessage(QObject* owner, TKind kind, const QString& capt
 {
     QMessageBox box(IconOf(kind), caption, text, QMessageBox::Ok, OwnerWindow(owner));
     Run(box, owner, placement);
+}
+
+std::optional<QString> TDialogPrompts::AskText(QObject* owner, const QString& caption, const QString& label,
+                                               const QString& initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(OwnerWindow(owner), caption, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 QString TDialogPrompts::ChooseFolder(QObject* owner, const QString& title, const QString& startFolder)

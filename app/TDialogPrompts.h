@@ -15,5 +15,7 @@ public:
     QString ChooseFolder(QObject* owner, const QString& title, const QString& startFolder) override;
     QStringList ChooseFiles(QObject* owner, const QString& title, const QString& startFolder,
                             const QStringList& nameFilters, bool multiple) override;
+    std::optional<QString> AskText(QObject* owner, const QString& caption, const QString& label,
+                                   const QString& initial) override;
     void Beep() override;
 };

@@ -7,6 +7,7 @@
 #include "app/TQueueRowDrag.h"
 #include "app/TRunNotifier.h"
 #include "engine/ClockText.h"
+#include "engine/PresetStore.h"
 #include "engine/QueueWindowState.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
@@ -14,7 +15,11 @@
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
+#include "recordstore/TDbFile.h"
+#include "recordui/TRefEdit.h"
 #include "ui_TFormEncoder.h"
+
+#include <QBoxLayout>
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -96,6 +101,7 @@ void TFormEncoder::FormCreate()
     ui->SpinJobs->setMaximum(QueueWindowState::MaxFilesAtOnce);
     ui->SpinJobs->setValue(QueueWindowState::FilesAtOnce(FStore));
     FSession->SetJobs(ui->SpinJobs->value());
+    AddPresetChoice();
     connect(ui->SpinJobs, &QSpinBox::valueChanged, this, [this](int count) {
         FSession->SetJobs(count);
         QueueWindowState::SetFilesAtOnce(FStore, count);
@@ -165,7 +171,28 @@ TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
 
 void TFormEncoder::addFiles(const QStringList& FileList)
 {
-    FSession->AddFiles(FileList);
+    FSession->AddFiles(FileList, FRefEditPreset ? FRefEditPreset->RecordID()._ID : QString());
+}
+
+// "Preset" beside "Files at once": what files added from now on are converted with.
+void TFormEncoder::AddPresetChoice()
+{
+    auto* row = qobject_cast<QBoxLayout*>(ui->SpinJobs->parentWidget()->layout());
+    if (!row || !FStore)
+        return;
+    // Its name shows inside it while it is empty: a label would widen the row.
+    FRefEditPreset = new TRefEdit(ui->SpinJobs->parentWidget());
+    FRefEditPreset->setObjectName(QStringLiteral("RefEditPreset"));
+    FRefEditPreset->setPlaceholderText(LoadResString(rsQueuePreset));
+    FRefEditPreset->SetEnableEmpty(true);
+    FRefEditPreset->SetTreeCaption(LoadResString(rsPresets));
+    FRefEditPreset->setToolTip(LoadResString(rsTipPreset));
+    // It takes the room the row leaves and gives it up first in a small frame.
+    FRefEditPreset->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    FRefEditPreset->AddCollData(
+        FStore->SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
+    const int at = row->indexOf(ui->SpinJobs) + 1;
+    row->insertWidget(at, FRefEditPreset, 1);
 }
 
 void TFormEncoder::EncoderStarted()

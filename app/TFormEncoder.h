@@ -16,6 +16,7 @@ class TEncodeSession;
 class TFormEncoderLog;
 class TKeptQueue;
 class TQueueRowCommands;
+class TRefEdit;
 class TRunNotifier;
 class TffmpegEncoder;
 
@@ -40,7 +41,9 @@ public:
     ~TFormEncoder() override;
 
     // Appends the files as rows and starts a run when none is in progress.
+    // The files are converted with the preset chosen under "Preset" (the settings record when none).
     void addFiles(const QStringList& FileList);
+    TRefEdit* RefEditPreset() const { return FRefEditPreset; }
 
     TEncodeSession* Session() const { return FSession; }
     TEncodeQueue* Queue() const { return FQueue.get(); }
@@ -71,6 +74,7 @@ private:
     void FormCreate();
     void SetUpColumns();
     void KeepColumnWidths();
+    void AddPresetChoice();
     void EncoderStarted();
     void EncoderStoped();
     void BtnPauseClick();
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<TEncodeQueue> FQueue;
     std::unique_ptr<TKeptQueue> FKept; // goes before the session's jobs
     QPointer<TDbFile> FStore;
+    TRefEdit* FRefEditPreset = nullptr; // the preset of the files added from now on
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr;
     QTimer FColumnsToKeep; // the user changed a column's width

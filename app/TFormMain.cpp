@@ -4,6 +4,7 @@
 #include "app/TFileDropTarget.h"
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
+#include "app/TFormPresets.h"
 #include "app/TMessageBoxNotifier.h"
 #include "app/TOpenDialog.h"
 #include "engine/FfmpegLocation.h"
@@ -52,6 +53,8 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     TFileDropTarget::Install(this, [this](const QStringList& files) { OpenFiles(files); });
     connect(ui->MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
     connect(ui->MenuOptions, &QAction::triggered, this, &TFormMain::MenuOptionsClick);
+    ui->MenuPresets->setText(LoadResString(rsMenuPresets));
+    connect(ui->MenuPresets, &QAction::triggered, this, &TFormMain::MenuPresetsClick);
     ui->MenuOpen->setShortcut(QKeySequence::Open);
     // Not every platform has a Preferences key.
     const QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
@@ -121,6 +124,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
     }
     FFormEncoder = nullptr;
     TFormOptions::Register(*this);
+    TFormPresets::Register(*this);
     // A store that cannot be used has said why; the window goes on with it as it is.
     FSession->LoadSettings();
     // Put back before anything is encoded; told once the frame is up.
@@ -272,6 +276,16 @@ void TFormMain::MenuOptionsClick()
     try {
         if (TDbCollectionItem* options = FDbF1->CollectionByName(SettingsNames::OptionsCollection))
             options->FormShow(QString());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::MenuPresetsClick()
+{
+    try {
+        if (TDbCollectionItem* presets = FDbF1->CollectionByName(QStringLiteral("Presets")))
+            presets->FormShow(QString());
     } catch (const std::exception& e) {
         ShowException(QString::fromStdString(e.what()));
     }

@@ -59,6 +59,8 @@ public:
     // the options window of the collection "Options".
     void MenuOpenClick();
     void MenuOptionsClick();
+    // Presets: show the presets window of the collection "Presets".
+    void MenuPresetsClick();
     // What Open does with the chosen files (also with files dropped on the frame or the queue
     // window): creates the encode queue window when there is none, adds the files, and restores the
     // window when it is minimized. A record-store failure ends it silently; any other is shown.

@@ -1,22 +1,16 @@
 #include "app/TFormOptions.h"
 
+#include "app/TEncoderSettingsPage.h"
 #include "app/TFormMain.h"
-#include "binding/TJsonComp.h"
 #include "binding/TLayerOfComps.h"
-#include "engine/ContractSettingsPath.h"
-#include "engine/SettingsReaders.h"
+#include "engine/PresetStore.h"
 #include "engine/SettingsStore.h"
-#include "engine/TVideoRateTableRow.h"
-#include "engine/TVideoSizeTableRow.h"
 #include "platform/IUserPrompts.h"
-#include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "ui_TFormOptions.h"
-
-#include <QDir>
 
 namespace {
 
@@ -35,8 +29,7 @@ TFormOptions::TFormOptions(TDbFile& store, QWidget* parent)
 
     connect(ui->TreeViewOptions, &QTreeWidget::itemClicked, this, &TFormOptions::PageControlUpdate);
     ui->TreeViewOptions->installEventFilter(this);
-    connect(ui->ButtonDir1, &QPushButton::clicked, this, &TFormOptions::ButtonDir1Click);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOptions::ButtonDir1Click);
+    connect(ui->BitBtnSaveAsPreset, &QPushButton::clicked, this, &TFormOptions::BitBtnSaveAsPresetClick);
     connect(ui->BitBtnSave, &QPushButton::clicked, this, &TFormOptions::BitBtnSaveClick);
     connect(ui->BitBtnCancel, &QPushButton::clicked, this, &TFormOptions::BitBtnCancelClick);
 }
@@ -58,62 +51,26 @@ QString TFormOptions::ClassName() const
 
 void TFormOptions::FormCreate()
 {
-    const PlatformValues& platform = PlatformValues::current();
-    ui->EditOutputDir->setText(platform.defaultOutputDir);
-    ui->EditVideoDir->setText(platform.defaultSourceDir);
-
-    for (const TVideoSizeTableRow& row : VideoSizeTable)
-        ui->ComboBoxResolution->addItem(QStringLiteral("%1 %2x%3").arg(row.text).arg(row.x).arg(row.y));
-    ui->ComboBoxResolution->setCurrentIndex(DefaultVideoSizeRow);
-    for (const TVideoRateTableRow& row : VideoRateTable)
-        ui->ComboBoxFrameRate->addItem(row.text);
-    ui->ComboBoxFrameRate->setCurrentIndex(DefaultVideoRateRow);
+    FPage = new TEncoderSettingsPage(FDbFile, this);
+    FPage->hide(); // a holder only: its pages move into the page area
+    ui->PageControlOpt->addWidget(FPage->FilesPage());
+    ui->PageControlOpt->addWidget(FPage->EncoderPage());
 
     // The controls hold their initial values now; each binding takes its control's value as the
     // default that shows where the record lacks the key.
     LayerCommon = std::make_unique<TLayerOfComps>(QStringLiteral("Common"), TTempToActiveProcedure{}, stNew);
     LayerComps = LayerCommon->AddLayer(QStringLiteral("Records"), TTempToActiveProcedure{}, stNew);
-    LayerComps->AddComp(QStringLiteral("WinVideoDir"), ui->EditVideoDir, vt_String);
-    LayerComps->AddComp(QStringLiteral("OutputDir"), ui->EditOutputDir, vt_String);
-    LayerComps->AddComp(QStringLiteral("Resolution"), ui->ComboBoxResolution, vt_String);
-    LayerComps->AddComp(QStringLiteral("BitRate"), ui->EditVideoBitRate, vt_Integer);
-    LayerComps->AddComp(QStringLiteral("AspectRatio"), ui->ComboBoxAspect, vt_String);
-    LayerComps->AddComp(QStringLiteral("FrameRate"), ui->ComboBoxFrameRate, vt_String);
-    LayerComps->AddComp(QStringLiteral("NormalizeAudio"), ui->CheckBoxNormalizeAudio, vt_String);
-    LayerComps->AddComp(QStringLiteral("KeepExt"), ui->CheckBoxKeepExtention, vt_String);
-    LayerComps->AddComp(QStringLiteral("VFormat"), ui->ComboBoxVideoFormat, vt_Integer);
-    LayerComps->AddComp(QStringLiteral("Rotate"), ui->ComboBoxRotate, vt_Integer);
-    LayerComps->AddComp(QStringLiteral("EDebug"), ui->CheckBoxElog, vt_String);
-    LayerComps->AddComp(QStringLiteral("Start"), ui->EditStart, vt_String);
-    LayerComps->AddComp(QStringLiteral("Duration"), ui->EditDuration, vt_String);
-    LayerComps->AddComp(QStringLiteral("Filters"), ui->EditFilters, vt_String);
+    FPage->Bind(*LayerComps);
 
     CollData = FDbFile.SC(SettingsNames::OptionsCollection);
-
-    // Loading selects the stored resolution and format; their change handler would then replace
-    // the stored bit rate by the preset's, so it is connected only once the load is done.
-    SetResolutionChangeHandlers(false);
     const JsonValue record =
         CollData.Records ? CollData.Records->GetRecord(SettingsNames::OptionsRecord, FRecordCntr, true)
                          : JsonValue();
-    LayerComps->SetCompInfo(record);
-    SetResolutionChangeHandlers(true);
+    FPage->Load(*LayerComps, record);
 
     ui->PageControlOpt->setCurrentIndex(0);
-    AddItem(LoadResString(rsPageFilesAndDirectories), ui->TabSheet1);
-    AddItem(LoadResString(rsPageEncoder), ui->TabSheet3);
-}
-
-void TFormOptions::SetResolutionChangeHandlers(bool connected)
-{
-    disconnect(FResolutionChange);
-    disconnect(FVideoFormatChange);
-    if (!connected)
-        return;
-    FResolutionChange = connect(ui->ComboBoxResolution, &QComboBox::currentIndexChanged, this,
-                                &TFormOptions::ComboBoxResolutionChange);
-    FVideoFormatChange = connect(ui->ComboBoxVideoFormat, &QComboBox::currentIndexChanged, this,
-                                 &TFormOptions::ComboBoxResolutionChange);
+    AddItem(LoadResString(rsPageFilesAndDirectories), FPage->FilesPage());
+    AddItem(LoadResString(rsPageEncoder), FPage->EncoderPage());
 }
 
 void TFormOptions::AddItem(const QString& t, QWidget* TabSheet)
@@ -147,40 +104,6 @@ bool TFormOptions::eventFilter(QObject* watched, QEvent* event)
     return TChildForm::eventFilter(watched, event);
 }
 
-void TFormOptions::ComboBoxResolutionChange()
-{
-    const int index = ui->ComboBoxResolution->currentIndex();
-    if (index < 0 || index >= static_cast<int>(VideoSizeTable.size()))
-        return;
-    const TVideoSizeTableRow& row = VideoSizeTable[static_cast<size_t>(index)];
-    const bool h264 = ui->ComboBoxVideoFormat->currentIndex() == 0;
-    ui->EditVideoBitRate->SetValue(h264 ? row.BitRateH264 : row.bitRateMP2);
-}
-
-void TFormOptions::ButtonDir1Click()
-{
-    const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    if (tag == 1)
-        ChooseFolder(ui->EditVideoDir);
-    else if (tag == 2)
-        ChooseFolder(ui->EditOutputDir);
-}
-
-void TFormOptions::ChooseFolder(QLineEdit* edit)
-{
-    const PlatformValues& platform = PlatformValues::current();
-    const QString start = ExpandSettingsPath(FDbFile, edit->text());
-    QString chosen = IUserPrompts::Current().ChooseFolder(this, LoadResString(rsSelectDirectory), start);
-    if (chosen.isEmpty())
-        return;
-    chosen = QDir::toNativeSeparators(chosen);
-    // The separator goes before contracting, so that the settings folder itself chosen with its
-    // separator stays whole. A root keeps it: without it nothing would be left.
-    if (chosen.endsWith(platform.pathSeparator) && chosen.size() > platform.pathSeparator.size())
-        chosen.chop(platform.pathSeparator.size());
-    edit->setText(ContractSettingsPath(FDbFile, chosen, platform));
-}
-
 void TFormOptions::BitBtnSaveClick()
 {
     if (CollData.Records) {
@@ -195,6 +118,24 @@ void TFormOptions::BitBtnSaveClick()
         }
     }
     CloseWindow();
+}
+
+void TFormOptions::BitBtnSaveAsPresetClick()
+{
+    IUserPrompts& prompts = IUserPrompts::Current();
+    const std::optional<QString> path =
+        prompts.AskText(this, LoadResString(rsSaveAsPreset), LoadResString(rsPresetPathPrompt), QString());
+    if (!path)
+        return;
+    QString id;
+    const PresetStore::TSaveResult result =
+        PresetStore::SavePreset(FDbFile, *path, LayerComps->GetCompInfo(), id);
+    const ResStringId message = result == PresetStore::TSaveResult::exists    ? rsPresetExists
+                                : result == PresetStore::TSaveResult::badPath ? rsPresetBadPath
+                                                                              : rsPresetNotSaved;
+    if (result != PresetStore::TSaveResult::saved)
+        prompts.ShowMessage(this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+                            FormatText(LoadResString(message), {*path}));
 }
 
 void TFormOptions::ShowSaveRefused(const TRecordResult& saved)

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-class QLineEdit;
 class TDbCollectionItem;
+class TEncoderSettingsPage;
 class TRecordResult;
 class TDbFile;
 class TFormMain;
@@ -16,13 +16,13 @@ namespace Ui {
 class TFormOptions;
 }
 
-// The options window: edits the settings record "Options" of the collection "Options". The
-// controls are bound to the record's fourteen keys; the window shows what the record held when it
-// was opened (or the controls' initial values where a key is missing) and Save writes all fourteen
-// keys back, replacing the record whole. Several windows may be open: the record is read with its
-// change counter and written with it, so a window whose record another one saved meanwhile is
-// refused (and says so) instead of overwriting that save. A save that fails or is refused keeps
-// the window open with the user's values.
+// The options window: edits the settings record "Options" of the collection "Options" on the pages
+// of TEncoderSettingsPage. The controls are bound to the record's keys; the window shows what the record held
+// when it was opened (or the controls' initial values where a key is missing) and Save writes every key back,
+// replacing the record whole. "Save as preset" stores what the window shows as a new preset. Several windows
+// may be open: the record is read with its change counter and written with it, so a window whose record
+// another one saved meanwhile is refused (and says so) instead of overwriting that save. A save that fails or
+// is refused keeps the window open with the user's values.
 class TFormOptions final : public TChildForm
 {
     Q_OBJECT
@@ -47,13 +47,10 @@ protected:
 
 private:
     void FormCreate();
-    // Connects or disconnects ComboBoxResolutionChange from the resolution and format lists.
-    void SetResolutionChangeHandlers(bool connected);
-    void ComboBoxResolutionChange();
-    void ButtonDir1Click();
-    // Lets the user pick a folder for `edit`, starting at the folder the edit names.
-    void ChooseFolder(QLineEdit* edit);
     void BitBtnSaveClick();
+    // Asks for the preset's path (folders and name joined by "/") and stores the controls' values
+    // there; the window stays open.
+    void BitBtnSaveAsPresetClick();
     // Tells the user why Save did not write: the record was changed meanwhile, or the write failed.
     void ShowSaveRefused(const TRecordResult& saved);
     void BitBtnCancelClick();
@@ -65,7 +62,6 @@ private:
     TCollectionData CollData;
     int FRecordCntr = 0; // the record's change counter as this window read or last wrote it
     std::unique_ptr<TLayerOfComps> LayerCommon; // root of the binding; owns LayerComps
-    TLayerOfComps* LayerComps = nullptr;        // "Records": the fourteen bound controls
-    QMetaObject::Connection FResolutionChange;
-    QMetaObject::Connection FVideoFormatChange;
+    TLayerOfComps* LayerComps = nullptr;        // "Records": the bound controls
+    TEncoderSettingsPage* FPage = nullptr;      // the controls; its pages stand in PageControlOpt
 };

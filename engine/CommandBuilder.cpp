@@ -1,6 +1,8 @@
 #include "engine/CommandBuilder.h"
 
 #include "engine/PathText.h"
+#include "engine/TRateMode.h"
+#include "engine/TVideoSizeTableRow.h"
 #include "platform/CommandLine.h"
 
 #include <QFileInfo>
@@ -13,15 +15,23 @@ namespace {
 
 const QString MainTemplate = QStringLiteral(
     "-i \"%s\"%s %VideoFilter%%intinp%-metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
-    "%VideoCodec% -flags +cgop%InterlacedOut% -s %resolut% -r %framerate% -g %gop% -aspect %aspect% "
+    "%VideoCodec% -flags +cgop%InterlacedOut%%size% -r %framerate% -g %gop% -aspect %aspect% "
     "-y \"%s\"");
 
-// One -x264opts list: ffmpeg keeps only the last one given, and everything x264 needs for the bit
-// rate is in this one. The MP4 muxer drops service_provider unless told to keep such tags.
+// One -x264opts list: ffmpeg keeps only the last one given, and everything x264 needs for its rate
+// control is in this one. The MP4 muxer drops service_provider unless told to keep such tags.
 const QString H264Segment = QStringLiteral(
     "-x264opts level=4:cabac=1:8x8dct=1:ref=1:bframes=0:b_pyramid=0:no-mixed-refs:weightp=0:aud=1:"
-    "bitrate=%bitrate%:vbv-maxrate=%bitrate%:vbv-bufsize=%bufsize%:ratetol=1:vbv-init=1:keyint=%gop%%tff% "
+    "%ratecontrol%keyint=%gop%%tff% "
     "-f mp4 -movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p");
+
+const QString H264BitRate =
+    QStringLiteral("bitrate=%bitrate%:vbv-maxrate=%bitrate%:vbv-bufsize=%bufsize%:ratetol=1:vbv-init=1:");
+// A constant quality has no rate to hold, so no buffer either.
+const QString H264Quality = QStringLiteral("crf=%1:");
+
+// The frame size; the source size gives none, and ffmpeg keeps the picture as it is.
+const QString SizeArgs = QStringLiteral(" -s %resolut%");
 
 // Interlaced, top field first, asked of x264 inside its list: a bare word after the options would
 // be taken by ffmpeg for a second output file.
@@ -113,21 +123,29 @@ QString BuildCommandTemplate(const JsonValue& settings, bool& isMp4)
     QString segment;
     qint64 bufferSize = 0;
     if (isMp4) {
+        const QString rateControl = RateModeOf(settings) == TRateMode::constantQuality
+                                        ? H264Quality.arg(QualityOf(settings))
+                                        : H264BitRate;
         segment = substitute(H264Segment,
-                             {{QStringLiteral("%tff%"), rate.Interlaced ? H264TopFieldFirst : QString()}});
+                             {{QStringLiteral("%ratecontrol%"), rateControl},
+                              {QStringLiteral("%tff%"), rate.Interlaced ? H264TopFieldFirst : QString()}});
         bufferSize = H264BufferSize(bitRate, rate);
     } else {
         segment = Mpeg2Segment;
         bufferSize = Mpeg2BufferSize;
     }
 
-    QString resolution = settings.member(QStringLiteral("Resolution")).asString().toLower();
+    const QString resolutionSetting = settings.member(QStringLiteral("Resolution")).asString();
+    QString resolution = resolutionSetting.toLower();
     const qsizetype blank = resolution.indexOf(u' ');
     if (blank >= 0)
         resolution.truncate(blank);
 
     // The segment goes in first, so that its own placeholders are filled with the template's.
-    const QString fixedText = substitute(MainTemplate, {{QStringLiteral("%VideoCodec%"), segment}});
+    const QString fixedText =
+        substitute(MainTemplate,
+                   {{QStringLiteral("%VideoCodec%"), segment},
+                    {QStringLiteral("%size%"), NamesSourceSize(resolutionSetting) ? QString() : SizeArgs}});
     return substitute(
         fixedText,
         {

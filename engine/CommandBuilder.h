@@ -15,7 +15,8 @@
 // stream. Built once per run of the queue and filled per file by BuildFileCommand. The settings'
 // own texts ("Start", "Duration", "Filters", "AspectRatio", "Resolution") stand in it as they are,
 // except that each of their percent signs is doubled, so that they are never taken for the
-// template's slots.
+// template's slots. H.264 at a constant quality ("RateMode", TRateMode.h) is given x264's crf in
+// place of the bit rate and its buffer; a "Resolution" naming the source size gives no frame size.
 QString BuildCommandTemplate(const JsonValue& settings, bool& isMp4);
 
 // The GOP length of a `FrameRate` text: "25" gives 25, "30000/1001" the nearest whole number of the

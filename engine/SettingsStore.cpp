@@ -29,6 +29,11 @@ void ConfigureSettingsStore(TDbFile& store)
     options->SetRecordsAreObjects(true);
     // The queue window's rows between starts (TKeptQueue); no window shows it.
     store.Collections()->Add()->SetName(SettingsNames::QueueCollection);
+    // Named presets of the encoding settings, and the tree of their folders (PresetStore).
+    TDbCollectionItem* presets = store.Collections()->Add();
+    presets->SetName(QStringLiteral("Presets"));
+    presets->SetFormClassName(QStringLiteral("TFormPresets"));
+    store.Collections()->Add()->SetName(QStringLiteral("Trees"));
 }
 
 QString DefaultSettingsPath(bool create)

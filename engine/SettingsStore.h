@@ -18,7 +18,8 @@ inline const QString OptionsForm = QStringLiteral("TFormOptions");
 } // namespace SettingsNames
 
 // Gives `store` the stored properties of the settings store: the collection "Options" (shown by the
-// window class "TFormOptions"), the collection "Queue", the versions, the MongoDB name and host, and the
+// window class "TFormOptions"), the collection "Queue", the presets ("Presets", shown by "TFormPresets",
+// with their folders in "Trees"), the versions, the MongoDB name and host, and the
 // relative file name "settings.TaviencConfig". Loads nothing.
 void ConfigureSettingsStore(TDbFile& store);
 

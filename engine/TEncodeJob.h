@@ -52,7 +52,10 @@ struct TEncodeJob
     int Number = 0; // of the file within the set it was added with, from 1
     QString Source;
     bool NameLost = false; // the caller marked the name as one whose bytes did not survive as text
-    QString Output;        // written once the job is done
+    // The preset it is converted with (its "_ID" in the collection "Presets"), read when it starts;
+    // empty: the settings record of its run.
+    QString Preset;
+    QString Output; // written once the job is done
     TJobState State = TJobState::waiting;
     QString ProgressText; // the monitor's last progress text, without its marker
     double Duration = 0;  // seconds of the source, once ffmpeg has shown it

@@ -1,5 +1,10 @@
 #include "engine/TEncodeQueue.h"
 
+#include "engine/PresetStore.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+#include "recordstore/TDbFile.h"
+
 #include "engine/StatusMarkers.h"
 #include "platform/ResStrings.h"
 
@@ -219,9 +224,18 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
             return StatusWithoutMarker(StatusText(*job));
         }
         return {};
-    case Qt::ToolTipRole:
-        // The whole text of a cell too narrow for it; a number is never cut.
-        return index.column() == ColNumber ? QVariant() : data(index, Qt::DisplayRole);
+    case Qt::ToolTipRole: {
+        // The whole text of a cell too narrow for it; a number is never cut. The source tells the
+        // preset its file was added with, by the name it has now.
+        if (index.column() == ColNumber)
+            return QVariant();
+        QString tip = data(index, Qt::DisplayRole).toString();
+        if (index.column() == ColSource && job && !job->Preset.isEmpty() && FSession && FSession->Store()) {
+            const QString name = PresetStore::PresetName(*FSession->Store(), job->Preset);
+            tip += u'\n' + FormatText(LoadResString(rsRowPreset), {name.isEmpty() ? job->Preset : name});
+        }
+        return tip;
+    }
     case StatusTextRole:
         return job ? StatusText(*job) : QString();
     case RowStateRole:

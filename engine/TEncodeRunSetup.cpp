@@ -1,6 +1,7 @@
 #include "engine/TEncodeRunSetup.h"
 
 #include "engine/CommandBuilder.h"
+#include "engine/OptionDefaults.h"
 #include "engine/PathText.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
@@ -19,14 +20,23 @@ QString TEncodeRunSetup::AbsoluteOutputDir(const QString& folder)
 
 TEncodeRunSetup TEncodeRunSetup::Read(const TDbFile& store)
 {
-    const JsonValue settings = ReadOptions(store);
+    return FromSettings(store, ReadOptions(store));
+}
+
+TEncodeRunSetup TEncodeRunSetup::FromSettings(const TDbFile& store, JsonValue settings)
+{
+    const QString outputKey = QStringLiteral("OutputDir");
+    const QString outputDir = settings.hasMember(outputKey)
+                                  ? ExpandSettingsPath(store, settings.member(outputKey).asString())
+                                  : GetOptionDir(store, 1);
+    FillOptionDefaults(settings);
     TEncodeRunSetup setup;
     setup.Debug = settings.member(QStringLiteral("EDebug")).asBool();
     setup.NormalizeAudio = settings.member(QStringLiteral("NormalizeAudio")).asBool();
     setup.KeepExt = settings.member(QStringLiteral("KeepExt")).asBool();
     setup.Problems = SettingsProblems(settings);
     setup.CommandTemplate = BuildCommandTemplate(settings, setup.IsMp4);
-    setup.OutputDir = AbsoluteOutputDir(GetOptionDir(store, 1));
+    setup.OutputDir = AbsoluteOutputDir(outputDir);
     // A time that reads otherwise than here (ffmpeg knows more forms) leaves the length unchecked.
     const QString start = settings.member(QStringLiteral("Start")).asString().trimmed();
     const QString length = settings.member(QStringLiteral("Duration")).asString().trimmed();

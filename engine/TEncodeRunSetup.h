@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TOutputCheck.h"
+#include "json/JsonValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ struct TEncodeRunSetup
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder. Never changes the store.
     static TEncodeRunSetup Read(const TDbFile& store);
+    // The same for `settings` in the settings record's shape (a preset's members): the defaults are
+    // filled in, and a missing "OutputDir" is the settings record's output folder.
+    static TEncodeRunSetup FromSettings(const TDbFile& store, JsonValue settings);
 
     // The output folder setting `folder` as one absolute path with its trailing separator: relative
     // to the current folder, as the user meant it; the empty text is the root folder.

@@ -2,6 +2,7 @@
 
 #include "engine/CommandBuilder.h"
 #include "engine/FfmpegLocation.h"
+#include "engine/PresetStore.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
 #include "engine/StatusMarkers.h"
@@ -120,7 +121,7 @@ template <class Change> void TEncodeSession::ChangeJob(TEncodeJob& job, Change c
     FProgress.Count(job, 1);
 }
 
-QList<TJobId> TEncodeSession::AddFiles(const QStringList& files)
+QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& preset)
 {
     QList<TJobId> ids;
     if (files.isEmpty())
@@ -138,6 +139,7 @@ QList<TJobId> TEncodeSession::AddFiles(const QStringList& files)
         job.Source = files.at(i);
         job.NameLost = job.Source.contains(QChar(0));
         job.Source.remove(QChar(0));
+        job.Preset = preset;
         entry->Index = Count();
         FProgress.Count(job, 1);
         FById.insert(job.Id, entry.get());
@@ -466,9 +468,10 @@ void TEncodeSession::StartRun()
     Schedule();
 }
 
-TEncodeRunSetup TEncodeSession::ReadSetup() const
+TEncodeRunSetup TEncodeSession::ReadSetup(const JsonValue& preset) const
 {
-    TEncodeRunSetup setup = TEncodeRunSetup::Read(*FStore);
+    TEncodeRunSetup setup =
+        preset.isNone() ? TEncodeRunSetup::Read(*FStore) : TEncodeRunSetup::FromSettings(*FStore, preset);
     FOutputPlace.ApplyTo(setup);
     return setup;
 }
@@ -499,7 +502,8 @@ TEncodeJob* TEncodeSession::NextWaiting() const
         TEncodeJob& job = entry->Job;
         if (job.State != TJobState::waiting)
             continue;
-        const QString output = FSetup->OutputFor(job.Source);
+        const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
+        const QString output = setup ? setup->OutputFor(job.Source) : QString();
         if (std::none_of(FSlots.begin(), FSlots.end(),
                          [&](const auto& slot) { return slot->Job && slot->Output == output; }))
             return &job;
@@ -524,8 +528,17 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Job = &job;
     slot.Measuring = false;
     slot.Gain = 0;
-    job.Settings = FSetup;
+    job.Settings = SetupFor(job);
     emit JobStarted(job.Id, QPrivateSignal());
+    if (!job.Settings) {
+        job.Settings = FSetup; // something to show; nothing runs with it
+        slot.Output.clear();
+        EndJob(slot, TJobResult::notStarted, FormatText(LoadResString(rsPresetUnreadable), {job.Preset}),
+               QString());
+        return;
+    }
+    if (job.Settings != FSetup)
+        QDir().mkpath(job.Settings->OutputDir); // as the run does for its own folder
     slot.Output = job.Settings->OutputFor(job.Source);
     if (!FRefusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, FRefusal, QString());
@@ -685,9 +698,21 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
     return FProgress.Progress(std::span(passes.constData(), size_t(passes.size())), Running());
 }
 
-QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) const
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job) const
 {
-    const TEncodeRunSetup setup = ReadSetup();
+    if (job.Preset.isEmpty())
+        return FSetup;
+    const JsonValue preset = PresetStore::ReadPreset(*FStore, job.Preset);
+    if (preset.isNone())
+        return nullptr;
+    return std::make_shared<const TEncodeRunSetup>(ReadSetup(preset));
+}
+
+QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, const QString& preset) const
+{
+    const JsonValue presetSettings =
+        preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, preset);
+    const TEncodeRunSetup setup = ReadSetup(presetSettings);
     QList<TJobPlan> plans;
     QHash<QString, QString> sources; // of the outputs converted so far, as a run that goes well does
     for (const QString& file : files) {
@@ -695,7 +720,9 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files) c
         plan.Source = file;
         plan.Source.remove(QChar(0));
         plan.Output = setup.OutputFor(plan.Source);
-        plan.Refusal = refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output);
+        plan.Refusal = !preset.isEmpty() && presetSettings.isNone()
+                           ? FormatText(LoadResString(rsPresetUnreadable), {preset})
+                           : refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output);
         if (const QString other = sources.value(plan.Output);
             plan.Refusal.isEmpty() && !other.isEmpty() && other != plan.Source)
             plan.Refusal = FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other});

@@ -72,7 +72,10 @@ public:
     // template) reaches the caller. A name the caller marked with a NUL character (no file name
     // holds one) is one whose file system bytes did not survive the conversion to text: its job
     // fails instead of reaching a file of a similar name.
-    QList<TJobId> AddFiles(const QStringList& files);
+    // With a `preset` (its identifier, PresetStore) the jobs are converted with that preset as it
+    // stands when each starts, instead of the settings record; one that cannot be read then fails
+    // its job.
+    QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
 
     int Count() const { return int(FOrder.size()); }
     // The job at `index` (0 to Count() - 1), top to bottom.
@@ -170,7 +173,7 @@ public:
         QString Refusal; // empty when the file would be converted
         QStringList CommandLines;
     };
-    QList<TJobPlan> Plan(const QStringList& files) const;
+    QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
 
 signals:
     // Jobs `first` to `first + count - 1` are about to come, have come; in one piece for a set of
@@ -201,6 +204,10 @@ signals:
     void PassStopped(QPrivateSignal);
 
 private:
+    // The settings job `job` runs with: its preset's as it stands now, else the run's; nullptr when
+    // its preset cannot be read.
+    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job) const;
+
     TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
 
     struct TEntry
@@ -230,7 +237,8 @@ private:
     void MakeEncoder(TRunnerSlot& slot);
     // The run's start, step by step.
     void StartRun();
-    TEncodeRunSetup ReadSetup() const;
+    // The run's settings, or a preset's in their place, with the output place of this run applied.
+    TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
     void StoreDefaultOutputDir();
     void Schedule();
     TEncodeJob* NextWaiting() const;

@@ -57,6 +57,13 @@ public:
     // are Qt name filters ("Videos (*.m2t)").
     virtual QStringList ChooseFiles(QObject* owner, const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters, bool multiple) = 0;
+    // A line of text the user types, starting from `initial`; none when the user cancelled. Prompts
+    // that cannot ask (the command line's, the silent ones) answer none.
+    virtual std::optional<QString> AskText(QObject* owner, const QString& caption, const QString& label,
+                                           const QString& initial)
+    {
+        return std::nullopt;
+    }
     // The system's default beep, for a refused key or command.
     virtual void Beep() = 0;
 

@@ -29,6 +29,7 @@ public:
             Message,
             Folder,
             Files,
+            Text,
         } what;
         QObject* owner = nullptr;
         TKind kind = TKind::Information;
@@ -46,6 +47,8 @@ public:
     // Folders and file lists the choosers return, taken in order; when none is left they return nothing.
     QStringList folders;
     QList<QStringList> files;
+    // Texts AskText returns, taken in order; when none is left it returns none (cancelled).
+    QStringList typed;
     // Called when a prompt is shown, before it returns (e.g. to look at the windows meanwhile).
     std::function<void(const TPrompt&)> onPrompt;
 
@@ -118,6 +121,15 @@ public:
                 nameFilters,
                 multiple});
         return files.isEmpty() ? QStringList() : files.takeFirst();
+    }
+    std::optional<QString> AskText(QObject* owner, const QString& caption, const QString& label,
+                                   const QString& initial) override
+    {
+        record(
+            {TPrompt::TWhat::Text, owner, TKind::Question, caption, label, {}, TButton::None, {}, {}, false});
+        if (typed.isEmpty())
+            return std::nullopt;
+        return typed.takeFirst();
     }
     void Beep() override { ++beeps; }
 

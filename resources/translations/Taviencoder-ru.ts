@@ -662,6 +662,101 @@
         <translation>Дерево снова показано таким, каким оно сохранено.</translation>
     </message>
     <message>
+        <source>Source size</source>
+        <comment>65370</comment>
+        <translation>Исходный размер</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <comment>65371</comment>
+        <translation>Предустановки</translation>
+    </message>
+    <message>
+        <source>Save as preset</source>
+        <comment>65372</comment>
+        <translation>Сохранить как предустановку</translation>
+    </message>
+    <message>
+        <source>Use</source>
+        <comment>65373</comment>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Preset path (folders and name joined by "/"):</source>
+        <comment>65374</comment>
+        <translation>Путь предустановки (папки и имя через "/"):</translation>
+    </message>
+    <message>
+        <source>A preset "%s" exists already</source>
+        <comment>65375</comment>
+        <translation>Предустановка "%s" уже существует</translation>
+    </message>
+    <message>
+        <source>"%s" is no preset path: the name and each folder must not be empty</source>
+        <comment>65376</comment>
+        <translation>"%s" не является путём предустановки: имя и папки не могут быть пустыми</translation>
+    </message>
+    <message>
+        <source>The preset "%s" could not be stored</source>
+        <comment>65377</comment>
+        <translation>Не удалось сохранить предустановку "%s"</translation>
+    </message>
+    <message>
+        <source>No preset "%s"</source>
+        <comment>65378</comment>
+        <translation>Нет предустановки "%s"</translation>
+    </message>
+    <message>
+        <source>"%s" names more than one preset; name it by its id (see --list-presets)</source>
+        <comment>65379</comment>
+        <translation>"%s" называет несколько предустановок; укажите её идентификатор (см. --list-presets)</translation>
+    </message>
+    <message>
+        <source>The preset "%s" cannot be read</source>
+        <comment>65380</comment>
+        <translation>Невозможно прочитать предустановку "%s"</translation>
+    </message>
+    <message>
+        <source>Convert with the preset PATH (its folders and name joined by "/", or its id) instead of the settings record.</source>
+        <comment>65381</comment>
+        <translation>Кодировать с предустановкой PATH (папки и имя через "/" или идентификатор) вместо записи параметров.</translation>
+    </message>
+    <message>
+        <source>List the presets, one line each: its path, a tab and its id.</source>
+        <comment>65382</comment>
+        <translation>Вывести предустановки, по одной в строке: путь, табуляция, идентификатор.</translation>
+    </message>
+    <message>
+        <source>Store the settings record as a new preset at PATH, making its folders; without files nothing is converted.</source>
+        <comment>65383</comment>
+        <translation>Сохранить запись параметров как новую предустановку PATH, создав папки; без файлов ничего не кодируется.</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <comment>65384</comment>
+        <translation>Предустановка</translation>
+    </message>
+    <message>
+        <source>The preset that files added from now on are converted with; empty: the options</source>
+        <comment>65385</comment>
+        <translation>Предустановка для файлов, добавляемых с этого момента; пусто: параметры</translation>
+    </message>
+    <message>
+        <source>Preset: %s</source>
+        <comment>65386</comment>
+        <translation>Предустановка: %s</translation>
+    </message>
+    <message>
+        <source>The settings could not be written: the preset "%s" is not in use</source>
+        <comment>65387</comment>
+        <translation>Не удалось записать параметры: предустановка "%s" не применена</translation>
+    </message>
+    <message>
+        <source>&amp;Presets</source>
+        <comment>65388</comment>
+        <translation>Пре&amp;дустановки</translation>
+    </message>
+    <message>
         <source>the member "%s" is not a JSON object</source>
         <comment>65400</comment>
         <translation>член "%s" не является объектом JSON</translation>
@@ -790,11 +885,7 @@
     </message>
 </context>
 <context>
-    <name>TFormOptions</name>
-    <message>
-        <source>Options</source>
-        <translation>Параметры</translation>
-    </message>
+    <name>TEncoderSettingsPage</name>
     <message>
         <source>Video sources directory</source>
         <translation>Папка с исходными файлами</translation>
@@ -880,12 +971,31 @@
         <translation>Нормализовать аудио</translation>
     </message>
     <message>
+        <source>Constant bit rate</source>
+        <translation>Постоянный битрейт</translation>
+    </message>
+    <message>
+        <source>Constant quality</source>
+        <translation>Постоянное качество</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
         <source>Save</source>
         <translation>Сохранить</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Save as preset</source>
+        <translation>Сохранить как предустановку</translation>
     </message>
 </context>
 </TS>

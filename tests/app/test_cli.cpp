@@ -2,9 +2,13 @@
 // on generated clips, with its settings in a temporary database.
 
 #include "engine/CommandBuilder.h"
+#include "engine/PresetStore.h"
 #include "engine/SettingsReaders.h"
 #include "engine/TKeptQueue.h"
 #include "platform/CommandLine.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+#include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 #include "tests/mongowire/MongoPeerKit.h"
@@ -108,6 +112,13 @@ private slots:
     }
 
     void cleanup() { FWork.reset(); }
+
+    void openStore(TDbFile& store) const
+    {
+        ConfigureSettingsStore(store);
+        store.SetFileName(FSettings);
+        store.Load();
+    }
 
     void usage_data()
     {
@@ -546,6 +557,133 @@ private slots:
                  QStringLiteral("Corvane"));
 
         QCOMPARE(run({QStringLiteral("--settings"), FSettings, good}).exitCode, 0);
+    }
+
+    // A preset stored from the settings record as it stood, in folders made for it, converts files
+    // with its own settings while the settings record differs: the dry run shows its command line,
+    // a real run writes the source's size at the constant quality.
+    void presetsStoredListedAndUsed()
+    {
+        writeSettings([this](JsonValue& settings) {
+            settings.setMember(QStringLiteral("Resolution"), JsonValue::makeString(QStringLiteral("Source")));
+            settings.setMember(QStringLiteral("RateMode"), JsonValue::makeInt(1));
+            settings.setMember(QStringLiteral("Quality"), JsonValue::makeInt(35));
+            settings.setMember(QStringLiteral("OutputDir"),
+                               JsonValue::makeString(work(QStringLiteral("phone"))));
+        });
+        const QString path = QStringLiteral("Devices/Phones/Phone 720p");
+        CliResult saved =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
+        QCOMPARE(saved.exitCode, 0);
+        QVERIFY2(saved.out.isEmpty(), qPrintable(saved.out.join(u'\n'))); // nothing converted
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("phone"))));
+        writeSettings(); // the settings record differs from the preset from now on
+
+        const CliResult listed =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--list-presets")});
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.out.size(), 1);
+        QVERIFY2(listed.out.first().startsWith(path + u'\t'), qPrintable(listed.out.first()));
+        const QString id = listed.out.first().section(u'\t', 1);
+        QVERIFY(!id.isEmpty());
+
+        saved = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
+        QCOMPARE(saved.exitCode, 2);
+        QVERIFY2(saved.err.contains(FormatText(LoadResString(rsPresetExists), {path})),
+                 qPrintable(saved.err));
+
+        const QString clip = source(FClip, QStringLiteral("clip.mkv"));
+        const CliResult planned = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--dry-run"),
+                                       QStringLiteral("--preset"), path, clip});
+        QCOMPARE(planned.exitCode, 0);
+        const QString line = planned.out.value(1);
+        QVERIFY2(line.contains(QStringLiteral(":crf=35:")) && !line.contains(QStringLiteral(" -s ")) &&
+                     !line.contains(QStringLiteral("bitrate=")),
+                 qPrintable(line));
+        const CliResult plain =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--dry-run"), clip});
+        QVERIFY2(plain.out.value(1).contains(QStringLiteral(" -s ntsc ")), qPrintable(plain.out.join(u'\n')));
+
+        const CliResult encoded =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--preset"), id, clip});
+        QCOMPARE(encoded.exitCode, 0);
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/clip.mp4"))), QSize(160, 120));
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/clip.mp4"))));
+        QCOMPARE(run({QStringLiteral("--settings"), FSettings, clip}).exitCode, 0);
+        QCOMPARE(VideoSize(work(QStringLiteral("out/clip.mp4"))), QSize(720, 480));
+    }
+
+    // Paths that name no preset or more than one, and bad paths to store at: nothing converted, exit 2.
+    void presetPathsRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        const QString a = QStringLiteral("A/Name");
+        QTest::newRow("unknown") << QStringList{QStringLiteral("--preset"), QStringLiteral("A/Nothing")}
+                                 << FormatText(LoadResString(rsPresetUnknown), {QStringLiteral("A/Nothing")});
+        QTest::newRow("folder only") << QStringList{QStringLiteral("--preset"), QStringLiteral("A")}
+                                     << FormatText(LoadResString(rsPresetUnknown), {QStringLiteral("A")});
+        QTest::newRow("ambiguous") << QStringList{QStringLiteral("--preset"), a}
+                                   << FormatText(LoadResString(rsPresetAmbiguous), {a});
+        QTest::newRow("empty folder in a path to store")
+            << QStringList{QStringLiteral("--save-preset"), QStringLiteral("A//B")}
+            << FormatText(LoadResString(rsPresetBadPath), {QStringLiteral("A//B")});
+    }
+
+    void presetPathsRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        {
+            // Two presets of one name in one folder, as two programs may leave them.
+            TDbFile store;
+            openStore(store);
+            QString first;
+            QString second;
+            QCOMPARE(PresetStore::SavePreset(store, QStringLiteral("A/Name"),
+                                             FastSettings(work(QStringLiteral("a"))), first),
+                     PresetStore::TSaveResult::saved);
+            QCOMPARE(PresetStore::SavePreset(store, QStringLiteral("A/Other"),
+                                             FastSettings(work(QStringLiteral("a"))), second),
+                     PresetStore::TSaveResult::saved);
+            TDbCollectionItem* presets = store.CollectionByName(PresetStore::Collection);
+            JsonValue record = presets->GetRecord(second);
+            record.setMember(QStringLiteral("Name"), JsonValue::makeString(QStringLiteral("Name")));
+            QVERIFY(presets->UpdateRecord(second, record));
+        }
+        const QString clip = source(FClip, QStringLiteral("clip.mkv"));
+        const CliResult result =
+            run(QStringList{QStringLiteral("--settings"), FSettings} + args + QStringList{clip});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))) ||
+                QDir(work(QStringLiteral("out"))).isEmpty());
+    }
+
+    // Programs storing presets at once into one settings file: every preset lands in the one tree.
+    void presetsStoredByProgramsAtOnce()
+    {
+        QList<std::shared_ptr<QProcess>> processes;
+        for (int i = 0; i < 4; ++i) {
+            auto process = std::make_shared<QProcess>();
+            prepare(*process);
+            process->start(Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"),
+                                 QStringLiteral("Shared/Preset %1").arg(i)});
+            processes << process;
+        }
+        for (const auto& process : processes) {
+            QVERIFY(process->waitForFinished(60000));
+            QCOMPARE(process->exitCode(), 0);
+        }
+        const CliResult listed =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--list-presets")});
+        QStringList paths;
+        for (const QString& line : listed.out)
+            paths << line.section(u'\t', 0, 0);
+        paths.sort();
+        QCOMPARE(paths, QStringList({QStringLiteral("Shared/Preset 0"), QStringLiteral("Shared/Preset 1"),
+                                     QStringLiteral("Shared/Preset 2"), QStringLiteral("Shared/Preset 3")}));
     }
 
     // Several files at once: every file still gets its own line, numbered as given.

@@ -40,8 +40,9 @@ const QStringList settingsKeys = {
     QStringLiteral("AspectRatio"), QStringLiteral("BitRate"),        QStringLiteral("Duration"),
     QStringLiteral("EDebug"),      QStringLiteral("Filters"),        QStringLiteral("FrameRate"),
     QStringLiteral("KeepExt"),     QStringLiteral("NormalizeAudio"), QStringLiteral("OutputDir"),
-    QStringLiteral("Resolution"),  QStringLiteral("Rotate"),         QStringLiteral("Start"),
-    QStringLiteral("VFormat"),     QStringLiteral("WinVideoDir")};
+    QStringLiteral("Quality"),     QStringLiteral("RateMode"),       QStringLiteral("Resolution"),
+    QStringLiteral("Rotate"),      QStringLiteral("Start"),          QStringLiteral("VFormat"),
+    QStringLiteral("WinVideoDir")};
 
 QByteArray readBytes(const QString& path)
 {
@@ -124,8 +125,8 @@ QByteArray databaseWith(const char* record)
 JsonValue defaultRecord()
 {
     JsonValue record = json(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
-        "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false,
-        "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0})");
+        "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false, "Quality": 23,
+        "RateMode": 0, "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0})");
     record.setMember(QStringLiteral("WinVideoDir"),
                      JsonValue::makeString(PlatformValues::current().defaultSourceDir));
     record.setMember(QStringLiteral("OutputDir"),
@@ -137,8 +138,8 @@ JsonValue defaultRecord()
 // of its resolution.
 const char* const editedRecordText = R"({"AspectRatio": "4:3", "BitRate": 7777, "Duration": "2:00",
     "EDebug": true, "Filters": "-vf hflip", "FrameRate": "50I", "KeepExt": true, "NormalizeAudio": true,
-    "OutputDir": "../out", "Resolution": "PAL 720x576", "Rotate": 5, "Start": "0:10.5", "VFormat": 0,
-    "WinVideoDir": "/media/clips"})";
+    "OutputDir": "../out", "Quality": 30, "RateMode": 1, "Resolution": "PAL 720x576", "Rotate": 5,
+    "Start": "0:10.5", "VFormat": 0, "WinVideoDir": "/media/clips"})";
 
 void waitUntilFreed(const QPointer<TFormOptions>& form)
 {
@@ -223,7 +224,9 @@ private slots:
         QCOMPARE(items("ComboBoxResolution"),
                  QStringList({QStringLiteral("NTSC 720x480"), QStringLiteral("PAL 720x576"),
                               QStringLiteral("HD720 1280x720"), QStringLiteral("HD1080 1920x1080"),
-                              QStringLiteral("4K 3840x2160")}));
+                              QStringLiteral("4K 3840x2160"), LoadResString(rsSourceSize)}));
+        QCOMPARE(items("ComboBoxRateMode"),
+                 QStringList({QStringLiteral("Constant bit rate"), QStringLiteral("Constant quality")}));
         QCOMPARE(items("ComboBoxFrameRate"),
                  QStringList({QStringLiteral("24P"), QStringLiteral("25P"), QStringLiteral("30P"),
                               QStringLiteral("50P"), QStringLiteral("60P"), QStringLiteral("50I"),
@@ -254,6 +257,40 @@ private slots:
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         compareRecords(program.storedRecord(), json(editedRecordText));
         QVERIFY(program.prompts.texts().isEmpty());
+    }
+
+    // The source size is stored by its name whatever language shows it, and proposes no bit rate;
+    // the constant quality puts its field where the bit rate was. The next run encodes so.
+    void sourceSizeAndConstantQuality()
+    {
+        Program program;
+        QPointer<TFormOptions> form = program.openOptions();
+        form->show();
+        auto* resolution = part<QComboBox>(form, "ComboBoxResolution");
+        auto* bitRate = part<TFloatSpinEdit>(form, "EditVideoBitRate");
+        auto* quality = part<TFloatSpinEdit>(form, "EditQuality");
+        part<QTreeWidget>(form, "TreeViewOptions")->setCurrentItem(nullptr);
+        part<QStackedWidget>(form, "PageControlOpt")->setCurrentIndex(1);
+        resolution->setCurrentIndex(resolution->findText(LoadResString(rsSourceSize)));
+        QCOMPARE(bitRate->text(), QStringLiteral("5000"));
+        QVERIFY(bitRate->isVisible() && !quality->isVisible());
+        part<QComboBox>(form, "ComboBoxRateMode")->setCurrentIndex(1);
+        QVERIFY(!bitRate->isVisible() && quality->isVisible());
+        QCOMPARE(quality->text(), QStringLiteral("23"));
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        const JsonValue saved = program.storedRecord();
+        QCOMPARE(saved.member(QStringLiteral("Resolution")).asString(), QStringLiteral("Source"));
+        QCOMPARE(saved.member(QStringLiteral("RateMode")).asInt(), 1);
+        QCOMPARE(saved.member(QStringLiteral("Quality")).asInt(), 23);
+        bool isMp4 = false;
+        const QString command = BuildCommandTemplate(ReadOptions(*program.main->DbF1()), isMp4);
+        QVERIFY2(command.contains(QStringLiteral(":crf=23:")) && !command.contains(QStringLiteral(" -s ")) &&
+                     !command.contains(QStringLiteral("bitrate")),
+                 qPrintable(command));
+
+        TFormOptions* again = program.openOptions();
+        QCOMPARE(part<QComboBox>(again, "ComboBoxResolution")->currentText(), LoadResString(rsSourceSize));
+        QCOMPARE(part<QComboBox>(again, "ComboBoxRateMode")->currentIndex(), 1);
     }
 
     // Loading goes through the field's own limits.
@@ -299,7 +336,7 @@ private slots:
         QCOMPARE(bitRateEdit->text(), bitRate);
     }
 
-    void saveWritesTheFourteenKeys()
+    void saveWritesEveryKey()
     {
         Program program;
         QPointer<TFormOptions> form = program.openOptions();
@@ -324,6 +361,10 @@ private slots:
         part<QComboBox>(form, "ComboBoxAspect")->setCurrentIndex(1);
         part<QComboBox>(form, "ComboBoxFrameRate")->setCurrentIndex(5);
         part<QComboBox>(form, "ComboBoxRotate")->setCurrentIndex(5);
+        part<QComboBox>(form, "ComboBoxRateMode")->setCurrentIndex(1);
+        auto* quality = part<TFloatSpinEdit>(form, "EditQuality");
+        quality->selectAll();
+        QTest::keyClicks(quality, QStringLiteral("30"));
         part<QCheckBox>(form, "CheckBoxNormalizeAudio")->setChecked(true);
         part<QCheckBox>(form, "CheckBoxKeepExtention")->setChecked(true);
         part<QCheckBox>(form, "CheckBoxElog")->setChecked(true);

@@ -3,6 +3,7 @@
 #include "app/TFormEncoder.h"
 #include "app/TFormMain.h"
 #include "engine/TEncodeQueue.h"
+#include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"
 
@@ -158,7 +159,8 @@ private slots:
             QVERIFY2(!mnemonics.last().isEmpty(), qPrintable(action->text()));
             QVERIFY(!mnemonics.mid(0, mnemonics.size() - 1).contains(mnemonics.last()));
         }
-        QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры")}));
+        QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры"),
+                                    shownText(LoadResString(rsMenuPresets))}));
     }
 
     void theProgramClosesOnATerminationSignal_data()

@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -103,6 +107,25 @@ inline QStringList OutputEntries(const QString& folder)
     QStringList entries = FolderEntries(folder);
     entries.removeIf([](const QString& name) { return name.startsWith(QStringLiteral(".tavi-claim-")); });
     return entries;
+}
+
+// The width and height of the video of `file`, as ffprobe reads them; empty when it cannot.
+inline QSize VideoSize(const QString& file)
+{
+    QProcess probe;
+    probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
+                 QStringLiteral("-of"), QStringLiteral("json"), file});
+    if (!probe.waitForFinished(30000))
+        return {};
+    const QJsonObject stream = QJsonDocument::fromJson(probe.readAllStandardOutput())
+                                   .object()
+                                   .value(QStringLiteral("streams"))
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    return {stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt()};
 }
 
 } // namespace EncodeTestKit

@@ -68,6 +68,8 @@ private slots:
     void interlacedOutput();
     void resolution_data();
     void resolution();
+    void rateMode_data();
+    void rateMode();
     void rotation_data();
     void rotation();
     void trimAndFilters_data();
@@ -124,6 +126,26 @@ void TestCommandBuilder::fullCommandLines_data()
                "-movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt yuv420p -flags +cgop -s "
                "hd720 "
                "-r 30000/1001 -g 30 -aspect 16:9 -y \"C:\\video\\output\\clip.m2t.mp4\"");
+    // The source size gives no -s; a constant quality stands where the bit rate and its buffer were.
+    QTest::newRow("H.264, source size, constant quality")
+        << QByteArray(R"({"Resolution":"Source","RateMode":1,"Quality":18,"BitRate":5000})")
+        << QStringLiteral("C:\\video\\clip.m2t") << 0.0
+        << QStringLiteral(
+               "-i \"C:\\video\\clip.m2t\" -metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
+               "-x264opts level=4:cabac=1:8x8dct=1:ref=1:bframes=0:b_pyramid=0:no-mixed-refs:weightp=0:aud=1:"
+               "crf=18:keyint=25 -f mp4 -movflags use_metadata_tags -c:v libx264 -profile high -pix_fmt "
+               "yuv420p "
+               "-flags +cgop -r 25 -g 25 -aspect 16:9 -y \"C:\\video\\output\\clip.mp4\"");
+    // MPEG-2 has no constant quality; the aspect and the interlaced flags stay with the source size.
+    QTest::newRow("MPEG-2, source size, 50I")
+        << QByteArray(R"({"VFormat":1,"BitRate":6000,"Resolution":"Source","RateMode":1,"AspectRatio":"4:3",)"
+                      R"("FrameRate":"50I"})")
+        << QStringLiteral("C:\\video\\clip.ts") << 0.0
+        << QStringLiteral(
+               "-i \"C:\\video\\clip.ts\" -metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
+               "-b:v 6000k -minrate 6000k -maxrate 6000k -bufsize 9776k -f mpegts -vcodec mpeg2video "
+               "-sc_threshold 1000000000 -flags +cgop+ilme+ildct -r 25 -g 25 -aspect 4:3 "
+               "-y \"C:\\video\\output\\clip.m2t\"");
 }
 
 void TestCommandBuilder::fullCommandLines()
@@ -319,6 +341,12 @@ void TestCommandBuilder::resolution_data()
                         << " -s 4k ";
     QTest::newRow("NTSC") << "NTSC 720x480"
                           << " -s ntsc ";
+    QTest::newRow("source size") << "Source"
+                                 << "-flags +cgop -r ";
+    QTest::newRow("source size, any case, with a blank") << "source SIZE"
+                                                         << "-flags +cgop -r ";
+    QTest::newRow("a name only beginning like it") << "Sourcex"
+                                                   << " -s sourcex ";
 }
 
 void TestCommandBuilder::resolution()
@@ -331,6 +359,42 @@ void TestCommandBuilder::resolution()
     FillOptionDefaults(settings);
     const QString command = templateFor(settings);
     QVERIFY2(command.contains(expected), qPrintable(command));
+}
+
+// Which rate control the x264 list gets: the bit rate unless the mode names the constant quality,
+// whose crf is held to x264's range.
+void TestCommandBuilder::rateMode_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("expected");
+
+    const QString bitRate =
+        QStringLiteral(":aud=1:bitrate=10000:vbv-maxrate=10000:vbv-bufsize=1260:ratetol=1:"
+                       "vbv-init=1:keyint=25 ");
+    QTest::newRow("no mode") << QByteArray(R"({"Quality":30})") << bitRate;
+    QTest::newRow("bit rate") << QByteArray(R"({"RateMode":0,"Quality":30})") << bitRate;
+    QTest::newRow("a mode the list lacks") << QByteArray(R"({"RateMode":7})") << bitRate;
+    QTest::newRow("quality, default crf") << QByteArray(R"({"RateMode":1})") << ":aud=1:crf=23:keyint=25 ";
+    QTest::newRow("quality 0") << QByteArray(R"({"RateMode":1,"Quality":0})") << ":aud=1:crf=0:keyint=25 ";
+    QTest::newRow("quality above 51")
+        << QByteArray(R"({"RateMode":1,"Quality":70})") << ":aud=1:crf=51:keyint=25 ";
+    QTest::newRow("quality below 0") << QByteArray(R"({"RateMode":1,"Quality":-3})")
+                                     << ":aud=1:crf=0:keyint=25 ";
+}
+
+void TestCommandBuilder::rateMode()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, expected);
+
+    const QString command = templateFor(settingsFrom(settings));
+    QVERIFY2(command.contains(expected), qPrintable(command));
+    if (expected.contains(QStringLiteral("crf="))) {
+        QVERIFY2(!command.contains(QStringLiteral("bitrate")) && !command.contains(QStringLiteral("vbv")),
+                 qPrintable(command));
+    } else {
+        QVERIFY2(!command.contains(QStringLiteral("crf")), qPrintable(command));
+    }
 }
 
 void TestCommandBuilder::rotation_data()

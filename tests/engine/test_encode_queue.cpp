@@ -2,6 +2,7 @@
 // clips, the statuses it writes, and what it leaves in the output folder.
 
 #include "engine/CommandBuilder.h"
+#include "engine/PresetStore.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TKeptQueue.h"
@@ -16,8 +17,13 @@
 #include "tests/recordstore/RecordingNotifier.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +168,59 @@ private slots:
                      QStringLiteral("Done"));
         }
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))).size(), 5); // nothing set aside is left behind
+    }
+
+    // Each job runs with the preset it was added with, read when it starts: a change to the preset
+    // after that leaves it, a job still waiting takes the change, one added without keeps the
+    // settings record, and one whose preset is gone by then fails saying so.
+    void jobsRunWithThePresetTheyWereAddedWith()
+    {
+        JsonValue preset = FastSettings(work(QStringLiteral("phone")));
+        preset.setMember(QStringLiteral("Resolution"), JsonValue::makeString(QStringLiteral("Source")));
+        preset.setMember(QStringLiteral("RateMode"), JsonValue::makeInt(1));
+        preset.setMember(QStringLiteral("Quality"), JsonValue::makeInt(35));
+        QString id;
+        QCOMPARE(PresetStore::SavePreset(*FStore, QStringLiteral("Phones/Small"), preset, id),
+                 PresetStore::TSaveResult::saved);
+        QString gone;
+        QCOMPARE(PresetStore::SavePreset(*FStore, QStringLiteral("Gone"), preset, gone),
+                 PresetStore::TSaveResult::saved);
+
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->SetJobs(1);
+        bool edited = false;
+        connect(session.get(), &TEncodeSession::JobStarted, this, [&](TJobId) {
+            if (edited)
+                return;
+            edited = true;
+            TDbCollectionItem* presets = FStore->CollectionByName(PresetStore::Collection);
+            JsonValue record = presets->GetRecord(id);
+            record.setMember(QStringLiteral("Quality"), JsonValue::makeInt(40));
+            QVERIFY(presets->UpdateRecord(id, record));
+            QVERIFY(presets->DelRecord(gone));
+        });
+        const QList<TJobId> first = session->AddFiles({source(FClip, QStringLiteral("a.mkv"))}, id);
+        session->AddFiles({source(FClip, QStringLiteral("b.mkv"))});
+        const QList<TJobId> third = session->AddFiles({source(FClip, QStringLiteral("c.mkv"))}, id);
+        const QList<TJobId> fourth = session->AddFiles({source(FClip, QStringLiteral("d.mkv"))}, gone);
+        QVERIFY(queue->data(queue->index(0, TEncodeQueue::ColSource), Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(FormatText(LoadResString(rsRowPreset), {QStringLiteral("Small")})));
+        WAIT_IDLE(session);
+
+        QVERIFY(session->Job(first.first())->Settings->CommandTemplate.contains(QStringLiteral(":crf=35:")));
+        QVERIFY(session->Job(third.first())->Settings->CommandTemplate.contains(QStringLiteral(":crf=40:")));
+        QCOMPARE(queue->Status(0), Done);
+        QCOMPARE(queue->Status(1), Done);
+        QCOMPARE(queue->Status(2), Done);
+        QCOMPARE(session->Job(fourth.first())->State, TJobState::failed);
+        QCOMPARE(session->Job(fourth.first())->Outcome.ErrorText,
+                 FormatText(LoadResString(rsPresetUnreadable), {gone}));
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/a.mp4"))), QSize(160, 120));
+        QCOMPARE(VideoSize(output(QStringLiteral("b.mp4"))), QSize(720, 480));
+        QCOMPARE(VideoSize(work(QStringLiteral("phone/c.mp4"))), QSize(160, 120));
+        QVERIFY(!QFileInfo::exists(output(QStringLiteral("a.mp4"))));
     }
 
     void laterFilesStartANewRunAtTheFirstNewRow()

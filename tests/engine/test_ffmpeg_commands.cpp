@@ -96,6 +96,8 @@ private slots:
     void encode_data();
     void encode();
     void measureVolume();
+    void sourceSize_data();
+    void sourceSize();
 
 private:
     // The max_volume of `file` as the measuring run reports it.
@@ -239,6 +241,69 @@ void TestFfmpegCommands::measureVolume()
     // The tone is generated at an eighth of full scale, -18.06 dB.
     QVERIFY2(qAbs(peak + 18.1) < 0.5, qPrintable(QString::number(peak)));
     QVERIFY(QDir(m_workingDir).isEmpty());
+}
+
+// The source size keeps a 640 × 360 picture whatever the format; the aspect ratio is still the
+// setting's, and the constant quality replaces the bit rate in x264's own account of its settings.
+void TestFfmpegCommands::sourceSize_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QStringList>("inLog");
+    QTest::addColumn<QStringList>("notInLog");
+
+    QTest::newRow("H.264, bit rate")
+        << QByteArray(R"({"Resolution":"Source","BitRate":1500,"AspectRatio":"4:3"})")
+        << QStringLiteral("h264") << QStringList{QStringLiteral("rc=cbr"), QStringLiteral(" bitrate=1500 ")}
+        << QStringList{QStringLiteral("crf=")};
+    QTest::newRow("H.264, constant quality")
+        << QByteArray(R"({"Resolution":"Source","RateMode":1,"Quality":30,"AspectRatio":"4:3"})")
+        << QStringLiteral("h264") << QStringList{QStringLiteral("rc=crf"), QStringLiteral(" crf=30.0 ")}
+        << QStringList{QStringLiteral("rc=cbr"), QStringLiteral("vbv_maxrate="),
+                       QStringLiteral("vbv_bufsize=")};
+    QTest::newRow("MPEG-2")
+        << QByteArray(R"({"VFormat":1,"Resolution":"Source","BitRate":3000,"AspectRatio":"4:3"})")
+        << QStringLiteral("mpeg2video") << QStringList{} << QStringList{};
+}
+
+void TestFfmpegCommands::sourceSize()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, codec);
+    QFETCH(QStringList, inLog);
+    QFETCH(QStringList, notInLog);
+
+    const QString source = QDir(m_dir.path()).filePath(QStringLiteral("src dir/wide 640.m2t"));
+    if (!QFileInfo::exists(source)) {
+        const RunResult made =
+            run(Ffmpeg,
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"), QStringLiteral("testsrc=size=640x360:rate=25:duration=1"),
+                 QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-f"),
+                 QStringLiteral("mpegts"), QStringLiteral("-y"), source});
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(made.log));
+    }
+    JsonValue options = JsonValue::parse(settings);
+    FillOptionDefaults(options);
+    bool isMp4 = false;
+    const QString commandTemplate = BuildCommandTemplate(options, isMp4);
+    QVERIFY2(!commandTemplate.contains(QStringLiteral(" -s ")), qPrintable(commandTemplate));
+    const QString output = OutputFilePath(source, m_outputDir, false, isMp4);
+    const RunResult result =
+        runArgumentText(BuildFileCommand(commandTemplate, source, 0, output), m_workingDir);
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(result.log));
+    for (const QString& text : inLog)
+        QVERIFY2(result.log.contains(text),
+                 qPrintable(text + QStringLiteral(" not in the log:\n") + result.log));
+    for (const QString& text : notInLog)
+        QVERIFY2(!result.log.contains(text),
+                 qPrintable(text + QStringLiteral(" in the log:\n") + result.log));
+
+    const QJsonObject video = videoStream(probe(output));
+    QCOMPARE(video.value(u"codec_name").toString(), codec);
+    QCOMPARE(video.value(u"width").toInt(), 640);
+    QCOMPARE(video.value(u"height").toInt(), 360);
+    QCOMPARE(video.value(u"display_aspect_ratio").toString(), QStringLiteral("4:3"));
 }
 
 double TestFfmpegCommands::loudestPeak(const QString& file) const
