@@ -169,9 +169,10 @@ TffmpegEncoder* TFormEncoder::ffmpegEncoder() const
     return FSession->Encoder();
 }
 
-void TFormEncoder::addFiles(const QStringList& FileList)
+void TFormEncoder::addFiles(const QStringList& FileList, const std::optional<QString>& preset)
 {
-    FSession->AddFiles(FileList, FRefEditPreset ? FRefEditPreset->RecordID()._ID : QString());
+    const QString chosen = FRefEditPreset ? FRefEditPreset->RecordID()._ID : QString();
+    FSession->AddFiles(FileList, preset.value_or(chosen));
 }
 
 // "Preset" beside "Files at once": what files added from now on are converted with.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class TDbFile;
 class TEncodeQueue;
@@ -40,9 +41,10 @@ public:
     explicit TFormEncoder(TEncodeSession* session, QWidget* parent = nullptr);
     ~TFormEncoder() override;
 
-    // Appends the files as rows and starts a run when none is in progress.
-    // The files are converted with the preset chosen under "Preset" (the settings record when none).
-    void addFiles(const QStringList& FileList);
+    // Appends the files as rows and starts a run when none is in progress. The files are converted
+    // with `preset` (its id; empty: the settings record), or without one with the preset chosen
+    // under "Preset".
+    void addFiles(const QStringList& FileList, const std::optional<QString>& preset = std::nullopt);
     TRefEdit* RefEditPreset() const { return FRefEditPreset; }
 
     TEncodeSession* Session() const { return FSession; }

@@ -165,7 +165,7 @@ void TFormMain::AddFilesWhenStarted(const QStringList& files)
 
 void TFormMain::OfferKeptQueue()
 {
-    const QStringList files = TKeptQueue::Files(FDbF1);
+    const TKeptFiles files = TKeptQueue::Files(FDbF1);
     if (files.isEmpty())
         return;
     using TButton = IUserPrompts::TButton;
@@ -174,8 +174,14 @@ void TFormMain::OfferKeptQueue()
                                     FormatText(LoadResString(rsQueueOffer), {QString::number(files.size())}),
                                     TButton::Yes | TButton::No, TButton::Yes);
     if (answer == TButton::Yes) {
-        // A file that is gone by now is added all the same: its row says why it is not converted.
-        OpenFiles(files);
+        // A file that is gone by now is added all the same, and so is one whose preset is: its row
+        // says why it is not converted. One set per run of rows with the same preset keeps the order.
+        for (qsizetype from = 0, to = 0; from < files.size(); from = to) {
+            QStringList sources;
+            for (to = from; to < files.size() && files[to].Preset == files[from].Preset; ++to)
+                sources << files[to].Source;
+            OpenFilesWith(sources, files[from].Preset);
+        }
     } else if (QString reason; answer == TButton::No && !TKeptQueue::Keep(FDbF1, {}, &reason)) {
         FDbF1->ShowError(FormatText(LoadResString(rsQueueNotKept), {reason}));
     }
@@ -231,7 +237,7 @@ void TFormMain::MenuOpenClick()
         if (!FOpenDialog1->Execute(this))
             return;
         FOpenDialog1->InitialDir = ExtractFilePath(FOpenDialog1->Files.first());
-        AddFilesToQueue(FOpenDialog1->Files);
+        AddFilesToQueue(FOpenDialog1->Files, std::nullopt);
     } catch (const EDbFException&) {
         // A record-store failure ends the command without a message.
     } catch (const std::exception& e) {
@@ -241,17 +247,22 @@ void TFormMain::MenuOpenClick()
 
 void TFormMain::OpenFiles(const QStringList& files)
 {
+    OpenFilesWith(files, std::nullopt);
+}
+
+void TFormMain::OpenFilesWith(const QStringList& files, const std::optional<QString>& preset)
+{
     if (files.isEmpty())
         return;
     try {
-        AddFilesToQueue(files);
+        AddFilesToQueue(files, preset);
     } catch (const EDbFException&) {
     } catch (const std::exception& e) {
         ShowException(QString::fromStdString(e.what()));
     }
 }
 
-void TFormMain::AddFilesToQueue(const QStringList& files)
+void TFormMain::AddFilesToQueue(const QStringList& files, const std::optional<QString>& preset)
 {
     if (!FFormEncoder) {
         auto* form = new TFormEncoder(FSession);
@@ -266,7 +277,7 @@ void TFormMain::AddFilesToQueue(const QStringList& files)
     }
     // Held guarded: the run may close the window before addFiles returns.
     QPointer<TFormEncoder> form = FFormEncoder;
-    form->addFiles(files);
+    form->addFiles(files, preset);
     if (form && form->IsMinimized())
         form->RestoreNormal();
 }

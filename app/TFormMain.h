@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QMdiArea;
 class TChildForm;
@@ -90,9 +91,13 @@ protected:
 private:
     void ConfigureDbF1();
     void FormCreate(const QStringList& arguments);
-    void AddFilesToQueue(const QStringList& files);
-    // Offers the files the queue window kept from an earlier start: Yes adds them to the queue, No
-    // forgets them; closed without an answer, they wait for the next start.
+    // OpenFiles, the files converted with `preset` when one is given (empty: the settings record)
+    // instead of the queue window's choice.
+    void OpenFilesWith(const QStringList& files, const std::optional<QString>& preset);
+    void AddFilesToQueue(const QStringList& files, const std::optional<QString>& preset);
+    // Offers the files the queue window kept from an earlier start: Yes adds them to the queue, each
+    // with the preset it was kept with, No forgets them; closed without an answer, they wait for the
+    // next start.
     void OfferKeptQueue();
     // What the start tells and asks, then the files it adds.
     void StartUpNotices();

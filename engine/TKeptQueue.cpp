@@ -18,6 +18,7 @@ namespace {
 
 const QString RecordId = QStringLiteral("EncoderWindow");
 const QString FilesKey = QStringLiteral("Files");
+const QString PresetsKey = QStringLiteral("Presets");
 
 TDbCollectionItem* keptCollection(TDbFile* store)
 {
@@ -65,7 +66,7 @@ void TKeptQueue::Write(bool report)
     FPending.stop();
     if (!FSession || !FStore)
         return;
-    const QStringList files = NotDone(*FSession);
+    const TKeptFiles files = NotDone(*FSession);
     if (files == FWritten)
         return;
     // Taken as written even when it failed: a failing store is tried again at the next change of
@@ -79,9 +80,9 @@ void TKeptQueue::Write(bool report)
     }
 }
 
-QStringList TKeptQueue::NotDone(const TEncodeSession& session)
+TKeptFiles TKeptQueue::NotDone(const TEncodeSession& session)
 {
-    QStringList files;
+    TKeptFiles files;
     QSet<QString> seen;
     for (int index = 0; index < session.Count(); ++index) {
         const TEncodeJob& job = session.JobAt(index);
@@ -96,14 +97,14 @@ QStringList TKeptQueue::NotDone(const TEncodeSession& session)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        files << job.Source;
+        files << TKeptFile(job.Source, job.Preset);
     }
     return files;
 }
 
-QStringList TKeptQueue::Files(TDbFile* store)
+TKeptFiles TKeptQueue::Files(TDbFile* store)
 {
-    QStringList files;
+    TKeptFiles files;
     TDbCollectionItem* collection = keptCollection(store);
     if (!collection)
         return files;
@@ -111,14 +112,22 @@ QStringList TKeptQueue::Files(TDbFile* store)
     const JsonValue list = record.isObject() ? record.member(FilesKey) : JsonValue();
     if (!list.isArray())
         return files;
-    for (const JsonValue& item : list.items()) {
-        if (item.isString() && !item.asString().isEmpty())
-            files << item.asString();
+    const JsonValue presets = record.member(PresetsKey);
+    const JsonValue::Items noPresets;
+    const JsonValue::Items& presetItems = presets.isArray() ? presets.items() : noPresets;
+    const JsonValue::Items& items = list.items();
+    for (size_t index = 0; index < items.size(); ++index) {
+        const JsonValue& item = items[index];
+        if (!item.isString() || item.asString().isEmpty())
+            continue;
+        // Paired by place, before anything is skipped.
+        const bool hasPreset = index < presetItems.size() && presetItems[index].isString();
+        files << TKeptFile(item.asString(), hasPreset ? presetItems[index].asString() : QString());
     }
     return files;
 }
 
-bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
+bool TKeptQueue::Keep(TDbFile* store, const TKeptFiles& files, QString* reason)
 {
     TDbCollectionItem* collection = keptCollection(store);
     if (!collection)
@@ -128,10 +137,17 @@ bool TKeptQueue::Keep(TDbFile* store, const QStringList& files, QString* reason)
         written = collection->GetRecord(RecordId).isNone() || collection->DelRecord(RecordId);
     } else {
         JsonValue list = JsonValue::makeArray();
-        for (const QString& file : files)
-            list.append(JsonValue::makeString(file));
+        JsonValue presets = JsonValue::makeArray();
+        bool anyPreset = false;
+        for (const TKeptFile& file : files) {
+            list.append(JsonValue::makeString(file.Source));
+            presets.append(JsonValue::makeString(file.Preset));
+            anyPreset = anyPreset || !file.Preset.isEmpty();
+        }
         JsonValue record = JsonValue::makeObject();
         record.setMember(FilesKey, list);
+        if (anyPreset)
+            record.setMember(PresetsKey, presets);
         written = collection->NewOrUpdateRecord(RecordId, record);
     }
     // Not written and no failure: refused, because another program of ours changed the list since

@@ -510,7 +510,7 @@ private slots:
         const QString bad = work(QStringLiteral("bad.m2t"));
         QVERIFY(WriteFile(bad, "this is no video"));
         const QString next = source(FClip, QStringLiteral("next.mkv"));
-        const QStringList windowQueue{work(QStringLiteral("window.mkv"))};
+        const TKeptFiles windowQueue{work(QStringLiteral("window.mkv"))};
         const auto openSettings = [this](TDbFile& store) {
             ConfigureSettingsStore(store);
             store.SetFileName(FSettings);

@@ -8,12 +8,15 @@
 #include "app/TFormMain.h"
 #include "app/TFormOptions.h"
 #include "app/TOpenDialog.h"
+#include "engine/PresetStore.h"
 #include "engine/QueueWindowState.h"
 #include "engine/StatusMarkers.h"
 #include "engine/TEncodeQueue.h"
 #include "engine/TEncodeSession.h"
 #include "engine/TKeptQueue.h"
 #include "engine/TffmpegEncoder.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/RecordingPrompts.h"
@@ -935,14 +938,19 @@ private slots:
     void theKeptQueueIsOfferedAtTheNextStart_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes: the files join the queue") << int(TButton::Yes);
-        QTest::newRow("No: forgotten for good") << int(TButton::No);
-        QTest::newRow("closed: offered again") << int(TButton::None);
+        QTest::addColumn<bool>("older"); // kept by a program that keeps no presets
+        QTest::newRow("Yes: the files join the queue") << int(TButton::Yes) << false;
+        QTest::newRow("Yes, kept without presets") << int(TButton::Yes) << true;
+        QTest::newRow("No: forgotten for good") << int(TButton::No) << false;
+        QTest::newRow("closed: offered again") << int(TButton::None) << false;
     }
 
+    // Each file comes back with the preset it was kept with: one still there converts with it, one
+    // deleted since fails its row saying so.
     void theKeptQueueIsOfferedAtTheNextStart()
     {
         QFETCH(int, answer);
+        QFETCH(bool, older);
         const QString database = work(QStringLiteral("settings.TaviencConfig"));
         const auto kept = [&] {
             TDbFile store;
@@ -951,31 +959,67 @@ private slots:
             store.Load();
             return TKeptQueue::Files(&store);
         };
-        const QStringList files{source(FClip, QStringLiteral("a.mkv")), work(QStringLiteral("gone.mkv"))};
+        const QStringList sources{source(FClip, QStringLiteral("a.mkv")), work(QStringLiteral("gone.mkv")),
+                                  source(FClip, QStringLiteral("b.mkv"))};
+        QString small;
+        QString deleted;
+        TKeptFiles files;
         FMain.reset();
         {
             TDbFile store;
             OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("out"))));
-            QVERIFY(TKeptQueue::Keep(&store, files));
+            QCOMPARE(PresetStore::SavePreset(store, QStringLiteral("Small"),
+                                             FastSettings(work(QStringLiteral("small"))), small),
+                     PresetStore::TSaveResult::saved);
+            QCOMPARE(PresetStore::SavePreset(store, QStringLiteral("Deleted"),
+                                             FastSettings(work(QStringLiteral("deleted"))), deleted),
+                     PresetStore::TSaveResult::saved);
+            QVERIFY(store.CollectionByName(PresetStore::Collection)->DelRecord(deleted));
+            if (older) {
+                JsonValue list = JsonValue::makeArray();
+                for (const QString& file : sources)
+                    list.append(JsonValue::makeString(file));
+                JsonValue record = JsonValue::makeObject();
+                record.setMember(QStringLiteral("Files"), list);
+                QVERIFY(store.CollectionByName(QStringLiteral("Queue"))
+                            ->NewOrUpdateRecord(QStringLiteral("EncoderWindow"), record));
+                files = {sources[0], sources[1], sources[2]};
+            } else {
+                files = {{sources[0], small}, sources[1], {sources[2], deleted}};
+                QVERIFY(TKeptQueue::Keep(&store, files));
+            }
         }
         FPrompts.answers = {TButton(answer)};
         openMain();
         QTRY_COMPARE(questions(), QStringList{QStringLiteral(
-                                      "Warning: 2 files were not converted. Add them to the queue?")});
+                                      "Warning: 3 files were not converted. Add them to the queue?")});
         QCOMPARE(FPrompts.asked.first().buttons, TButton::Yes | TButton::No);
 
         TFormEncoder* form = FMain->FormEncoder();
         QCOMPARE(form != nullptr, answer == int(TButton::Yes));
         if (form) {
             WAIT_IDLE(form);
-            QCOMPARE(form->Queue()->Source(0), files[0]);
+            TEncodeSession* session = form->Session();
+            QCOMPARE(session->Count(), 3);
+            for (int row = 0; row < 3; ++row) {
+                QCOMPARE(form->Queue()->Source(row), files[row].Source);
+                QCOMPARE(session->JobAt(row).Preset, files[row].Preset);
+            }
             QCOMPARE(form->Queue()->Status(0), Done);
-            QCOMPARE(form->Queue()->Source(1), files[1]); // a file gone since fails its row
-            QCOMPARE(form->Queue()->State(1), TEncodeQueue::qsError);
-            QTRY_COMPARE(kept(), QStringList{files[1]});
+            QVERIFY(
+                QFileInfo::exists(work(older ? QStringLiteral("out/a.mp4") : QStringLiteral("small/a.mp4"))));
+            QCOMPARE(form->Queue()->State(1), TEncodeQueue::qsError); // a file gone since fails its row
+            if (older) {
+                QCOMPARE(form->Queue()->Status(2), Done);
+                QTRY_COMPARE(kept(), TKeptFiles{sources[1]});
+            } else {
+                QCOMPARE(session->JobAt(2).Outcome.ErrorText,
+                         FormatText(LoadResString(rsPresetUnreadable), {deleted}));
+                QTRY_COMPARE(kept(), (TKeptFiles{files[1], files[2]}));
+            }
             return;
         }
-        QCOMPARE(kept(), answer == int(TButton::No) ? QStringList() : files);
+        QCOMPARE(kept(), answer == int(TButton::No) ? TKeptFiles() : files);
         openMain();
         QTest::qWait(100);
         QCOMPARE(questions().size(), answer == int(TButton::No) ? 1 : 2);

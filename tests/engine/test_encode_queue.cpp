@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -1022,7 +1023,8 @@ private slots:
 
     // The rows a window's queue keeps, as a new store on the same file reads them once the program
     // has ended: `files` added (a name starting with "broken" is no video, "lost" a name marked as
-    // not text), then `command` on a row, the run slowed to real time when `slow`.
+    // not text; "@P" added with a preset of the settings as they stand, "@gone" with a preset that
+    // does not exist), then `command` on a row, the run slowed to real time when `slow`.
     void notDoneRowsAreKeptForTheNextStart_data()
     {
         QTest::addColumn<bool>("slow");
@@ -1055,6 +1057,16 @@ private slots:
         QTest::newRow("a file queued twice is kept once") << true << "long a a"
                                                           << ""
                                                           << "long a";
+        QTest::newRow("rows keep their presets in order") << true << "long@P a b@P"
+                                                          << "up 2"
+                                                          << "long@P b@P a";
+        QTest::newRow("a file queued twice keeps its first row's preset") << true << "long a@P a"
+                                                                          << ""
+                                                                          << "long a@P";
+        // It comes back to fail again, saying why.
+        QTest::newRow("a row whose preset is gone stays") << false << "a@gone b"
+                                                          << ""
+                                                          << "a@gone";
     }
 
     void notDoneRowsAreKeptForTheNextStart()
@@ -1075,17 +1087,33 @@ private slots:
             store.SetFileName(database);
             store.Load();
             QStringList names;
-            for (const QString& file : TKeptQueue::Files(&store))
-                names << QFileInfo(file).baseName();
+            for (const TKeptFile& file : TKeptQueue::Files(&store)) {
+                names << QFileInfo(file.Source).baseName();
+                if (!file.Preset.isEmpty()) {
+                    const QString name = PresetStore::PresetName(store, file.Preset);
+                    names.last() += u'@' + (name.isEmpty() ? file.Preset : name);
+                }
+            }
             return names.join(u' ');
         };
         QVERIFY(TKeptQueue::Keep(FStore.get(), {work(QStringLiteral("earlier.mkv"))}));
+        QString presetP;
+        QCOMPARE(
+            PresetStore::SavePreset(
+                *FStore, QStringLiteral("P"),
+                FStore->CollectionByName(QStringLiteral("Options"))->GetRecord(QStringLiteral("Options")),
+                presetP),
+            PresetStore::TSaveResult::saved);
 
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
         auto keeper = std::make_unique<TKeptQueue>(FStore.get(), session.get());
         QStringList paths;
-        for (const QString& name : files.split(u' ')) {
+        QStringList presets;
+        for (QString name : files.split(u' ')) {
+            const QString preset = name.section(u'@', 1);
+            presets << (preset == QLatin1String("P") ? presetP : preset);
+            name = name.section(u'@', 0, 0);
             if (name.startsWith(QLatin1String("broken")))
                 paths << work(name + QStringLiteral(".mkv"));
             else if (name == QLatin1String("lost"))
@@ -1096,7 +1124,11 @@ private slots:
             if (name.startsWith(QLatin1String("broken")))
                 QVERIFY(WriteFile(paths.last(), "not a video at all"));
         }
-        session->AddFiles(paths);
+        for (qsizetype from = 0, to = 0; from < paths.size(); from = to) {
+            for (to = from; to < paths.size() && presets[to] == presets[from]; ++to) {
+            }
+            session->AddFiles(paths.mid(from, to - from), presets[from]);
+        }
         if (!slow)
             WAIT_IDLE(session);
         for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
@@ -1133,6 +1165,21 @@ private slots:
         queue.reset();
         session.reset();
         QCOMPARE(keptNow(), kept);
+        if (kept.isEmpty())
+            return;
+        // A program that keeps no presets reads the same files; "Presets" is written only when a row
+        // has one.
+        TDbFile reader;
+        ConfigureSettingsStore(reader);
+        reader.SetFileName(database);
+        reader.Load();
+        const JsonValue record =
+            reader.CollectionByName(QStringLiteral("Queue"))->GetRecord(QStringLiteral("EncoderWindow"));
+        QStringList sources;
+        for (const JsonValue& item : record.member(QStringLiteral("Files")).items())
+            sources << QFileInfo(item.asString()).baseName();
+        QCOMPARE(sources.join(u' '), QString(kept).remove(QRegularExpression(QStringLiteral("@\\w+"))));
+        QCOMPARE(record.member(QStringLiteral("Presets")).isArray(), kept.contains(u'@'));
     }
 
     // A database that cannot be written is said so once, and the next change is written again
@@ -1176,7 +1223,7 @@ private slots:
         ConfigureSettingsStore(reader);
         reader.SetFileName(folder + QStringLiteral("/settings.TaviencConfig"));
         reader.Load();
-        QCOMPARE(TKeptQueue::Files(&reader), broken);
+        QCOMPARE(TKeptQueue::Files(&reader), TKeptFiles(broken.begin(), broken.end()));
         FStore.reset(); // before its notifier
     }
 
@@ -1187,7 +1234,7 @@ private slots:
         ConfigureSettingsStore(other);
         other.SetFileName(FStore->FileName());
         other.Load();
-        const QStringList theirs{work(QStringLiteral("theirs.mkv"))};
+        const TKeptFiles theirs{work(QStringLiteral("theirs.mkv"))};
         QVERIFY(TKeptQueue::Keep(&other, theirs));
         QString reason;
         QVERIFY(!TKeptQueue::Keep(FStore.get(), {work(QStringLiteral("ours.mkv"))}, &reason));
