@@ -974,11 +974,13 @@ private slots:
         TEncodeSession::TProgress progress = session->Progress();
         QCOMPARE(progress.Total, 2);
         QCOMPARE(progress.Done, 0);
-        // Halfway through a pass of the first file: a quarter of the work; with the measuring
-        // passes an eighth, or three eighths once its quick measuring pass is over.
-        QTRY_VERIFY_WITH_TIMEOUT(session->Encoder()->PassFraction() >= 0.5, 30000);
+        // Halfway through the encoding pass of the first file: a quarter of the work; with the
+        // measuring passes three eighths. The wait is for the encoding pass, since a measuring pass
+        // that ends just after the pause below would change the estimate as any pass's end does.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            queue->State(0) == TEncodeQueue::qsEncoding && session->Encoder()->PassFraction() >= 0.5, 30000);
         progress = session->Progress();
-        QVERIFY2(progress.Percent >= (normalize ? 12.5 : 25) && progress.Percent < 50,
+        QVERIFY2(progress.Percent >= (normalize ? 37.5 : 25) && progress.Percent < 50,
                  qPrintable(QString::number(progress.Percent)));
         QVERIFY(progress.RemainingSeconds >= 0); // known once some work is done
 
