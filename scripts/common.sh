@@ -13,7 +13,6 @@ TAVI_PACKAGES=(
   libgl-dev
   ffmpeg libavformat-dev desktop-file-utils dbus libglib2.0-bin
   python3-mockupdb
-  parallel
   help2man dpkg-dev lintian appstream
   slurm-wlm munge parallel
 )
