@@ -25,6 +25,22 @@ TDbCollectionItem* keptCollection(TDbFile* store)
     return WritableCollection(store, SettingsNames::QueueCollection);
 }
 
+// The path by which one file is kept once, whatever name it was queued under; asked of the disk.
+QString KeyOf(const QString& source)
+{
+    const QFileInfo file(source);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+}
+
+QString KeyOf(const QString& source, QHash<QString, QString>& known)
+{
+    auto it = known.find(source);
+    if (it == known.end())
+        it = known.insert(source, KeyOf(source));
+    return *it;
+}
+
 } // namespace
 
 TKeptQueue::TKeptQueue(TDbFile* store, TEncodeSession* session, QObject* parent)
@@ -66,7 +82,7 @@ void TKeptQueue::Write(bool report)
     FPending.stop();
     if (!FSession || !FStore)
         return;
-    const TKeptFiles files = NotDone(*FSession);
+    const TKeptFiles files = NotDone(*FSession, &FCanonical);
     if (files == FWritten)
         return;
     // Taken as written even when it failed: a failing store is tried again at the next change of
@@ -80,7 +96,7 @@ void TKeptQueue::Write(bool report)
     }
 }
 
-TKeptFiles TKeptQueue::NotDone(const TEncodeSession& session)
+TKeptFiles TKeptQueue::NotDone(const TEncodeSession& session, QHash<QString, QString>* canonical)
 {
     TKeptFiles files;
     QSet<QString> seen;
@@ -91,9 +107,7 @@ TKeptFiles TKeptQueue::NotDone(const TEncodeSession& session)
             job.NameLost)
             continue;
         // Kept twice, the file would be converted twice at the next start.
-        const QFileInfo file(job.Source);
-        const QString canonical = file.canonicalFilePath();
-        const QString key = canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+        const QString key = canonical ? KeyOf(job.Source, *canonical) : KeyOf(job.Source);
         if (seen.contains(key))
             continue;
         seen.insert(key);

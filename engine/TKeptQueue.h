@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -57,8 +58,9 @@ public:
     // Keeps `files` in place of what `store` kept (none: forgets them). False, with the reason
     // when one is known, when the store could not write them; true when it need not.
     static bool Keep(TDbFile* store, const TKeptFiles& files, QString* reason = nullptr);
-    // The files of `session` that are kept.
-    static TKeptFiles NotDone(const TEncodeSession& session);
+    // The files of `session` that are kept. `canonical`, when given, remembers each source's
+    // canonical path across calls, so that the disk is asked once per source, not at every write.
+    static TKeptFiles NotDone(const TEncodeSession& session, QHash<QString, QString>* canonical = nullptr);
 
 private:
     void Changed();
@@ -67,7 +69,8 @@ private:
 
     QPointer<TDbFile> FStore;
     QPointer<TEncodeSession> FSession;
-    TKeptFiles FWritten; // what the store holds
+    TKeptFiles FWritten;                // what the store holds
+    QHash<QString, QString> FCanonical; // source → the key one file is kept once by
     QTimer FPending;
     bool FFailing = false; // the last write failed and was shown
 };
