@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mongowire/TMongoConnectionString.h"
 #include "recordstore/RecordStoreTypes.h"
 #include "json/JsonValue.h"
 
@@ -42,6 +43,10 @@ public:
     void Setport(int value) { FPort = value; }
     QString MongoDbName() const { return FMongoDbName; }
     void SetMongoDbName(const QString& value) { FMongoDbName = value; }
+    // Where the MongoDB back end connects when it names hosts (authentication, TLS, a replica set)
+    // in place of host and port. Held in memory only: it may carry a password.
+    const TMongoConnectionString& MongoConnection() const { return FMongoConnection; }
+    void SetMongoConnection(const TMongoConnectionString& value) { FMongoConnection = value; }
     QString FileName() const { return FFileName; }
     // Also clears the refusal to save.
     void SetFileName(const QString& value);
@@ -127,6 +132,7 @@ private:
     QString FHost = QStringLiteral("localhost");
     int FPort = 27017;
     QString FMongoDbName = QStringLiteral("dbf1");
+    TMongoConnectionString FMongoConnection;
     bool FShowOnlyOneForm = false;
     IDbNotifier* FNotifier = nullptr;
     IFormHost* FFormHost = nullptr;

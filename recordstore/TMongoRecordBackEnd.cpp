@@ -54,6 +54,10 @@ QString TMongoRecordBackEnd::Namespace(const QString& collection) const
 
 void TMongoRecordBackEnd::Open()
 {
+    if (const TMongoConnectionString& connection = FDbFile->MongoConnection(); !connection.Hosts.isEmpty()) {
+        FMongoWire->Open(connection);
+        return;
+    }
     const int port = FDbFile->port();
     if (port <= 0 || port > 65535)
         throw std::invalid_argument(QStringLiteral("port %1 is out of range").arg(port).toStdString());

@@ -11,7 +11,8 @@ class TDbFile;
 class TMongoWireSO;
 class TMongoWireSOQuery;
 
-// Records kept in the MongoDB database MongoDbName on the store's host and port: collection NAME is
+// Records kept in the MongoDB database MongoDbName on the store's host and port (or where its
+// MongoConnection points): collection NAME is
 // the MongoDB collection MongoDbName + "." + NAME, and each record one document {"_ID": identifier,
 // "Value": record, "Cntr": counter}, the counter written by counted changes. Whether an update or a
 // delete found its document is taken from the server's last-error answer. A failed read reopens the
