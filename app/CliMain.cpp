@@ -20,7 +20,6 @@
 // left to do (0).
 
 #include "app/TCliBatchOptions.h"
-#include "app/TCliMongoTarget.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/PresetStore.h"
 #include "engine/SettingsCheck.h"
@@ -38,6 +37,7 @@
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TMongoTarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -320,7 +320,7 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     // Read by now: from here on the process list shows stars in place of a password.
-    TCliMongoTarget::HidePasswords(argc, argv);
+    TMongoTarget::HidePasswords(argc, argv);
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(ExitDone);
     if (parser.isSet(QStringLiteral("version")))
@@ -349,7 +349,7 @@ int main(int argc, char* argv[])
     }
     QString mongoValue = parser.isSet(mongoOption) ? parser.value(mongoOption) : QString();
     if (mongoValue.isNull() && !parser.isSet(settingsOption))
-        mongoValue = TCliMongoTarget::FromEnvironment();
+        mongoValue = TMongoTarget::FromEnvironment();
     const bool useMongo = !mongoValue.isNull();
     if (useMongo && parser.isSet(settingsOption)) {
         err() << LoadResString(rsCliSettingsOrMongoDb) << Qt::endl;
@@ -376,7 +376,7 @@ int main(int argc, char* argv[])
     TDbFile& store = *session.Store();
     store.SetNotifier(&notifier);
     store.SetFileName(settingsPath);
-    TCliMongoTarget mongoTarget;
+    TMongoTarget mongoTarget;
     if (useMongo) {
         store.SetUseMongoDb(true);
         QString mongoError;

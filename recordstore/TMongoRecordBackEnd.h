@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordstore/IRecordBackEnd.h"
+#include "recordstore/TServerCalls.h"
 
 #include <QDateTime>
 
@@ -62,9 +63,12 @@ private:
     static TRecordResult ErrorIn(const JsonValue& answer);
     // Refused when a document matches `sel` (whose counter made the change miss it), else NotFound.
     TRecordResult Missed(const QString& ns, const JsonValue& sel, bool useCntr);
+    // Runs on the server's thread when the store has one (TDbFile::ServerCallsOffThread).
     void Open();
+    JsonValue OnServer(const std::function<JsonValue()>& call);
 
     TDbFile* FDbFile;
+    TServerCalls FCalls;
     std::unique_ptr<TMongoWireSO> FMongoWire;
     std::unique_ptr<TMongoWireSOQuery> FMongoWireQuery;
     bool FMongoConnected = false;

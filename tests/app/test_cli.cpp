@@ -436,7 +436,8 @@ private slots:
         QVERIFY(storeSharedSettings(uri, shared));
         QStringList args{QStringLiteral("--dry-run")};
         if (source == QLatin1String("file"))
-            args << QStringLiteral("--mongodb") << QLatin1Char('@') + secretFile(QStringLiteral("uri"), uri, 0600);
+            args << QStringLiteral("--mongodb")
+                 << QLatin1Char('@') + secretFile(QStringLiteral("uri"), uri, 0600);
         else if (source == QLatin1String("environment"))
             FEnvironment.insert(QStringLiteral("TAVI_MONGODB_URI"), uri);
         else
@@ -455,25 +456,29 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("shown");
         QTest::newRow("file others may read")
-            << "shared file" << "The connection string file \"%2\" is refused: it may be read by others";
-        QTest::newRow("link to a file only its owner reads") << "link" << "The connection string file \"%2\" cannot be read";
-        QTest::newRow("missing file") << "missing" << "The connection string file \"%2\" cannot be read";
+            << "shared file"
+            << "The connection string file \"%2\" is refused: it may be read by others";
+        QTest::newRow("link to a file only its owner reads")
+            << "link"
+            << "The connection string file \"%2\" cannot be read";
+        QTest::newRow("missing file") << "missing"
+                                      << "The connection string file \"%2\" cannot be read";
         QTest::newRow("wrong password") << "mongodb://tavi:wrong@%1/Studio"
                                         << "authentication of tavi failed: Authentication failed.";
         QTest::newRow("unknown option, password starred")
             << "mongodb://tavi:s3cret@%1/Studio?tls=false&retryWrites=true"
             << "\"mongodb://tavi:*****@%1/Studio?tls=false&retryWrites=true\" is not a usable MongoDB "
                "connection string: unknown option retryWrites.";
-        QTest::newRow("other replica set")
-            << "mongodb://tavi:s3cret@%1/Studio?replicaSet=rs1" << "belongs to replica set \"\", not \"rs1\"";
+        QTest::newRow("other replica set") << "mongodb://tavi:s3cret@%1/Studio?replicaSet=rs1"
+                                           << "belongs to replica set \"\", not \"rs1\"";
     }
 
     void mongoDbConnectionRefused()
     {
         QFETCH(QString, how);
         QFETCH(QString, shown);
-        DeployPeerKit::DeployPeer peer(
-            {QStringLiteral("--user"), QStringLiteral("tavi"), QStringLiteral("--password"), QStringLiteral("s3cret")});
+        DeployPeerKit::DeployPeer peer({QStringLiteral("--user"), QStringLiteral("tavi"),
+                                        QStringLiteral("--password"), QStringLiteral("s3cret")});
         QVERIFY(peer.Port());
         const QString uri = QStringLiteral("mongodb://tavi:s3cret@%1/Studio").arg(peer.Address());
         QString value = QString(how).replace(QStringLiteral("%1"), peer.Address());
@@ -488,9 +493,11 @@ private slots:
         }
         if (!file.isEmpty())
             value = QLatin1Char('@') + file;
-        const CliResult result = run({QStringLiteral("--mongodb"), value, source(FClip, QStringLiteral("a.mkv"))});
+        const CliResult result =
+            run({QStringLiteral("--mongodb"), value, source(FClip, QStringLiteral("a.mkv"))});
         QCOMPARE(result.exitCode, 2);
-        const QString expected = QString(shown).replace(QStringLiteral("%1"), peer.Address()).replace(QStringLiteral("%2"), file);
+        const QString expected =
+            QString(shown).replace(QStringLiteral("%1"), peer.Address()).replace(QStringLiteral("%2"), file);
         QVERIFY2(result.err.contains(expected), qPrintable(result.err));
         QVERIFY2(!result.err.contains(QStringLiteral("s3cret")), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
@@ -498,8 +505,8 @@ private slots:
 
     void mongoDbPasswordLeavesTheProcessList()
     {
-        DeployPeerKit::DeployPeer peer(
-            {QStringLiteral("--user"), QStringLiteral("tavi"), QStringLiteral("--password"), QStringLiteral("s3cret")});
+        DeployPeerKit::DeployPeer peer({QStringLiteral("--user"), QStringLiteral("tavi"),
+                                        QStringLiteral("--password"), QStringLiteral("s3cret")});
         QVERIFY(peer.Port());
         // The settings read waits at the server, so the program is still running when looked at.
         QVERIFY(peer.Tell("hold"));

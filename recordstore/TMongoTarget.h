@@ -6,15 +6,18 @@
 
 class TDbFile;
 
-// Where --mongodb points the command-line front end: HOST[:PORT][/DATABASE] as it always has, a
-// connection string (mongodb://...), or "@FILE", a file holding either that only its owner may read.
-// With neither --mongodb nor --settings the connection string may come from TAVI_MONGODB_URI. Texts
-// shown of it never hold its password.
-class TCliMongoTarget final
+// Where a program's MongoDB settings live, as a person gives it (the command-line front end's
+// --mongodb, the window program's settings argument): HOST[:PORT][/DATABASE], a connection string
+// (mongodb://...), or "@FILE", a file holding either that only its owner may read; or the
+// connection string in TAVI_MONGODB_URI. Texts shown of it never hold its password.
+class TMongoTarget final
 {
 public:
     // TAVI_MONGODB_URI, or a null text when it is not set.
     static QString FromEnvironment();
+    // True when `argument` (the window program's settings argument) names a MongoDB target rather
+    // than a file: a connection string or "@FILE".
+    static bool IsTarget(const QString& argument);
     // `value` as given; `onCommandLine` when it was an argument (not the environment). False with
     // `error` when it cannot be used.
     bool Read(const QString& value, bool onCommandLine, QString* error);

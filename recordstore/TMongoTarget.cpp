@@ -1,4 +1,4 @@
-#include "app/TCliMongoTarget.h"
+#include "recordstore/TMongoTarget.h"
 
 #include "platform/ResStrings.h"
 #include "platform/SecretFile.h"
@@ -16,13 +16,18 @@ constexpr qsizetype maxFileSize = 16384;
 
 } // namespace
 
-QString TCliMongoTarget::FromEnvironment()
+QString TMongoTarget::FromEnvironment()
 {
     const QString value = qEnvironmentVariable("TAVI_MONGODB_URI");
     return value.isEmpty() ? QString() : value;
 }
 
-bool TCliMongoTarget::Read(const QString& value, bool onCommandLine, QString* error)
+bool TMongoTarget::IsTarget(const QString& argument)
+{
+    return argument.startsWith(u'@') || TMongoConnectionString::IsConnectionString(argument);
+}
+
+bool TMongoTarget::Read(const QString& value, bool onCommandLine, QString* error)
 {
     if (onCommandLine && value.startsWith(u'@'))
         return ReadFile(value.mid(1), error);
@@ -42,7 +47,7 @@ bool TCliMongoTarget::Read(const QString& value, bool onCommandLine, QString* er
     return true;
 }
 
-bool TCliMongoTarget::ReadFile(const QString& path, QString* error)
+bool TMongoTarget::ReadFile(const QString& path, QString* error)
 {
     QByteArray contents;
     QString why;
@@ -62,7 +67,7 @@ bool TCliMongoTarget::ReadFile(const QString& path, QString* error)
 // HOST[:PORT][/DATABASE] (an IPv6 host in brackets); false when the text is not such an address.
 // The database name becomes part of collection names, so it holds none of the characters that
 // separate or mark them.
-bool TCliMongoTarget::ReadAddress(const QString& address)
+bool TMongoTarget::ReadAddress(const QString& address)
 {
     QString rest = address;
     const qsizetype slash = rest.indexOf(u'/');
@@ -102,7 +107,7 @@ bool TCliMongoTarget::ReadAddress(const QString& address)
     return true;
 }
 
-void TCliMongoTarget::Apply(TDbFile& store) const
+void TMongoTarget::Apply(TDbFile& store) const
 {
     if (!FConnection.Hosts.isEmpty()) {
         store.SetMongoConnection(FConnection);
@@ -117,7 +122,7 @@ void TCliMongoTarget::Apply(TDbFile& store) const
         store.SetMongoDbName(FDatabase);
 }
 
-void TCliMongoTarget::HidePasswords(int argc, char* argv[])
+void TMongoTarget::HidePasswords(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
