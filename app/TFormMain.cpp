@@ -19,6 +19,7 @@
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/EDbFException.h"
+#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
@@ -148,6 +149,8 @@ void TFormMain::UseMongoTarget(const QString& argument)
         FDbF1->ShowError(error);
         return;
     }
+    if (target.PasswordOnCommandLine() && FDbF1->Notifier())
+        FDbF1->Notifier()->ShowWarning(LoadResString(rsWarning), LoadResString(rsCliMongoPasswordVisible));
     FDbF1->SetUseMongoDb(true);
     target.Apply(*FDbF1);
     // A slow server must not freeze the window: its store waits for the server on a thread of its own.

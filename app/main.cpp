@@ -4,6 +4,7 @@
 #include "platform/InterruptNotifier.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TMongoTarget.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taviencoder"));
     const QStringList arguments = QApplication::arguments().mid(1);
+    // Taken by now: from here on the process list shows stars in place of a password.
+    TMongoTarget::HidePasswords(argc, argv);
     // "Open with" while a window of the program runs on the same settings: that window takes the
     // files, and no second program works on the same file.
     TQueueHandover handover(QDBusConnection::sessionBus());

@@ -254,11 +254,12 @@ const std::map<int, Entry>& table()
         {65365, QT_TRANSLATE_NOOP3("ResStrings", "the server %s is not the primary", "65365")},
         {65366,
          QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a usable MongoDB connection string: %s.", "65366")},
-        {65367, QT_TRANSLATE_NOOP3(
-                    "ResStrings",
-                    "Warning: a password on the command line can be seen by other users of this machine; "
-                    "give the connection string in TAVI_MONGODB_URI or in a file (--mongodb @FILE) instead.",
-                    "65367")},
+        {65367,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Warning: a password on the command line can be seen by other users of "
+                            "this machine; give the connection string in TAVI_MONGODB_URI or in a file "
+                            "only you may read (@FILE) instead.",
+                            "65367")},
         {65368, QT_TRANSLATE_NOOP3("ResStrings",
                                    "The connection string file \"%s\" is refused: it may be read by others "
                                    "than its owner (chmod 600).",

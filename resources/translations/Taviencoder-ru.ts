@@ -725,9 +725,9 @@
         <translation>"%s" не является пригодной строкой подключения MongoDB: %s.</translation>
     </message>
     <message>
-        <source>Warning: a password on the command line can be seen by other users of this machine; give the connection string in TAVI_MONGODB_URI or in a file (--mongodb @FILE) instead.</source>
+        <source>Warning: a password on the command line can be seen by other users of this machine; give the connection string in TAVI_MONGODB_URI or in a file only you may read (@FILE) instead.</source>
         <comment>65367</comment>
-        <translation>Внимание: пароль в командной строке виден другим пользователям этой машины; передайте строку подключения в TAVI_MONGODB_URI или в файле (--mongodb @FILE).</translation>
+        <translation>Внимание: пароль в командной строке виден другим пользователям этой машины; передайте строку подключения в TAVI_MONGODB_URI или в файле, который можете читать только вы (@FILE).</translation>
     </message>
     <message>
         <source>The connection string file "%s" is refused: it may be read by others than its owner (chmod 600).</source>

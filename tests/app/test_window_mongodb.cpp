@@ -5,6 +5,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormOptions.h"
 #include "engine/SettingsStore.h"
+#include "platform/ResStrings.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"
@@ -37,13 +38,28 @@ private slots:
         qunsetenv("TAVI_MONGODB_URI");
     }
 
+    void aSlowServerLeavesTheWindowResponsive_data()
+    {
+        QTest::addColumn<bool>("asArgument"); // else in TAVI_MONGODB_URI
+        QTest::newRow("environment") << false;
+        QTest::newRow("argument, with the warning") << true;
+    }
+
     void aSlowServerLeavesTheWindowResponsive()
     {
+        QFETCH(bool, asArgument);
         DeployPeerKit::DeployPeer peer({QStringLiteral("--user"), QStringLiteral("tavi"),
                                         QStringLiteral("--password"), QStringLiteral("pw")});
         QVERIFY(peer.Port());
         RecordingPrompts prompts;
-        TFormMain main({QStringLiteral("mongodb://tavi:pw@%1/Studio").arg(peer.Address())});
+        const QString uri = QStringLiteral("mongodb://tavi:pw@%1/Studio").arg(peer.Address());
+        if (!asArgument)
+            qputenv("TAVI_MONGODB_URI", uri.toUtf8());
+        TFormMain main(asArgument ? QStringList{uri} : QStringList{});
+        qunsetenv("TAVI_MONGODB_URI");
+        const QStringList warned =
+            asArgument ? QStringList{LoadResString(rsCliMongoPasswordVisible)} : QStringList{};
+        QCOMPARE(prompts.texts(), warned);
         main.show();
         QVERIFY(main.DbF1()->UseMongoDb());
         QVERIFY2(main.DbF1()->DbIsOpen(), qPrintable(prompts.texts().join(u'\n')));
@@ -97,7 +113,7 @@ private slots:
             saveMs, longestGap);
         // The outcome: the record is in the server, and nothing went wrong on the way.
         QCOMPARE(peer.Count(QStringLiteral("Studio.Options")), 1);
-        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join(u'\n')));
+        QCOMPARE(prompts.texts(), warned);
         QVERIFY(peer.Tell("delay 0"));
     }
 };
