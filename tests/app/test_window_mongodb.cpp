@@ -4,7 +4,6 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormOptions.h"
-#include "engine/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
