@@ -33,7 +33,9 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Nothing of another run (its journals, its settings) reaches this one's start.
         qputenv("XDG_CONFIG_HOME", FHome.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_STATE_HOME", FHome.filePath(QStringLiteral("state")).toUtf8());
         qunsetenv("TAVI_MONGODB_URI");
     }
 
@@ -58,7 +60,7 @@ private slots:
         qunsetenv("TAVI_MONGODB_URI");
         const QStringList warned =
             asArgument ? QStringList{LoadResString(rsCliMongoPasswordVisible)} : QStringList{};
-        QCOMPARE(prompts.texts(), warned);
+        QVERIFY2(prompts.texts() == warned, qPrintable(prompts.texts().join(u'\n')));
         main.show();
         QVERIFY(main.DbF1()->UseMongoDb());
         QVERIFY2(main.DbF1()->DbIsOpen(), qPrintable(prompts.texts().join(u'\n')));
@@ -112,7 +114,7 @@ private slots:
             saveMs, longestGap);
         // The outcome: the record is in the server, and nothing went wrong on the way.
         QCOMPARE(peer.Count(QStringLiteral("Studio.Options")), 1);
-        QCOMPARE(prompts.texts(), warned);
+        QVERIFY2(prompts.texts() == warned, qPrintable(prompts.texts().join(u'\n')));
         QVERIFY(peer.Tell("delay 0"));
     }
 };
