@@ -59,6 +59,11 @@ public:
     {
         return Tell("findin " + collection.toUtf8() + ' ' + action + "\n");
     }
+    // The same to every later query of `collection`.
+    bool OnEveryFindIn(const QString& collection, const QByteArray& action)
+    {
+        return Tell("findall " + collection.toUtf8() + ' ' + action + "\n");
+    }
     // Stores the BSON document `bson` in the namespace `ns` ("database.collection").
     bool Put(const QString& ns, const QByteArray& bson)
     {
