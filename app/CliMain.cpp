@@ -18,14 +18,14 @@
 // list is empty has nothing left to do (0).
 
 #include "app/TCliBatchOptions.h"
-#include "engine/FfmpegLocation.h"
-#include "engine/PresetStore.h"
-#include "engine/SettingsCheck.h"
-#include "engine/SettingsReaders.h"
-#include "engine/SettingsStore.h"
-#include "engine/TEncodeSession.h"
-#include "engine/TRunReport.h"
-#include "engine/TSetAsideJournal.h"
+#include "engine/batch/TRunReport.h"
+#include "engine/ffmpeg/FfmpegLocation.h"
+#include "engine/output/TSetAsideJournal.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/settings/SettingsCheck.h"
+#include "engine/settings/SettingsReaders.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -396,7 +396,8 @@ int main(int argc, char* argv[])
     const QStringList& files = batch.Files;
     for (const QCommandLineOption* option : {&presetOption, &savePresetOption}) {
         if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
-            err() << FormatText(LoadResString(rsPresetOptionEmpty), {option->names().constFirst()}) << Qt::endl;
+            err() << FormatText(LoadResString(rsPresetOptionEmpty), {option->names().constFirst()})
+                  << Qt::endl;
             return ExitUsage;
         }
     }
@@ -460,11 +461,10 @@ int main(int argc, char* argv[])
 
     QString presetId;
     if (presetTask || parser.isSet(presetOption)) {
-        const int presetResult =
-            PresetTasks(store, parser.isSet(listPresetsOption),
-                        parser.isSet(savePresetOption) ? std::optional(parser.value(savePresetOption)) : std::nullopt,
-                        parser.isSet(presetOption) ? std::optional(parser.value(presetOption)) : std::nullopt,
-                        presetId);
+        const int presetResult = PresetTasks(
+            store, parser.isSet(listPresetsOption),
+            parser.isSet(savePresetOption) ? std::optional(parser.value(savePresetOption)) : std::nullopt,
+            parser.isSet(presetOption) ? std::optional(parser.value(presetOption)) : std::nullopt, presetId);
         if (presetResult != ExitDone || batch.ListSize == 0)
             return presetResult;
     }

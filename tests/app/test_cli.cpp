@@ -1,10 +1,10 @@
 // taviencoder-cli end to end: the program built beside the window program, run as a child process
 // on generated clips, with its settings in a temporary database.
 
-#include "engine/CommandBuilder.h"
-#include "engine/PresetStore.h"
-#include "engine/SettingsReaders.h"
-#include "engine/TKeptQueue.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/session/TKeptQueue.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/settings/SettingsReaders.h"
 #include "platform/CommandLine.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -644,7 +644,7 @@ private slots:
         QTest::newRow("empty folder in a path to store")
             << QStringList{QStringLiteral("--save-preset"), QStringLiteral("A//B")}
             << FormatText(LoadResString(rsPresetBadPath), {QStringLiteral("A//B")});
-;
+        ;
         const auto badPath = [](const char* row, const QString& path) {
             QTest::newRow(row) << QStringList{QStringLiteral("--save-preset"), path}
                                << FormatText(LoadResString(rsPresetBadPath), {path});
@@ -656,13 +656,15 @@ private slots:
         badPath("a tab", QStringLiteral("A/Na\tme"));
         badPath("a line feed", QStringLiteral("A/Name\nB"));
         badPath("another control character", QStringLiteral("A/Na") + QChar(0x1b) + QStringLiteral("me"));
-        QTest::newRow("empty --save-preset") << QStringList{QStringLiteral("--save-preset"), QString()}
-                                             << FormatText(LoadResString(rsPresetOptionEmpty),
-                                                           {QStringLiteral("save-preset")});
-        QTest::newRow("empty --preset") << QStringList{QStringLiteral("--preset"), QString()}
-                                        << FormatText(LoadResString(rsPresetOptionEmpty), {QStringLiteral("preset")});
+        QTest::newRow("empty --save-preset")
+            << QStringList{QStringLiteral("--save-preset"), QString()}
+            << FormatText(LoadResString(rsPresetOptionEmpty), {QStringLiteral("save-preset")});
+        QTest::newRow("empty --preset")
+            << QStringList{QStringLiteral("--preset"), QString()}
+            << FormatText(LoadResString(rsPresetOptionEmpty), {QStringLiteral("preset")});
         QTest::newRow("--dry-run with --save-preset")
-            << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--save-preset"), QStringLiteral("B/New")}
+            << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--save-preset"),
+                           QStringLiteral("B/New")}
             << LoadResString(rsCliDryRunSavePreset);
     }
 
@@ -738,7 +740,8 @@ private slots:
             for (int i = 0; i < 4; ++i) {
                 auto process = std::make_shared<QProcess>();
                 prepare(*process);
-                process->start(Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
+                process->start(
+                    Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
                 processes << process;
             }
             QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
@@ -754,7 +757,8 @@ private slots:
         MongoPeerKit::MongoPeer peer(17);
         QVERIFY(peer.Port());
         const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.Port());
-        QCOMPARE(run({QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), QStringLiteral("First")})
+        QCOMPARE(run({QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"),
+                      QStringLiteral("First")})
                      .exitCode,
                  0);
         for (int round = 0; round < 3; ++round) {
@@ -763,11 +767,13 @@ private slots:
             for (int i = 0; i < 4; ++i) {
                 auto process = std::make_shared<QProcess>();
                 prepare(*process);
-                process->start(Cli, {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
+                process->start(Cli,
+                               {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
                 processes << process;
             }
             QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
-            const CliResult listed = run({QStringLiteral("--mongodb"), address, QStringLiteral("--list-presets")});
+            const CliResult listed =
+                run({QStringLiteral("--mongodb"), address, QStringLiteral("--list-presets")});
             QCOMPARE(listed.out.filter(path + u'\t').size(), 1);
         }
     }
@@ -783,9 +789,11 @@ private slots:
         for (const QString& collection : {QStringLiteral("Trees"), QStringLiteral("Presets")}) {
             const QByteArray name = collection.toUtf8();
             QTest::newRow(name + ": --list-presets")
-                << collection << QStringList{QStringLiteral("--list-presets")} << LoadResString(rsPresetsNotRead);
+                << collection << QStringList{QStringLiteral("--list-presets")}
+                << LoadResString(rsPresetsNotRead);
             QTest::newRow(name + ": --save-preset of an existing path")
-                << collection << QStringList{QStringLiteral("--save-preset"), path} << LoadResString(rsPresetsNotRead);
+                << collection << QStringList{QStringLiteral("--save-preset"), path}
+                << LoadResString(rsPresetsNotRead);
             QTest::newRow(name + ": --preset")
                 << collection << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--preset"), path}
                 << FormatText(LoadResString(rsPresetNotFoundUnread), {path});
@@ -799,15 +807,15 @@ private slots:
         QFETCH(QString, shown);
         MongoPeerKit::MongoPeer peer(17);
         QVERIFY(peer.Port());
-        QVERIFY(MongoPeerKit::PutDocument(
-            peer, QStringLiteral("TaviEncoder.Trees"),
-            "{'_ID': 'Presets', 'Value': [{'text': 'Devices', '_ID': 'f1', 'child': [{'_ID': 'p1'}]}], 'Cntr': 3}"));
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Trees"),
+                                          "{'_ID': 'Presets', 'Value': [{'text': 'Devices', '_ID': 'f1', "
+                                          "'child': [{'_ID': 'p1'}]}], 'Cntr': 3}"));
         QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Presets"),
                                           "{'_ID': 'p1', 'Value': {'Name': 'Phone'}, 'Cntr': 1}"));
         QVERIFY(peer.OnNextFindIn(collection, "hangup"));
         const CliResult result =
-            run(QStringList{QStringLiteral("--mongodb"), QStringLiteral("127.0.0.1:%1").arg(peer.Port())} + args +
-                QStringList{source(FClip, QStringLiteral("a.mkv"))});
+            run(QStringList{QStringLiteral("--mongodb"), QStringLiteral("127.0.0.1:%1").arg(peer.Port())} +
+                args + QStringList{source(FClip, QStringLiteral("a.mkv"))});
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(shown), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());

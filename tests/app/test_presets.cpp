@@ -7,10 +7,11 @@
 #include "app/TFormPresets.h"
 #include "binding/TLayerOfComps.h"
 #include "controls/TFloatSpinEdit.h"
-#include "engine/CommandBuilder.h"
-#include "engine/PresetStore.h"
-#include "engine/SettingsReaders.h"
-#include "engine/TEncodeSession.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/settings/SettingsReaders.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
@@ -18,7 +19,6 @@
 #include "recordui/TJFrame.h"
 #include "recordui/TRecTree.h"
 #include "recordui/TRefEdit.h"
-#include "engine/SettingsStore.h"
 #include "tests/RecordingPrompts.h"
 #include "tests/mongowire/MongoPeerKit.h"
 #include "json/JsonValue.h"
@@ -165,7 +165,8 @@ private slots:
         store.Load();
         QVERIFY(store.DbIsOpen());
         const auto form = std::make_unique<TFormPresets>(store);
-        QVERIFY2(prompts.texts().contains(LoadResString(rsPresetsNotRead)), qPrintable(prompts.texts().join(u'\n')));
+        QVERIFY2(prompts.texts().contains(LoadResString(rsPresetsNotRead)),
+                 qPrintable(prompts.texts().join(u'\n')));
     }
 
     // A preset made in the window: every control of the shared page reaches the stored record and

@@ -1,8 +1,8 @@
 // Claim files planted beside an output by whoever else can write to a shared output folder: none of
 // them may make the program touch a file but the output and its own set-aside names there.
 
-#include "engine/TOutputClaim.h"
-#include "engine/TOutputSetAside.h"
+#include "engine/output/TOutputClaim.h"
+#include "engine/output/TOutputSetAside.h"
 #include "platform/ResStrings.h"
 #include "tests/engine/EncodeTestKit.h"
 
