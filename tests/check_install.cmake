@@ -17,10 +17,24 @@ foreach(path bin/taviencoder bin/taviencoder-cli share/taviencoder/translations/
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
-# Builds that make no manual pages (MAN_PAGES off: with sanitizers) install none.
+# Builds that make no manual pages (MAN_PAGES off: with sanitizers) install none. Each page shows
+# examples, and the command line's says what the names of its reports and its journals follow.
 foreach(page taviencoder taviencoder-cli)
   if(MAN_PAGES AND NOT EXISTS ${PREFIX}/share/man/man1/${page}.1.gz)
     message(FATAL_ERROR "not installed: the manual page of ${page}")
+  endif()
+  if(MAN_PAGES)
+    execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man1/${page}.1.gz OUTPUT_VARIABLE text
+                    COMMAND_ERROR_IS_FATAL ANY)
+    set(wanted "\n\\.SH EXAMPLES\n")
+    if(page STREQUAL "taviencoder-cli")
+      list(APPEND wanted "[\\]fB%%[\\]fR for a single" "\n\\.B XDG_STATE_HOME\nWhere the journals")
+    endif()
+    foreach(pattern ${wanted})
+      if(NOT text MATCHES "${pattern}")
+        message(FATAL_ERROR "the manual page of ${page} lacks ${pattern}")
+      endif()
+    endforeach()
   endif()
 endforeach()
 
