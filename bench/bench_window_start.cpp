@@ -1,12 +1,14 @@
 // The window program's start against a bare Qt window with a menu (bench/window_start): each is
 // started as a program of its own, shows its window and ends once its event loop has run; the time
 // from start to end and the peak memory (the kernel's maximum resident set) of each, in turns, and
-// the ratios of the medians. Both programs run offscreen with a home of their own, so the window
-// program makes and reads the same new settings database each time.
-// Aims: both ratios at most 1.15 (ffmpeg's libraries are loaded at the first check of a file, not
-// with the program).
+// the ratios of the medians. Both run on the Qt platform of the environment with a home of their
+// own, so the window program finds the same empty settings folder each time.
+// Aims: on a display (xcb), both ratios at most 1.15 (ffmpeg's libraries are loaded at the first
+// check of a file, not with the program). Offscreen the bare window costs less, as no display is
+// connected, so the window program's own share (its icon, its settings, Qt Network) weighs more.
 //
-// Run it with bench/run.sh bench_window_start.
+// Run it with bench/run.sh bench_window_start (offscreen), or on a display:
+// QT_QPA_PLATFORM=xcb DISPLAY=:N bench/run.sh bench_window_start.
 
 #include "BenchStats.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,9 +42,16 @@ struct Sample
 bool Measure(const QByteArray& program, Sample* sample)
 {
     char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+    // What Qt says on the way (the offscreen platform's notes) would bury the figures.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, program.constData(), &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
         return false;
     int status = 0;
     rusage usage{};
@@ -63,7 +73,9 @@ int main(int argc, char** argv)
         return 1;
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, QFile::encodeName(home.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::printf(
+        "Qt platform: %s\n",
+        qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("(default)")).toLocal8Bit().constData());
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/window_start/");
     const QByteArray programs[] = {QFile::encodeName(folder + QStringLiteral("window_program")),
                                    QFile::encodeName(folder + QStringLiteral("bare_window"))};
