@@ -2,8 +2,8 @@
 // that links the engine starts without it, and the first reads, from several threads at once, load
 // it once and all read right.
 
-#include "engine/TAvFormatLibrary.h"
-#include "engine/TOutputCheck.h"
+#include "engine/output/TAvFormatLibrary.h"
+#include "engine/output/TOutputCheck.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QFile>
