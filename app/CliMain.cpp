@@ -16,6 +16,9 @@
 // of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
 // parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
 // list is empty has nothing left to do (0).
+//
+// --init-settings FILE only writes a new settings database with the default settings, for the
+// programs of a batch to share (2 when FILE is there or cannot be written).
 
 #include "app/TCliBatchOptions.h"
 #include "engine/FfmpegLocation.h"
@@ -131,7 +134,8 @@ QString doneLine(int number, const QString& source, const QString& output)
 
 QString failedLine(int number, const QString& source, const QString& error)
 {
-    return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), VisibleFileName(source), error});
+    return FormatText(LoadResString(rsCliFileFailed),
+                      {QString::number(number), VisibleFileName(source), error});
 }
 
 // Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
@@ -390,8 +394,8 @@ int main(int argc, char* argv[])
     parser.addOption(presetOption);
     parser.addOption(listPresetsOption);
     parser.addOption(savePresetOption);
-    const QCommandLineOption initSettingsOption(QStringLiteral("init-settings"),
-                                                LoadResString(rsCliInitSettingsOption), QStringLiteral("FILE"));
+    const QCommandLineOption initSettingsOption(
+        QStringLiteral("init-settings"), LoadResString(rsCliInitSettingsOption), QStringLiteral("FILE"));
     parser.addOption(initSettingsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));

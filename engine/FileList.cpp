@@ -32,7 +32,8 @@ bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringL
     for (;;) {
         const qint64 got = device.read(chunk.data(), chunk.size());
         if (got < 0)
-            return refuse(FormatText(LoadResString(rsCliFilesFromUnreadable), {listName, device.errorString()}));
+            return refuse(
+                FormatText(LoadResString(rsCliFilesFromUnreadable), {listName, device.errorString()}));
         if (got == 0)
             break;
         total += got;
@@ -48,10 +49,12 @@ bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringL
                 continue;
             }
             if (byte == '\0')
-                return refuse(FormatText(LoadResString(rsCliFileListNul), {QString::number(lineNumber), listName}));
+                return refuse(
+                    FormatText(LoadResString(rsCliFileListNul), {QString::number(lineNumber), listName}));
             if (line.size() >= MaxListNameBytes)
-                return refuse(FormatText(LoadResString(rsCliFileListLineTooLong),
-                                         {QString::number(lineNumber), listName, QString::number(MaxListNameBytes)}));
+                return refuse(
+                    FormatText(LoadResString(rsCliFileListLineTooLong),
+                               {QString::number(lineNumber), listName, QString::number(MaxListNameBytes)}));
             line += byte;
         }
     }

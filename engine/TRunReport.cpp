@@ -48,7 +48,8 @@ bool TRunReport::checkLogPlace(QString* error) const
     const int why = !place.exists() ? ENOENT : !place.isDir() ? ENOTDIR : !place.isWritable() ? EACCES : 0;
     if (why == 0)
         return true;
-    *error = FormatText(LoadResString(rsCliCannotAppend), {FLogPath, QString::fromLocal8Bit(std::strerror(why))});
+    *error =
+        FormatText(LoadResString(rsCliCannotAppend), {FLogPath, QString::fromLocal8Bit(std::strerror(why))});
     return false;
 }
 

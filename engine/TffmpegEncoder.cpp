@@ -225,7 +225,8 @@ void TffmpegEncoder::NoteStreams(const QString& line)
         // A cover picture of a sound file is listed as a video stream of one picture.
         if (line.contains(QStringLiteral(": Video: ")) && !line.contains(QStringLiteral("(attached pic)")))
             FInputVideoSeen = true;
-    } else if (line.startsWith(QStringLiteral("Stream mapping:")) || line.startsWith(QStringLiteral("Output #"))) {
+    } else if (line.startsWith(QStringLiteral("Stream mapping:")) ||
+               line.startsWith(QStringLiteral("Output #"))) {
         FOutputSeen = true;
         if (FInputSeen && !FInputVideoSeen && FGiveUpText.isEmpty())
             FGiveUpText = FNoVideoText;

@@ -110,7 +110,7 @@ private:
     bool FProgressSeen = false; // a progress line showed a time above 0
     QString FErrorLine;         // the last line after the last progress line that tells a failure
     bool FAfterStatistics = false;
-    QString FGiveUpText; // why the pass cannot succeed, told by the output before it is converted
+    QString FGiveUpText;          // why the pass cannot succeed, told by the output before it is converted
     bool FInputSeen = false;      // ffmpeg has begun to list the input's streams
     bool FInputVideoSeen = false; // one of them is a video stream
     bool FOutputSeen = false;     // the input's list is over

@@ -86,7 +86,8 @@ bool writeToPipe(int fd, const QByteArray& bytes, const std::function<bool()>& g
 } // namespace
 #endif
 
-bool AppendWhole(const QString& path, const QByteArray& bytes, QString* error, const std::function<bool()>& giveUp)
+bool AppendWhole(const QString& path, const QByteArray& bytes, QString* error,
+                 const std::function<bool()>& giveUp)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(giveUp);

@@ -8,6 +8,8 @@
 # OUTDIR: where the outputs go, and report-TASK.jsonl, one JSON line per file, from each task.
 # More options, for example: --keep-folders /videos (outputs keep their folders below it),
 # --settings /shared/settings.TaviencConfig or --mongodb HOST, --log OUTDIR/failed-%a.log, --jobs 2.
+# On a fresh machine make the shared settings file first, once, with the default settings:
+#   taviencoder-cli --init-settings /shared/settings.TaviencConfig
 #
 # Submitted again with the same list, the array converts only what is missing or broken: every
 # output that is there and passes the output check is skipped. A task's exit status is the

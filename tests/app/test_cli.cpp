@@ -850,7 +850,8 @@ private slots:
         shown.replace(QStringLiteral("@"), FWork->path());
         const CliResult result = run(QStringList{QStringLiteral("--init-settings"), path} + more);
         QCOMPARE(result.exitCode, exitCode);
-        QVERIFY2(shown.isEmpty() ? result.err.isEmpty() : result.err.startsWith(shown), qPrintable(result.err));
+        QVERIFY2(shown.isEmpty() ? result.err.isEmpty() : result.err.startsWith(shown),
+                 qPrintable(result.err));
         QCOMPARE(result.out, QStringList());
         QCOMPARE(ReadFile(victim), QByteArray("not a settings file"));
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("gone"))));
@@ -883,9 +884,9 @@ private slots:
         QVERIFY(MakeClip(half, 0.5));
         const QString sound = work(QStringLiteral("sound.mka"));
         QProcess make;
-        make.start(Ffmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                              QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
-                              sound});
+        make.start(Ffmpeg(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"), sound});
         QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
         const CliResult result = run({QStringLiteral("--settings"), FSettings, half, sound});
         QCOMPARE(result.exitCode, 1);

@@ -386,7 +386,8 @@ class TestManyMachines : public QObject
     static void checkTimes(const QJsonObject& line)
     {
         QCOMPARE(line.value(QStringLiteral("schema")).toInt(), 1);
-        static const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+        static const QRegularExpression utc(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
         const QString started = line.value(QStringLiteral("started")).toString();
         const QString finished = line.value(QStringLiteral("finished")).toString();
         QVERIFY2(utc.match(started).hasMatch(), qPrintable(started));
@@ -505,11 +506,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("a NUL inside a line")
             << QByteArray("@/a.mp4junk\n@/a.mp4") + '\0' + QByteArray("junk\n") << QStringList{}
-            << "Line 2 of the file list \"@/list\" holds a NUL character; a list of NUL-separated names needs "
+            << "Line 2 of the file list \"@/list\" holds a NUL character; a list of NUL-separated names "
+               "needs "
                "--null.";
         QTest::newRow("a line longer than a path")
-            << QByteArray("@/a.mp4\n") + QByteArray(5000, 'a') + '\n' << QStringList{}
-            << "Line 2 of the file list \"@/list\" is longer than 4096 bytes.";
+            << QByteArray("@/a.mp4\n") + QByteArray(5000, 'a') + '\n'
+            << QStringList{} << "Line 2 of the file list \"@/list\" is longer than 4096 bytes.";
         QTest::newRow("a NUL-separated name longer than a path")
             << QByteArray(5000, 'a') << QStringList{QStringLiteral("--null")}
             << "Line 1 of the file list \"@/list\" is longer than 4096 bytes.";
@@ -818,7 +820,8 @@ private slots:
         });
     }
 
-    // The contributed batch script as the tasks of a job array on a cluster of one node.
+    // The contributed batch script as the tasks of a job array on a cluster of one node, as the
+    // README's recipe runs it on a fresh machine: the shared settings made by --init-settings first.
     void slurmArrayConvertsWhatIsMissing()
     {
         if (::geteuid() != 0)
@@ -832,6 +835,11 @@ private slots:
         OneNodeSlurm cluster(work(QStringLiteral("slurm")));
         const QString failure = cluster.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString shared = work(QStringLiteral("shared/settings.TaviencConfig"));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).path()));
+        const RunResult init =
+            RunProgram(Cli, {QStringLiteral("--init-settings"), shared}, environment(), {}, FWork->path());
+        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
 
         QProcessEnvironment submitter = environment();
         submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
@@ -841,7 +849,7 @@ private slots:
                                work(QStringLiteral("list")),
                                work(QStringLiteral("out")),
                                QStringLiteral("--settings"),
-                               FSettings,
+                               shared,
                                QStringLiteral("--keep-folders"),
                                work(QStringLiteral("in"))};
         const auto tasksOutput = [&] {
