@@ -989,6 +989,56 @@
 %s</translation>
     </message>
     <message>
+        <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
+        <comment>65425</comment>
+        <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
+    </message>
+    <message>
+        <source>Line %s of the file list "%s" is longer than %s bytes.</source>
+        <comment>65426</comment>
+        <translation>Строка %s списка файлов "%s" длиннее %s байт.</translation>
+    </message>
+    <message>
+        <source>The file list "%s" is larger than %s MiB.</source>
+        <comment>65427</comment>
+        <translation>Список файлов "%s" больше %s МиБ.</translation>
+    </message>
+    <message>
+        <source>Write a new settings database with the default settings to FILE and end; a FILE that exists is refused.</source>
+        <comment>65428</comment>
+        <translation>Записать в FILE новую базу настроек с настройками по умолчанию и завершить работу; существующий FILE не принимается.</translation>
+    </message>
+    <message>
+        <source>"%s" exists already; a new settings database is written only where there is no file.</source>
+        <comment>65429</comment>
+        <translation>"%s" уже существует; новая база настроек записывается только туда, где нет файла.</translation>
+    </message>
+    <message>
+        <source>The settings database "%s" could not be written: %s</source>
+        <comment>65430</comment>
+        <translation>Не удалось записать базу настроек "%s": %s</translation>
+    </message>
+    <message>
+        <source>--init-settings is a task of its own: it takes no files and none of --settings, --mongodb, --dry-run or the preset options.</source>
+        <comment>65431</comment>
+        <translation>--init-settings — отдельная задача: с ним не указываются ни файлы, ни --settings, --mongodb, --dry-run или параметры предустановок.</translation>
+    </message>
+    <message>
+        <source>The source has no video stream</source>
+        <comment>65432</comment>
+        <translation>В исходном файле нет видеопотока</translation>
+    </message>
+    <message>
+        <source>the run was interrupted and the file's reader takes nothing</source>
+        <comment>65433</comment>
+        <translation>работа прервана, а читающий файл ничего не принимает</translation>
+    </message>
+    <message>
+        <source>the settings record could not be stored</source>
+        <comment>65434</comment>
+        <translation>не удалось сохранить запись настроек</translation>
+    </message>
+    <message>
         <source>being converted by another program</source>
         <comment>65520</comment>
         <translation>преобразуется другой программой</translation>
