@@ -63,12 +63,11 @@ QList<TQualityWindow> TQualityMeasure::Windows(TQualityMode mode, double duratio
 QStringList TQualityMeasure::Arguments(const TQualityWindow& window, const QString& statsName) const
 {
     // Both pictures start at 0 whatever the containers' first times, so that frame meets frame.
-    const QString graph =
-        QStringLiteral("[1:v:0][0:v:0]scale2ref=flags=bicubic[ref][dist];"
-                       "[dist]setpts=PTS-STARTPTS,format=%1[d];"
-                       "[ref]setpts=PTS-STARTPTS,format=%1,split[r1][r2];"
-                       "[d][r1]ssim[m];[m][r2]psnr[m2];[m2]metadata=mode=print:file=%2")
-            .arg(FPixelFormat, statsName);
+    const QString graph = QStringLiteral("[1:v:0][0:v:0]scale2ref=flags=bicubic[ref][dist];"
+                                         "[dist]setpts=PTS-STARTPTS,format=%1[d];"
+                                         "[ref]setpts=PTS-STARTPTS,format=%1,split[r1][r2];"
+                                         "[d][r1]ssim[m];[m][r2]psnr[m2];[m2]metadata=mode=print:file=%2")
+                              .arg(FPixelFormat, statsName);
     // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
     return {QStringLiteral("-hide_banner"),
             QStringLiteral("-nostdin"),
@@ -143,7 +142,7 @@ TQualityReading TQualityMeasure::Measure(TQualityMode mode, double duration) con
             waited += 50;
             if (ffmpeg.state() == QProcess::NotRunning)
                 break;
-            if ((FStop && FStop->load()) || waited > bound) {
+            if ((FStop && FStop()) || waited > bound) {
                 ffmpeg.kill();
                 ffmpeg.waitForFinished(-1);
                 reading.Error = LoadResString(rsQualityStopped);
@@ -175,10 +174,9 @@ TQualityReading TQualityMeasure::Finish(TQualityReading reading, double squaredE
     reading.SsimAverage /= double(reading.Frames);
     const double meanSquaredError = squaredErrorSum / double(reading.Frames);
     const double peak = PixelMax();
-    reading.PsnrAverage = meanSquaredError <= 0
-                              ? TQualityReading::MaxPsnr
-                              : std::min(TQualityReading::MaxPsnr,
-                                         10 * std::log10(peak * peak / meanSquaredError));
+    reading.PsnrAverage = meanSquaredError <= 0 ? TQualityReading::MaxPsnr
+                                                : std::min(TQualityReading::MaxPsnr,
+                                                           10 * std::log10(peak * peak / meanSquaredError));
     reading.Measured = true;
     return reading;
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include <functional>
 
 // How much of a finished output is compared with its source.
 enum class TQualityMode
@@ -52,8 +52,8 @@ public:
     void SetSourceOffset(double offset) { FOffset = offset; }
     // The pixel format both pictures are compared in; the output's own keeps every plane as it is.
     void SetPixelFormat(const QString& format) { FPixelFormat = format; }
-    // Read between windows and while ffmpeg runs: true ends the measurement as not measured.
-    void SetStopFlag(const std::atomic<bool>* stop) { FStop = stop; }
+    // Asked while ffmpeg runs: true ends the measurement as not measured.
+    void SetStopCheck(std::function<bool()> stop) { FStop = std::move(stop); }
 
     // Compares the output of `duration` seconds in `mode` (not off). Blocks the calling thread for
     // as long as ffmpeg takes.
@@ -84,5 +84,5 @@ private:
     QString FOutput;
     double FOffset = 0;
     QString FPixelFormat = QStringLiteral("yuv420p");
-    const std::atomic<bool>* FStop = nullptr;
+    std::function<bool()> FStop;
 };

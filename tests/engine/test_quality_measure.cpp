@@ -1,7 +1,9 @@
 #include "engine/TQualityMeasure.h"
+#include "engine/TffmpegEncoder.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,9 +24,8 @@ private:
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         ffmpeg.setStandardInputFile(QProcess::nullDevice());
-        ffmpeg.start(EncodeTestKit::Ffmpeg(), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
-                                                          QStringLiteral("-y")} +
-                                                  args);
+        ffmpeg.start(EncodeTestKit::Ffmpeg(),
+                     QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
         return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
                ffmpeg.exitCode() == 0;
     }
@@ -109,7 +110,8 @@ private slots:
                         QStringLiteral("18"), damaged}));
         const TQualityReading reading = Measure(source, damaged, TQualityMode::full, 6);
         QVERIFY2(reading.Measured, qPrintable(reading.Error));
-        QVERIFY2(reading.SsimMinAt >= 3 && reading.SsimMinAt < 4, qPrintable(QString::number(reading.SsimMinAt)));
+        QVERIFY2(reading.SsimMinAt >= 3 && reading.SsimMinAt < 4,
+                 qPrintable(QString::number(reading.SsimMinAt)));
         QVERIFY(reading.SsimMin < 0.5);
         QVERIFY(reading.SsimAverage > reading.SsimMin);
         QCOMPARE(TQualityMeasure::TimeText(reading.SsimMinAt), QStringLiteral("00:00:03"));
@@ -132,6 +134,47 @@ private slots:
         QVERIFY2(std::abs(full.SsimAverage - sampled.SsimAverage) <= 0.003,
                  qPrintable(QStringLiteral("%1 %2").arg(full.SsimAverage).arg(sampled.SsimAverage)));
         QVERIFY(full.PsnrAverage > 20 && full.PsnrAverage < TQualityReading::MaxPsnr);
+    }
+
+    // The floor on a real encoding pass: an output below it fails with what was measured and where
+    // (the session then puts the earlier output back, as for any failed pass); one above it passes.
+    void anEncodingPassFailsBelowItsFloor_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<double>("floor");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("starved") << QStringLiteral("-b:v 8k") << 0.99 << false;
+        QTest::newRow("sane") << QStringLiteral("-crf 18") << 0.9 << true;
+        QTest::newRow("no floor") << QStringLiteral("-b:v 8k") << 0.0 << true;
+    }
+    void anEncodingPassFailsBelowItsFloor()
+    {
+        QFETCH(QString, rate);
+        QFETCH(double, floor);
+        QFETCH(bool, passes);
+        const QString source = Path(QStringLiteral("floor-source.mp4"));
+        if (!QFile::exists(source))
+            QVERIFY(MakeSource(source, 3));
+        const QString output = Path(QStringLiteral("floor-output.mp4"));
+        TOutputCheck check;
+        check.Output = output;
+        check.Quality.Mode = TQualityMode::full;
+        check.Quality.MinSsim = floor;
+        check.Quality.Source = source;
+        TffmpegEncoder encoder(EncodeTestKit::Ffmpeg());
+        QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
+        QVERIFY(encoder.DoEncode(QStringLiteral("-y -i %1 -c:v libx264 %2 %3").arg(source, rate, output),
+                                 false, check));
+        QVERIFY(stopped.wait(120000));
+        const auto result = stopped.at(0).at(0).value<TExtenalAppExecuteResult>();
+        const QString error = stopped.at(0).at(1).toString();
+        QVERIFY2(encoder.Quality().Measured, qPrintable(error));
+        QCOMPARE(result == E_ok, passes);
+        if (!passes) {
+            QVERIFY2(error.startsWith(QStringLiteral("SSIM 0.")), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral(" below 0.9900, lowest at 00:00:0")), qPrintable(error));
+            QVERIFY(error.contains(QString::number(encoder.Quality().SsimAverage, 'f', 4)));
+        }
     }
 
     void whatIsNotMediaIsNotMeasured()
