@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TQualityMeasure.h"
+#include "engine/output/TQualityMeasure.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "engine/TQualityMeasure.h"
-#include "engine/TffmpegEncoder.h"
+#include "engine/output/TQualityMeasure.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QProcess>

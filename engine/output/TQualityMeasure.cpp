@@ -1,4 +1,4 @@
-#include "engine/TQualityMeasure.h"
+#include "engine/output/TQualityMeasure.h"
 
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
