@@ -1,5 +1,6 @@
-#include "engine/output/TQualityMeasure.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/output/TQualityMeasure.h"
+#include "engine/output/TQualitySearch.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QProcess>
@@ -9,7 +10,7 @@
 
 // The comparison of a finished output with its source, on real clips that the tests make and real
 // ffmpeg passes.
-class TestQualityMeasure final : public QObject
+class TestQuality final : public QObject
 {
     Q_OBJECT
 
@@ -38,6 +39,13 @@ private:
                        QStringLiteral("-vf"), filter, QStringLiteral("-c:v"), QStringLiteral("libx264"),
                        QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
                        QStringLiteral("yuv420p"), path});
+    }
+
+    static QStringList X264(int quality)
+    {
+        return {QStringLiteral("-c:v"),     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                QStringLiteral("veryfast"), QStringLiteral("-crf"),    QString::number(quality),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
     }
 
     TQualityReading Measure(const QString& source, const QString& output, TQualityMode mode, double seconds)
@@ -177,6 +185,49 @@ private slots:
         }
     }
 
+    // The target mode's search, then the whole file at the value found, measured in full and, when
+    // it falls short, once more at the corrected value: the whole file reaches the target, and
+    // content that is harder to encode gets a value that spends more bits.
+    void theSearchFindsAValuePerContent()
+    {
+        const double target = 0.95;
+        const QStringList sources{QStringLiteral("smptebars=size=320x240:rate=25:duration=9"),
+                                  QStringLiteral("testsrc2=size=320x240:rate=25:duration=9"),
+                                  QStringLiteral("nullsrc=size=320x240:rate=25:duration=9,"
+                                                 "geq=lum='random(1)*255':cb=128:cr=128")};
+        QList<int> chosen;
+        for (const QString& picture : sources) {
+            const QString source = Path(QStringLiteral("search-%1.mkv").arg(chosen.size()));
+            QVERIFY(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
+                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                            QStringLiteral("0"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source}));
+            TQualitySearch search(EncodeTestKit::Ffmpeg(), source, 9, &X264);
+            const TQualitySearch::TResult found = search.Find(target);
+            QVERIFY2(found.Found, qPrintable(found.Error));
+            QVERIFY(found.Encodes <= 6);
+            int quality = found.Quality;
+            TQualityReading whole;
+            for (int pass = 0; pass < 2; ++pass) {
+                const QString output =
+                    Path(QStringLiteral("searched-%1-%2.mkv").arg(chosen.size()).arg(pass));
+                QVERIFY(
+                    Ffmpeg(QStringList{QStringLiteral("-i"), source} + X264(quality) + QStringList{output}));
+                whole = Measure(source, output, TQualityMode::full, 9);
+                QVERIFY2(whole.Measured, qPrintable(whole.Error));
+                if (whole.SsimAverage >= target)
+                    break;
+                quality = search.Corrected(quality, whole.SsimAverage, target);
+            }
+            QVERIFY2(
+                whole.SsimAverage >= target,
+                qPrintable(QStringLiteral("%1: %2 at %3").arg(picture).arg(whole.SsimAverage).arg(quality)));
+            chosen.append(found.Quality);
+        }
+        QVERIFY2(chosen[0] > chosen[1] && chosen[1] > chosen[2],
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(chosen[0]).arg(chosen[1]).arg(chosen[2])));
+    }
+
     void whatIsNotMediaIsNotMeasured()
     {
         const QString source = Path(QStringLiteral("junk-source.mp4"));
@@ -189,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQualityMeasure)
-#include "test_quality_measure.moc"
+QTEST_GUILESS_MAIN(TestQuality)
+#include "test_quality.moc"
