@@ -305,6 +305,9 @@ const std::map<int, Entry>& table()
         {65259, QT_TRANSLATE_NOOP3("ResStrings", "no frame of the output could be compared with its source",
                                    "65259")},
         {65260, QT_TRANSLATE_NOOP3("ResStrings", "SSIM %s below %s, lowest at %s", "65260")},
+        {65261, QT_TRANSLATE_NOOP3("ResStrings", "The quality check \"%s\" is none of off, sampled and full.",
+                                   "65261")},
+        {65262, QT_TRANSLATE_NOOP3("ResStrings", "The SSIM floor \"%s\" is no number from 0 to 1.", "65262")},
     };
     return entries;
 }

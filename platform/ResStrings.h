@@ -204,6 +204,8 @@ enum ResStringId : quint16
     rsQualityStopped = 65258,
     rsQualityNoFrames = 65259,
     rsQualityBelowFloor = 65260,
+    rsSettingQualityCheck = 65261,
+    rsSettingMinSsim = 65262,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

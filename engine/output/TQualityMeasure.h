@@ -1,18 +1,13 @@
 #pragma once
 
+#include "engine/settings/QualitySettings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// How much of a finished output is compared with its source.
-enum class TQualityMode
-{
-    off,
-    sampled, // short windows spread evenly over the file, together at least a tenth of it
-    full     // every frame
-};
 
 // What a comparison of an output with its source found: SSIM over all planes (average, and the
 // lowest frame with its time in the output) and PSNR (from the average squared error, as ffmpeg's

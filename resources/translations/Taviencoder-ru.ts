@@ -888,6 +888,16 @@
         <comment>65260</comment>
         <translation>SSIM %s ниже %s, наименьшее в %s</translation>
     </message>
+    <message>
+        <source>The quality check &quot;%s&quot; is none of off, sampled and full.</source>
+        <comment>65261</comment>
+        <translation>Проверка качества «%s» не является ни одним из вариантов: выкл., выборочно, полностью.</translation>
+    </message>
+    <message>
+        <source>The SSIM floor &quot;%s&quot; is no number from 0 to 1.</source>
+        <comment>65262</comment>
+        <translation>Нижняя граница SSIM «%s» не является числом от 0 до 1.</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
