@@ -12,12 +12,12 @@ const QString FloorKey = QStringLiteral("MinSsim");
 
 bool knownMode(const JsonValue& value)
 {
-    return value.isNull() || (value.isInt() && value.asInt() >= 0 && value.asInt() <= int(TQualityMode::full));
+    return value.type() == JsonType::Null || (value.isInt() && value.asInt() >= 0 && value.asInt() <= int(TQualityMode::full));
 }
 
 bool usableFloor(const JsonValue& value)
 {
-    if (value.isNull())
+    if (value.type() == JsonType::Null)
         return true;
     if (!value.isInt() && !value.isDouble())
         return false;
@@ -30,13 +30,13 @@ bool usableFloor(const JsonValue& value)
 TQualityMode QualityModeOf(const JsonValue& settings)
 {
     const JsonValue mode = settings.member(ModeKey);
-    return knownMode(mode) && !mode.isNull() ? TQualityMode(mode.asInt()) : TQualityMode::off;
+    return knownMode(mode) && mode.type() != JsonType::Null ? TQualityMode(mode.asInt()) : TQualityMode::off;
 }
 
 double MinSsimOf(const JsonValue& settings)
 {
     const JsonValue floor = settings.member(FloorKey);
-    return usableFloor(floor) && !floor.isNull() ? floor.asDouble() : 0;
+    return usableFloor(floor) && floor.type() != JsonType::Null ? floor.asDouble() : 0;
 }
 
 QStringList QualitySettingsProblems(const JsonValue& settings)
