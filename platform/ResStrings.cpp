@@ -395,6 +395,14 @@ const std::map<int, Entry>& table()
                                    "The earlier output file %s could not be moved back from %s. It will be "
                                    "put back at the next start.",
                                    "65524")},
+        {65257, QT_TRANSLATE_NOOP3("ResStrings", "The quality of the output could not be measured: %s", "65257")},
+        {65258, QT_TRANSLATE_NOOP3("ResStrings", "The quality measurement of the output was stopped.", "65258")},
+        {65259, QT_TRANSLATE_NOOP3("ResStrings", "no frame of the output could be compared with its source",
+                                   "65259")},
+        {65260, QT_TRANSLATE_NOOP3("ResStrings", "SSIM %s below %s, lowest at %s", "65260")},
+        {65261, QT_TRANSLATE_NOOP3("ResStrings", "The quality check \"%s\" is none of off, sampled and full.",
+                                   "65261")},
+        {65262, QT_TRANSLATE_NOOP3("ResStrings", "The SSIM floor \"%s\" is no number from 0 to 1.", "65262")},
     };
     return entries;
 }

@@ -241,6 +241,13 @@ enum ResStringId : quint16
     rsOutputNotClaimed = 65522,
     rsOutputNotGuarded = 65523,
     rsEarlierOutputNotMovedBack = 65524,
+    // The quality of a finished output, measured against its source.
+    rsQualityNotMeasured = 65257,
+    rsQualityStopped = 65258,
+    rsQualityNoFrames = 65259,
+    rsQualityBelowFloor = 65260,
+    rsSettingQualityCheck = 65261,
+    rsSettingMinSsim = 65262,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -42,7 +42,7 @@ bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QStri
 {
     if (!QFileInfo(output).isFile())
         return false; // no need to read the source
-    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+    return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 } // namespace
@@ -591,7 +591,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
     slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);

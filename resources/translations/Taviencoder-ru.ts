@@ -1063,6 +1063,36 @@
         <comment>65524</comment>
         <translation>Прежний выходной файл %s не удалось вернуть из %s. Он будет восстановлен при следующем запуске.</translation>
     </message>
+    <message>
+        <source>The quality of the output could not be measured: %s</source>
+        <comment>65257</comment>
+        <translation>Не удалось измерить качество выходного файла: %s</translation>
+    </message>
+    <message>
+        <source>The quality measurement of the output was stopped.</source>
+        <comment>65258</comment>
+        <translation>Измерение качества выходного файла остановлено.</translation>
+    </message>
+    <message>
+        <source>no frame of the output could be compared with its source</source>
+        <comment>65259</comment>
+        <translation>ни один кадр выходного файла не удалось сравнить с исходным</translation>
+    </message>
+    <message>
+        <source>SSIM %s below %s, lowest at %s</source>
+        <comment>65260</comment>
+        <translation>SSIM %s ниже %s, наименьшее в %s</translation>
+    </message>
+    <message>
+        <source>The quality check &quot;%s&quot; is none of off, sampled and full.</source>
+        <comment>65261</comment>
+        <translation>Проверка качества «%s» не является ни одним из вариантов: выкл., выборочно, полностью.</translation>
+    </message>
+    <message>
+        <source>The SSIM floor &quot;%s&quot; is no number from 0 to 1.</source>
+        <comment>65262</comment>
+        <translation>Нижняя граница SSIM «%s» не является числом от 0 до 1.</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
