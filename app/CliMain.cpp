@@ -18,14 +18,18 @@
 // list is empty has nothing left to do (0).
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliStreamOptions.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/PresetStore.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsReaders.h"
 #include "engine/SettingsStore.h"
+#include "engine/TDeviceCheck.h"
 #include "engine/TEncodeSession.h"
 #include "engine/TRunReport.h"
 #include "engine/TSetAsideJournal.h"
+#include "engine/TStreamChoice.h"
+#include "engine/TVideoEncoderRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -149,6 +153,16 @@ int DryRun(const TEncodeSession& session, const QStringList& files, const QStrin
     }
     out().flush();
     return result;
+}
+
+// One line per video encoder: its name, a tab, and whether this machine can use it.
+int ListEncoders(const QString& ffmpegPath)
+{
+    const QStringList encoders = TDeviceCheck::FfmpegEncoders(ffmpegPath);
+    for (const TVideoEncoderRow& row : VideoEncoderTable())
+        out() << row.Name << '\t' << TDeviceCheck::Availability(row, ffmpegPath, encoders) << '\n';
+    out().flush();
+    return ExitDone;
 }
 
 // The preset options, in this order: --save-preset stores the settings record as it stands at its
@@ -337,6 +351,7 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    TCliStreamOptions streams(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -378,6 +393,12 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
+    if (!streams.Read(parser, &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    if (streams.ListEncoders)
+        return ListEncoders(FindFfmpeg(ProgramDir()));
     const QStringList& files = batch.Files;
     // Listing or storing presets is a task of its own: no file needs to be named with it.
     const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
@@ -441,9 +462,16 @@ int main(int argc, char* argv[])
         if (presetResult != ExitDone || batch.ListSize == 0)
             return presetResult;
     }
-    QStringList problems = SettingsProblems(ReadOptions(store));
+    session.SetSettingsOverrides(streams.Overrides);
+    const JsonValue settings = session.SettingsWithOverrides(ReadOptions(store));
+    QStringList problems = SettingsProblems(settings);
     if (problems.isEmpty() && !dryRun)
         problems << FfmpegStartProblem(session.FfmpegPath());
+    problems.removeAll(QString());
+    // A hardware encoder whose device is missing fails the run before anything is converted.
+    if (const TStreamChoice choice = TStreamChoice::Read(settings);
+        problems.isEmpty() && !dryRun && choice.Video)
+        problems << TDeviceCheck::DeviceProblem(*choice.Video, session.FfmpegPath());
     problems.removeAll(QString());
     if (!problems.isEmpty()) {
         err() << problems.join(u'\n') << Qt::endl;

@@ -1,6 +1,9 @@
 #include "engine/SettingsCheck.h"
 
+#include "engine/TAudioCodecRow.h"
 #include "engine/TOutputCheck.h"
+#include "engine/TStreamChoice.h"
+#include "engine/TVideoEncoderRow.h"
 #include "engine/TVideoSizeTableRow.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -49,6 +52,29 @@ QString timeText(const JsonValue& settings, const QString& key)
     return settings.member(key).asString().trimmed();
 }
 
+// ffmpeg takes the last encoder named for a stream, and the program names its own after the extra
+// options: one typed there would silently lose.
+bool setsVideoEncoder(const QString& filters)
+{
+    static const QRegularExpression option(
+        QStringLiteral("(^|\\s)-(c|codec)(:v|:V)(:\\S*)?(\\s|$)|(^|\\s)-vcodec(\\s|$)"));
+    return option.match(filters).hasMatch();
+}
+
+QStringList choiceProblems(const JsonValue& settings)
+{
+    const TStreamChoice choice = TStreamChoice::Read(settings);
+    QStringList problems = choice.Problems();
+    if (choice.Video && choice.Video->IsCopy() && settings.member(QStringLiteral("Rotate")).asInt() > 0)
+        problems << FormatText(LoadResString(rsSettingsConflict),
+                               {LoadResString(rsRotationSetting), choice.Video->Caption});
+    if (choice.Audio && (choice.Audio->IsCopy() || choice.Audio->IsNone()) &&
+        settings.member(QStringLiteral("NormalizeAudio")).asBool())
+        problems << FormatText(LoadResString(rsSettingsConflict),
+                               {LoadResString(rsNormalizeSetting), choice.Audio->Caption});
+    return problems;
+}
+
 } // namespace
 
 QStringList SettingsProblems(const JsonValue& settings)
@@ -73,6 +99,9 @@ QStringList SettingsProblems(const JsonValue& settings)
     const QString length = timeText(settings, QStringLiteral("Duration"));
     if (!length.isEmpty() && TOutputCheck::ReadFfmpegTime(length, &ok) <= 0 && ok)
         problems << FormatText(LoadResString(rsSettingLengthNotPositive), {length});
+    if (const QString filters = timeText(settings, QStringLiteral("Filters")); setsVideoEncoder(filters))
+        problems << FormatText(LoadResString(rsFiltersSetEncoder), {filters});
+    problems << choiceProblems(settings);
     return problems;
 }
 

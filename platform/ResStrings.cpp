@@ -300,6 +300,50 @@ const std::map<int, Entry>& table()
                                    "The earlier output file %s could not be moved back from %s. It will be "
                                    "put back at the next start.",
                                    "65524")},
+        {65483, QT_TRANSLATE_NOOP3("ResStrings", "The setting %s has no choice named \"%s\".", "65483")},
+        {65484, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be stored in %s.", "65484")},
+        {65485, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be used with %s.", "65485")},
+        {65486,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "The additional filters \"%s\" set the video encoder: choose it under Video codec instead.",
+             "65486")},
+        {65487, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "The source is HDR video (%s): %s would lose it. Choose HEVC 10-bit or AV1.", "65487")},
+        {65488, QT_TRANSLATE_NOOP3("ResStrings", "No audio track in %s: the first track is kept.", "65488")},
+        {65489, QT_TRANSLATE_NOOP3("ResStrings", "The device %s for %s cannot be used: %s", "65489")},
+        {65490, QT_TRANSLATE_NOOP3("ResStrings", "available", "65490")},
+        {65491, QT_TRANSLATE_NOOP3("ResStrings", "this ffmpeg has no %s", "65491")},
+        {65492, QT_TRANSLATE_NOOP3("ResStrings", "no device %s", "65492")},
+        {65493,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "Convert with this video encoder for this run (%s); the settings stay as they are.", "65493")},
+        {65494, QT_TRANSLATE_NOOP3("ResStrings", "Write this container for this run (%s).", "65494")},
+        {65495,
+         QT_TRANSLATE_NOOP3("ResStrings", "Convert the audio with this codec for this run (%s).", "65495")},
+        {65496, QT_TRANSLATE_NOOP3("ResStrings", "The audio bit rate in kbit/s for this run.", "65496")},
+        {65497,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "The audio tracks kept for this run: first, all, or languages such as rus,eng in that order.",
+             "65497")},
+        {65498, QT_TRANSLATE_NOOP3("ResStrings", "The subtitles for this run: none or copy.", "65498")},
+        {65499,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings", "Convert at this constant quality of the chosen encoder for this run (0 is best).",
+             "65499")},
+        {65502, QT_TRANSLATE_NOOP3(
+                    "ResStrings", "List the video encoders, each with whether it can be used here, and exit.",
+                    "65502")},
+        {65503, QT_TRANSLATE_NOOP3("ResStrings", "%s: \"%s\" is none of %s.", "65503")},
+        {65504, QT_TRANSLATE_NOOP3("ResStrings", "Codecs and tracks", "65504")},
+        {65505,
+         QT_TRANSLATE_NOOP3("ResStrings", "The audio bit rate %s is not a whole number from %s to %s kbit/s.",
+                            "65505")},
+        {65506, QT_TRANSLATE_NOOP3("ResStrings", "Rotation and flip", "65506")},
+        {65507, QT_TRANSLATE_NOOP3("ResStrings", "Normalize audio", "65507")},
     };
     return entries;
 }
