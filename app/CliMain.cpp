@@ -150,6 +150,8 @@ int DryRun(const TEncodeSession& session, const QStringList& files, const QStrin
         out() << doneLine(number, plan.Source, plan.Output) << '\n';
         for (const QString& line : plan.CommandLines)
             out() << line << '\n';
+        for (const QString& note : plan.Notes)
+            err() << note << Qt::endl;
     }
     out().flush();
     return result;

@@ -225,7 +225,7 @@ QString BuildStreamTemplate(const JsonValue& settings, const TStreamChoice& choi
         text += QStringLiteral(" -flags +cgop");
         if (rate.Interlaced)
             text += QStringLiteral("+ilme+ildct");
-        if (!size.isEmpty() && !video.IsHardware())
+        if (!size.isEmpty() && video.UploadFilter.isEmpty()) // else scaled before the upload
             text += QStringLiteral(" -s ") + templateText(size);
         text += QStringLiteral(" -r ") + rate.FrameRate + QStringLiteral(" -g ") +
                 number(FrameRateToInt(rate.FrameRate)) + QStringLiteral(" -aspect ") +

@@ -778,6 +778,7 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, c
             }
             plan.CommandLines << FullCommandLine(
                 FFfmpegPath, setup.PassArgs(TPass::encoding, plan.Source, 0, plan.Output));
+            plan.Notes = setup.StreamsOf(plan.Source).Notes;
         }
         plans << plan;
     }

@@ -177,6 +177,7 @@ public:
         QString Output;
         QString Refusal; // empty when the file would be converted
         QStringList CommandLines;
+        QStringList Notes; // what the run takes in place of what the settings ask (TStreamArgs)
     };
     QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
 

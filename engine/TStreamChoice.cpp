@@ -37,7 +37,7 @@ TStreamChoice TStreamChoice::Read(const JsonValue& settings)
     choice.VideoName = VideoCodecNameOf(settings);
     choice.Video = FindVideoEncoder(choice.VideoName);
     choice.ContainerName = textOr(settings, QStringLiteral("Container"),
-                                  choice.Video ? choice.Video->Containers.first() : QString());
+                                  choice.Video ? choice.Video->Containers.first() : QStringLiteral("mp4"));
     choice.Container = FindContainer(choice.ContainerName);
     choice.AudioName = textOr(settings, QStringLiteral("AudioCodec"), QStringLiteral("aac"));
     choice.Audio = FindAudioCodec(choice.AudioName);

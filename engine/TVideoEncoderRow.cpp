@@ -22,8 +22,8 @@ std::array<TVideoEncoderRow, 13> makeTable()
 {
     const QStringList allButWebm = {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("ts")};
     const QString vaapiDevice = QStringLiteral("-vaapi_device ") + RenderNode + u' ';
-    const QString qsvDevice =
-        QStringLiteral("-init_hw_device qsv=hw:") + RenderNode + QStringLiteral(" -filter_hw_device hw ");
+    const QString qsvDevice = QStringLiteral("-init_hw_device qsv=hw:hw,child_device=") + RenderNode +
+                              QStringLiteral(" -filter_hw_device hw ");
     return {{
         {QStringLiteral("h264"),
          QStringLiteral("H.264 (x264)"),

@@ -1093,6 +1093,46 @@
         <source>Constant quality</source>
         <translation>Постоянное качество</translation>
     </message>
+    <message>
+        <source>Video codec</source>
+        <translation>Видеокодек</translation>
+    </message>
+    <message>
+        <source>Container</source>
+        <translation>Контейнер</translation>
+    </message>
+    <message>
+        <source>Audio codec and bitrate</source>
+        <translation>Аудиокодек и битовая скорость</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Стерео</translation>
+    </message>
+    <message>
+        <source>Channels of the source</source>
+        <translation>Каналы источника</translation>
+    </message>
+    <message>
+        <source>Audio tracks</source>
+        <translation>Звуковые дорожки</translation>
+    </message>
+    <message>
+        <source>first, all, or languages in order (rus,eng)</source>
+        <translation>first, all или языки по порядку (rus,eng)</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Субтитры</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
 </context>
 <context>
     <name>TFormOptions</name>
