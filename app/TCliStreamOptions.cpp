@@ -1,9 +1,9 @@
 #include "app/TCliStreamOptions.h"
 
-#include "engine/TAudioCodecRow.h"
-#include "engine/TContainerRow.h"
-#include "engine/TRateMode.h"
-#include "engine/TVideoEncoderRow.h"
+#include "engine/settings/TAudioCodecRow.h"
+#include "engine/settings/TContainerRow.h"
+#include "engine/settings/TRateMode.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 

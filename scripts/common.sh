@@ -11,7 +11,7 @@ TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev
-  ffmpeg libavformat-dev desktop-file-utils dbus libglib2.0-bin
+  ffmpeg libavformat-dev libavcodec-dev desktop-file-utils dbus libglib2.0-bin
   python3-mockupdb
   help2man dpkg-dev lintian appstream
   slurm-wlm munge parallel

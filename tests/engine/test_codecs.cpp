@@ -4,10 +4,10 @@
 // an 8-bit one; and a hardware encoder whose device is missing failing the run before any pass.
 
 #include "EncodeTestKit.h"
-#include "engine/TDeviceCheck.h"
-#include "engine/TEncodeSession.h"
-#include "engine/TProcessJournal.h"
-#include "engine/TVideoEncoderRow.h"
+#include "engine/ffmpeg/TDeviceCheck.h"
+#include "engine/output/TProcessJournal.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "recordstore/TDbFile.h"
 
 #include <QFileInfo>

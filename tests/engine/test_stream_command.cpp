@@ -2,11 +2,11 @@
 // the line it always gave, each encoder row (the hardware ones included) its own exact line, and
 // the combinations an output cannot hold are refused before any pass, naming both.
 
-#include "engine/CommandBuilder.h"
-#include "engine/OptionDefaults.h"
-#include "engine/SettingsCheck.h"
-#include "engine/TEncodeRunSetup.h"
-#include "engine/TVideoEncoderRow.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/ffmpeg/TEncodeRunSetup.h"
+#include "engine/settings/OptionDefaults.h"
+#include "engine/settings/SettingsCheck.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"
 
