@@ -158,6 +158,7 @@ void TEncoderSettingsPage::Bind(TLayerOfComps& layer)
         TJsonComp::Create(&layer, key, combo, vt_String, JsonValue(), dataLoad, ResolutionSave);
     layer.AddComp(QStringLiteral("AudioBitRate"), ui->EditAudioBitRate, vt_Integer);
     layer.AddComp(QStringLiteral("AudioTracks"), ui->EditAudioTracks, vt_String);
+    layer.AddComp(QStringLiteral("HardwareJobs"), ui->EditHardwareJobs, vt_Integer);
 }
 
 void TEncoderSettingsPage::Load(TLayerOfComps& layer, const JsonValue& record)

@@ -1133,6 +1133,18 @@
         <source>Copy</source>
         <translation>Копировать</translation>
     </message>
+    <message>
+        <source>jobs at once per device</source>
+        <translation>заданий одновременно на устройство</translation>
+    </message>
+    <message>
+        <source>Audio channels</source>
+        <translation>Звуковые каналы</translation>
+    </message>
+    <message>
+        <source>Hardware encoders</source>
+        <translation>Аппаратные кодировщики</translation>
+    </message>
 </context>
 <context>
     <name>TFormOptions</name>
