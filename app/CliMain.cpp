@@ -265,6 +265,10 @@ private:
             Record(job, TRunReport::Result::skipped, outcome);
         } else if (outcome.Result == TJobResult::ok) {
             out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+            // What was kept in place of what was asked (the source's tracks were read for the pass).
+            if (job.Settings)
+                for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
+                    err() << note << Qt::endl;
             Record(job, TRunReport::Result::done, outcome);
         } else {
             FFailed = true;
