@@ -1,19 +1,15 @@
 #include "engine/ffmpeg/TStreamProbe.h"
 
+#include "engine/ffmpeg/TAvStreamLibrary.h"
+
 #include <QFile>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
 #include <libavutil/mastering_display_metadata.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -27,6 +23,11 @@ int pastDeadline(void* deadline)
     return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline)
                ? 1
                : 0;
+}
+
+const TAvStreamLibrary* av()
+{
+    return TAvStreamLibrary::Get();
 }
 
 QString nameOr(const char* name)
@@ -62,66 +63,64 @@ void takeLight(TStreamProbe& probe, const AVContentLightMetadata& data)
 
 struct ContextCloser
 {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { av()->CloseInput(&context); }
 };
 struct CodecCloser
 {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { av()->FreeCodec(&context); }
 };
 
 // HEVC and AV1 carry the HDR10 metadata in the pictures themselves: decode the first one.
 void readPictureMetadata(TStreamProbe& probe, AVFormatContext* format, const AVStream* stream)
 {
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* decoder = av()->FindDecoder(stream->codecpar->codec_id);
     if (!decoder)
         return;
-    std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
-        avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    std::unique_ptr<AVCodecContext, CodecCloser> codec(av()->AllocCodec(decoder));
+    if (!codec || av()->ParametersToContext(codec.get(), stream->codecpar) < 0 ||
+        av()->OpenCodec(codec.get(), decoder, nullptr) < 0)
         return;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av()->PacketAlloc();
+    AVFrame* frame = av()->FrameAlloc();
     bool got = false;
-    for (int n = 0; !got && n < MaxPacketsForPicture && av_read_frame(format, packet) >= 0; ++n) {
-        if (packet->stream_index == stream->index && avcodec_send_packet(codec.get(), packet) >= 0)
-            got = avcodec_receive_frame(codec.get(), frame) >= 0;
-        av_packet_unref(packet);
+    for (int n = 0; !got && n < MaxPacketsForPicture && av()->ReadFrame(format, packet) >= 0; ++n) {
+        if (packet->stream_index == stream->index && av()->SendPacket(codec.get(), packet) >= 0)
+            got = av()->ReceiveFrame(codec.get(), frame) >= 0;
+        av()->PacketUnref(packet);
     }
-    if (!got && avcodec_send_packet(codec.get(), nullptr) >= 0)
-        got = avcodec_receive_frame(codec.get(), frame) >= 0;
+    if (!got && av()->SendPacket(codec.get(), nullptr) >= 0)
+        got = av()->ReceiveFrame(codec.get(), frame) >= 0;
     if (got) {
         if (const AVFrameSideData* side =
-                av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
+                av()->FrameSideData(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
             side && !probe.MasteringDisplay.Present)
             takeMastering(probe, *reinterpret_cast<const AVMasteringDisplayMetadata*>(side->data));
-        if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
+        if (const AVFrameSideData* side = av()->FrameSideData(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
             side && probe.MaxContentLight == 0)
             takeLight(probe, *reinterpret_cast<const AVContentLightMetadata*>(side->data));
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    av()->FrameFree(&frame);
+    av()->PacketFree(&packet);
 }
 
 } // namespace
 
 TStreamProbe TStreamProbe::Of(const QString& path)
 {
-    // What the library says about a broken file would land on the program's own error output.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-
     TStreamProbe probe;
-    AVFormatContext* raw = avformat_alloc_context();
+    if (!av())
+        return probe; // ffmpeg's libraries are missing: the source reads as unknown
+    AVFormatContext* raw = av()->AllocContext();
     if (!raw)
         return probe;
     auto deadline = std::chrono::steady_clock::now() + ReadTimeout;
     raw->interrupt_callback = {pastDeadline, &deadline};
     // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
     const QByteArray url = "file:" + QFile::encodeName(path);
-    if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
+    if (av()->OpenInput(&raw, url.constData(), nullptr, nullptr) < 0)
         return probe; // the library has freed the context
     std::unique_ptr<AVFormatContext, ContextCloser> format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+    if (av()->FindStreamInfo(format.get(), nullptr) < 0)
         return probe;
     probe.Read = true;
     if (format->duration != AV_NOPTS_VALUE)
@@ -139,15 +138,15 @@ TStreamProbe TStreamProbe::Of(const QString& path)
                      : par->codec_type == AVMEDIA_TYPE_SUBTITLE ? TKind::subtitle
                                                                 : TKind::other;
         entry.KindIndex = counts[int(entry.Kind)]++;
-        entry.Codec = nameOr(avcodec_get_name(par->codec_id));
-        if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "language", nullptr, 0))
+        entry.Codec = nameOr(av()->CodecName(par->codec_id));
+        if (const AVDictionaryEntry* tag = av()->DictGet(stream->metadata, "language", nullptr, 0))
             entry.Language = QString::fromUtf8(tag->value).toLower();
         entry.Channels = par->ch_layout.nb_channels;
         char layout[64] = {};
         if (par->ch_layout.nb_channels > 0 &&
-            av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
+            av()->DescribeLayout(&par->ch_layout, layout, sizeof layout) > 0)
             entry.ChannelLayout = QString::fromUtf8(layout);
-        if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id))
+        if (const AVCodecDescriptor* descriptor = av()->CodecDescriptor(par->codec_id))
             entry.BitmapSubtitle = (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0;
         entry.AttachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
         if (entry.Kind == TKind::video && !entry.AttachedPicture && !video)
@@ -157,16 +156,16 @@ TStreamProbe TStreamProbe::Of(const QString& path)
     if (!video)
         return probe;
     const AVCodecParameters* par = video->codecpar;
-    probe.ColourPrimaries = nameOr(av_color_primaries_name(par->color_primaries));
-    probe.ColourTransfer = nameOr(av_color_transfer_name(par->color_trc));
-    probe.ColourMatrix = nameOr(av_color_space_name(par->color_space));
-    if (const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(AVPixelFormat(par->format)))
+    probe.ColourPrimaries = nameOr(av()->PrimariesName(par->color_primaries));
+    probe.ColourTransfer = nameOr(av()->TransferName(par->color_trc));
+    probe.ColourMatrix = nameOr(av()->SpaceName(par->color_space));
+    if (const AVPixFmtDescriptor* pixels = av()->PixelFormat(AVPixelFormat(par->format)))
         probe.BitDepth = pixels->comp[0].depth;
     size_t size = 0;
-    if (const uint8_t* data = av_stream_get_side_data(video, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+    if (const uint8_t* data = av()->StreamSideData(video, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
         data && size >= sizeof(AVMasteringDisplayMetadata))
         takeMastering(probe, *reinterpret_cast<const AVMasteringDisplayMetadata*>(data));
-    if (const uint8_t* data = av_stream_get_side_data(video, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+    if (const uint8_t* data = av()->StreamSideData(video, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
         data && size >= sizeof(AVContentLightMetadata))
         takeLight(probe, *reinterpret_cast<const AVContentLightMetadata*>(data));
     if (probe.IsHdr() && (!probe.MasteringDisplay.Present || probe.MaxContentLight == 0))
