@@ -42,7 +42,8 @@ bool TAvStreamLibrary::Load()
         Resolve(avformat, "avformat_alloc_context", AllocContext) &&
         Resolve(avformat, "avformat_open_input", OpenInput) &&
         Resolve(avformat, "avformat_find_stream_info", FindStreamInfo) &&
-        Resolve(avformat, "avformat_close_input", CloseInput) && Resolve(avformat, "av_read_frame", ReadFrame) &&
+        Resolve(avformat, "avformat_close_input", CloseInput) &&
+        Resolve(avformat, "av_read_frame", ReadFrame) &&
         Resolve(avformat, "av_stream_get_side_data", StreamSideData) &&
         Resolve(avcodec, "avcodec_find_decoder", FindDecoder) &&
         Resolve(avcodec, "avcodec_alloc_context3", AllocCodec) &&
@@ -58,7 +59,8 @@ bool TAvStreamLibrary::Load()
         Resolve(avutil, "av_channel_layout_describe", DescribeLayout) &&
         Resolve(avutil, "av_color_primaries_name", PrimariesName) &&
         Resolve(avutil, "av_color_transfer_name", TransferName) &&
-        Resolve(avutil, "av_color_space_name", SpaceName) && Resolve(avutil, "av_pix_fmt_desc_get", PixelFormat);
+        Resolve(avutil, "av_color_space_name", SpaceName) &&
+        Resolve(avutil, "av_pix_fmt_desc_get", PixelFormat);
     if (!resolved)
         return false;
     // What the libraries say about a broken file would land on the program's own error output; the
