@@ -635,7 +635,8 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
     slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring,
+                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);
