@@ -62,8 +62,18 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
 
     FFrame->SetCollectionsData(
         store.SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
+    // After the frame has followed the selection, which it connected first.
+    connect(FFrame->RecTree(), &QTreeWidget::itemSelectionChanged, this, &TFormPresets::UpdateUse);
+    FFrame->OnRecordChanged = [this](TJFrame*) { UpdateUse(); }; // a new record gets its id later
     FFrame->LoadTree();
+    UpdateUse();
     resize(860, 640);
+}
+
+void TFormPresets::UpdateUse()
+{
+    FBtnUse->setEnabled(!TJFrame::NodeIsFolder(FFrame->RecTree()->currentItem()) &&
+                        !FFrame->GetCurrentID().isEmpty());
 }
 
 // The frame's binding goes with the frame, before the page's controls it refers to are freed.
