@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -560,6 +561,44 @@ private slots:
         QCOMPARE(form->Queue()->rowCount(), 1);
         QCOMPARE(form->Queue()->Source(0), broken);
         QVERIFY(!action("ActClearFinished")->isEnabled()); // no done row is left
+    }
+
+    // "Clear finished" leaves the grid with the rows the queue has, and so do files added after it:
+    // no blank row, no scroll bar for rows that went.
+    void clearFinishedLeavesNoBlankRows_data()
+    {
+        QTest::addColumn<bool>("withFailed");
+        QTest::newRow("every row done: the empty row is left") << false;
+        QTest::newRow("a failed row between done ones stays") << true;
+    }
+
+    void clearFinishedLeavesNoBlankRows()
+    {
+        QFETCH(bool, withFailed);
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        QStringList files;
+        for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv", "e.mkv", "f.mkv", "g.mkv", "h.mkv",
+                                 "i.mkv", "j.mkv", "k.mkv", "l.mkv"})
+            files << source(FClip, QString::fromLatin1(name));
+        if (withFailed)
+            files.insert(6, broken);
+        TFormEncoder* form = open(files);
+        WAIT_IDLE(form);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        auto rowsShown = [grid] { return grid->verticalHeader()->count(); };
+        QCOMPARE(rowsShown(), files.size());
+        grid->findChild<QAction*>(QStringLiteral("ActClearFinished"))->trigger();
+        QCOMPARE(form->Queue()->rowCount(), 1); // the failed row, or the empty row
+        QCOMPARE(rowsShown(), 1);
+        QTRY_COMPARE(grid->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(form->Queue()->Source(0), withFailed ? broken : QString());
+
+        FMain->OpenFiles({source(FClip, QStringLiteral("more.mkv"))});
+        WAIT_IDLE(form);
+        QCOMPARE(rowsShown(), form->Queue()->rowCount());
+        QCOMPARE(rowsShown(), withFailed ? 2 : 1);
+        QTRY_COMPARE(grid->verticalScrollBar()->maximum(), 0);
     }
 
     // No file manager answers here (none is registered with the test's desktop): the folder is
