@@ -15,8 +15,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent), FDbFile(store)
 {
@@ -37,8 +40,16 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
     FPage->hide(); // a holder only: its pages move into the tabs
     auto* tabs = new QTabWidget(FFrame->RecordPage());
     tabs->setObjectName(QStringLiteral("PresetPages"));
-    tabs->addTab(FPage->FilesPage(), LoadResString(rsPageFilesAndDirectories));
-    tabs->addTab(FPage->EncoderPage(), LoadResString(rsPageEncoder));
+    // The frame leaves the pages less height than the options window gives them: a page that does
+    // not fit scrolls, rather than squashing its fields.
+    for (const auto& [page, title] : {std::pair{FPage->FilesPage(), rsPageFilesAndDirectories},
+                                      std::pair{FPage->EncoderPage(), rsPageEncoder}}) {
+        auto* scroll = new QScrollArea(tabs);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        tabs->addTab(scroll, LoadResString(title));
+    }
     auto* pageColumn = new QVBoxLayout(FFrame->RecordPage());
     pageColumn->setContentsMargins(0, 4, 0, 0);
     pageColumn->addWidget(tabs);
