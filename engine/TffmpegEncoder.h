@@ -81,7 +81,7 @@ private:
     void UpdateDebugForm(const QString& commandLine);
     void AddDebugLine(const QString& line);
     void NoteLines(const QString& block);
-    void SendProgress(qint64 seconds);
+    void SendProgress(double seconds);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
 
     const QString FAppLicationExeName;
