@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/TChildForm.h"
-#include "engine/IDebugLogSink.h"
-#include "engine/TEncodeJob.h"
+#include "engine/ffmpeg/IDebugLogSink.h"
+#include "engine/session/TEncodeJob.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 

@@ -3,7 +3,7 @@
 #include "app/TEncoderSettingsPage.h"
 #include "app/TFormMain.h"
 #include "binding/TTreeViewOData.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -79,6 +79,10 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
     FFrame->LoadTree();
     UpdateUse();
     resize(860, 640);
+    // An empty tree would pass for no presets at all, and one saved then could repeat a path.
+    if (bool failed = false; PresetStore::ListPresets(store, &failed), failed)
+        IUserPrompts::Current().ShowMessage(nullptr, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+                                            LoadResString(rsPresetsNotRead));
 }
 
 void TFormPresets::UpdateUse()
