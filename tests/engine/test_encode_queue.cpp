@@ -1055,7 +1055,8 @@ private slots:
     // A real run of three files with normalisation on, paused once near its end, its estimate read
     // every tenth of a second: from a quarter of the run on, the queue's time left is within 30 %
     // of what the run then really took (and a second and a half: it is told in whole seconds, and
-    // the encoder's output, which ffmpeg's progress follows, lags its input by about a second), and
+    // the encoder's output, which ffmpeg's progress follows, lags its input by about a second, so
+    // its last two seconds are left out), and
     // while the last file runs alone its row tells the queue's time left, after Continue too.
     // Encoding passes at real time keep the pace steady on a busy machine; such a pass makes up
     // after Continue for the time it was stopped, so the pause is no time lost to the run.
@@ -1124,7 +1125,7 @@ private slots:
         int alone = 0;
         for (const TSample& sample : std::as_const(samples)) {
             const double really = double(endMs - sample.atMs) / 1000;
-            if (sample.atMs >= endMs / 4 &&
+            if (sample.atMs >= endMs / 4 && really >= 2 &&
                 (sample.queueLeft < 0 || qAbs(double(sample.queueLeft) - really) > 0.3 * really + 1.5))
                 wrong << QStringLiteral("at %1 s: %2 s left told, %3 s taken")
                              .arg(double(sample.atMs) / 1000)
