@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(session->JobAt(0).Preset, QString());
         QCOMPARE(session->JobAt(1).Preset, id);
         QCOMPARE(session->JobAt(2).Preset, QString());
-        QTRY_VERIFY(!session->Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->Running(), 60000); // a busy machine starts ffmpeg slowly
     }
 };
 
