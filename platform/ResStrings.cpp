@@ -357,6 +357,31 @@ const std::map<int, Entry>& table()
                                    "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
                                    "65465")},
         {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
+        {65425, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Line %s of the file list \"%s\" holds a NUL character; a list of "
+                                   "NUL-separated names needs --null.",
+                                   "65425")},
+        {65426, QT_TRANSLATE_NOOP3("ResStrings", "Line %s of the file list \"%s\" is longer than %s bytes.",
+                                   "65426")},
+        {65427, QT_TRANSLATE_NOOP3("ResStrings", "The file list \"%s\" is larger than %s MiB.", "65427")},
+        {65428, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Write a new settings database with the default settings to FILE and end; "
+                                   "a FILE that exists is refused.",
+                                   "65428")},
+        {65429, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "\"%s\" exists already; a new settings database is written only where there is no file.",
+                    "65429")},
+        {65430,
+         QT_TRANSLATE_NOOP3("ResStrings", "The settings database \"%s\" could not be written: %s", "65430")},
+        {65431, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "--init-settings is a task of its own: it takes no files and none of "
+                                   "--settings, --mongodb, --dry-run or the preset options.",
+                                   "65431")},
+        {65432, QT_TRANSLATE_NOOP3("ResStrings", "The source has no video stream", "65432")},
+        {65433, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "the run was interrupted and the file's reader takes nothing", "65433")},
+        {65434, QT_TRANSLATE_NOOP3("ResStrings", "the settings record could not be stored", "65434")},
         {65520, QT_TRANSLATE_NOOP3("ResStrings", "being converted by another program", "65520")},
         {65521, QT_TRANSLATE_NOOP3("ResStrings", "would overwrite the output of %s", "65521")},
         {65522, QT_TRANSLATE_NOOP3("ResStrings",
@@ -370,6 +395,14 @@ const std::map<int, Entry>& table()
                                    "The earlier output file %s could not be moved back from %s. It will be "
                                    "put back at the next start.",
                                    "65524")},
+        {65257, QT_TRANSLATE_NOOP3("ResStrings", "The quality of the output could not be measured: %s", "65257")},
+        {65258, QT_TRANSLATE_NOOP3("ResStrings", "The quality measurement of the output was stopped.", "65258")},
+        {65259, QT_TRANSLATE_NOOP3("ResStrings", "no frame of the output could be compared with its source",
+                                   "65259")},
+        {65260, QT_TRANSLATE_NOOP3("ResStrings", "SSIM %s below %s, lowest at %s", "65260")},
+        {65261, QT_TRANSLATE_NOOP3("ResStrings", "The quality check \"%s\" is none of off, sampled and full.",
+                                   "65261")},
+        {65262, QT_TRANSLATE_NOOP3("ResStrings", "The SSIM floor \"%s\" is no number from 0 to 1.", "65262")},
     };
     return entries;
 }

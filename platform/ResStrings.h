@@ -224,12 +224,30 @@ enum ResStringId : quint16
     rsSettingLengthNotPositive = 65464,
     rsSettingStartBeyondSource = 65465,
     rsNothingConverted = 65466,
+    // The command line's edges: lists, the settings it makes, sources it cannot convert.
+    rsCliFileListNul = 65425,
+    rsCliFileListLineTooLong = 65426,
+    rsCliFileListTooBig = 65427,
+    rsCliInitSettingsOption = 65428,
+    rsCliInitSettingsExists = 65429,
+    rsCliInitSettingsFailed = 65430,
+    rsCliInitSettingsAlone = 65431,
+    rsSourceNoVideo = 65432,
+    rsAppendGivenUp = 65433,
+    rsSettingsRecordNotStored = 65434,
     // Several programs at once on one output folder.
     rsOutputBeingConverted = 65520,
     rsOutputWouldOverwriteOutputOf = 65521,
     rsOutputNotClaimed = 65522,
     rsOutputNotGuarded = 65523,
     rsEarlierOutputNotMovedBack = 65524,
+    // The quality of a finished output, measured against its source.
+    rsQualityNotMeasured = 65257,
+    rsQualityStopped = 65258,
+    rsQualityNoFrames = 65259,
+    rsQualityBelowFloor = 65260,
+    rsSettingQualityCheck = 65261,
+    rsSettingMinSsim = 65262,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

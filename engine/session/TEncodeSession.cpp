@@ -43,7 +43,7 @@ bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QStri
 {
     if (!QFileInfo(output).isFile())
         return false; // no need to read the source
-    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+    return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 } // namespace
@@ -594,7 +594,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);
