@@ -594,7 +594,8 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring,
+                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);
