@@ -94,6 +94,7 @@ IUserPrompts::TButton TDialogPrompts::Ask(QObject* owner, TKind kind, const QStr
                                           const TPlacement& placement)
 {
     QMessageBox box(IconOf(kind), caption, text, StandardButtonsOf(buttons), OwnerWindow(owner));
+    box.setInformativeText(placement.informativeText);
     if (defaultButton != TButton::None)
         box.setDefaultButton(StandardButtonOf(defaultButton));
     // Without a Cancel button the box would take No for Esc and for its close button; closed so, the
@@ -114,6 +115,7 @@ void TDialogPrompts::ShowMessage(QObject* owner, TKind kind, const QString& capt
                                  const TPlacement& placement)
 {
     QMessageBox box(IconOf(kind), caption, text, QMessageBox::Ok, OwnerWindow(owner));
+    box.setInformativeText(placement.informativeText);
     Run(box, owner, placement);
 }
 

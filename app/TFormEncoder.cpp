@@ -22,6 +22,7 @@
 #include <QBoxLayout>
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -194,6 +195,9 @@ void TFormEncoder::AddPresetChoice()
         FStore->SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
     const int at = row->indexOf(ui->SpinJobs) + 1;
     row->insertWidget(at, FRefEditPreset, 1);
+    // Made after the form's own tab order was set: it goes where it stands in the row.
+    setTabOrder(ui->SpinJobs, FRefEditPreset);
+    setTabOrder(FRefEditPreset, ui->BtnPause);
 }
 
 void TFormEncoder::EncoderStarted()
@@ -229,18 +233,25 @@ void TFormEncoder::BtnPauseClick()
 }
 
 // The selected row when a pass runs for it, else the topmost running row.
-int TFormEncoder::RowToCancel() const
+TJobId TFormEncoder::JobToCancel() const
 {
     const int selected = ui->StringGrid1->currentIndex().row();
-    return FQueue->EncoderOf(selected) ? selected : FSession->CurrentIndex();
+    if (FQueue->EncoderOf(selected))
+        return FQueue->JobIdAt(selected);
+    const QList<TJobId> running = FSession->RunningJobs();
+    return running.isEmpty() ? TJobId(0) : running.first();
 }
 
 void TFormEncoder::BtnStopEncClick()
 {
     // The run goes on while the question is open: a Yes only cancels the pass it was asked about.
-    const TJobId id = FQueue->JobIdAt(RowToCancel());
+    const TJobId id = JobToCancel();
     TffmpegEncoder* asked = FSession->EncoderOf(id);
-    if (!asked || Ask(rsDoCancelEncoding) != IUserPrompts::TButton::Yes)
+    const TEncodeJob* job = FSession->Job(id);
+    if (!asked || !job)
+        return;
+    // The selected row may be another than the one cancelled: the question names its file.
+    if (Ask(rsDoCancelEncoding, QDir::toNativeSeparators(job->Source)) != IUserPrompts::TButton::Yes)
         return;
     if (FSession->EncoderOf(id) == asked)
         FSession->Cancel(id);
@@ -302,11 +313,14 @@ void TFormEncoder::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-IUserPrompts::TButton TFormEncoder::Ask(ResStringId textId)
+IUserPrompts::TButton TFormEncoder::Ask(ResStringId textId, const QString& about)
 {
     using TButton = IUserPrompts::TButton;
+    IUserPrompts::TPlacement placement;
+    placement.informativeText = about;
     return IUserPrompts::Current().Ask(this, IUserPrompts::TKind::Warning, LoadResString(rsPlatformWarning),
-                                       LoadResString(textId), TButton::Yes | TButton::No, TButton::Yes);
+                                       LoadResString(textId), TButton::Yes | TButton::No, TButton::Yes,
+                                       placement);
 }
 
 QObject* TFormEncoder::OpenDebugLog(const QString& caption)

@@ -2,6 +2,7 @@
 
 #include "app/TChildForm.h"
 #include "engine/ffmpeg/IDebugLogSink.h"
+#include "engine/session/TEncodeJob.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 
@@ -81,13 +82,14 @@ private:
     void EncoderStoped();
     void BtnPauseClick();
     void BtnStopEncClick();
-    int RowToCancel() const;
+    TJobId JobToCancel() const;
     void RunFinished();
     void ShowProgress();
     // A log window beside this one, as a child window of the same frame when there is one.
     TFormEncoderLog* ShowLogWindow(const QString& caption);
-    // Asks `textId` under "Warning" with Yes and No; None when closed without an answer.
-    IUserPrompts::TButton Ask(ResStringId textId);
+    // Asks `textId` under "Warning" with Yes and No, `about` under it; None when closed without an
+    // answer.
+    IUserPrompts::TButton Ask(ResStringId textId, const QString& about = {});
 
     std::unique_ptr<Ui::TFormEncoder> ui;
     TEncodeSession* FSession;

@@ -181,10 +181,15 @@ void TFormMain::StartUpNotices()
 
 void TFormMain::AddFilesWhenStarted(const QStringList& files)
 {
-    if (FStarted)
-        OpenFiles(files);
-    else
+    if (!FStarted) {
         FFilesAtStart << files;
+        return;
+    }
+    OpenFiles(files);
+    // The user is looking at another program, or at another child window of this one: the files
+    // are shown where they went.
+    if (FFormEncoder && !files.isEmpty())
+        FFormEncoder->ShowWindow();
 }
 
 void TFormMain::OfferKeptQueue()

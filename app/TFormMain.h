@@ -68,7 +68,8 @@ public:
     void OpenFiles(const QStringList& files);
 
     // Files from outside (the command line, another start of the program): added as an Open adds
-    // them, once the notices and the question of the start are over.
+    // them, once the notices and the question of the start are over; the encode queue window is
+    // brought forward and activated.
     void AddFilesWhenStarted(const QStringList& files);
     // The files of the command line `--add FILE...` (absolute), none for any other. An existing file
     // named "--add" is a settings database, as any first argument naming a file is.

@@ -10,6 +10,7 @@
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
+#include "recordui/TJFrame.h"
 #include "ui_TFormOptions.h"
 
 namespace {
@@ -135,9 +136,18 @@ void TFormOptions::BitBtnSaveAsPresetClick()
     const ResStringId message = result == PresetStore::TSaveResult::exists    ? rsPresetExists
                                 : result == PresetStore::TSaveResult::badPath ? rsPresetBadPath
                                                                               : rsPresetNotSaved;
-    if (result != PresetStore::TSaveResult::saved)
+    if (result != PresetStore::TSaveResult::saved) {
         prompts.ShowMessage(this, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
                             FormatText(LoadResString(message), {*path}));
+        return;
+    }
+    // An open presets window shows the new preset at once.
+    if (TDbCollectionItem* presets = FDbFile.CollectionByName(PresetStore::Collection)) {
+        for (QObject* attached : presets->AttachedJFrames()) {
+            if (auto* frame = qobject_cast<TJFrame*>(attached))
+                frame->ReloadTree();
+        }
+    }
 }
 
 void TFormOptions::ShowSaveRefused(const TRecordResult& saved)

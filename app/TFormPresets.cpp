@@ -15,8 +15,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent), FDbFile(store)
 {
@@ -37,9 +40,17 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
     FPage->hide(); // a holder only: its pages move into the tabs
     auto* tabs = new QTabWidget(FFrame->RecordPage());
     tabs->setObjectName(QStringLiteral("PresetPages"));
-    tabs->addTab(FPage->FilesPage(), LoadResString(rsPageFilesAndDirectories));
-    tabs->addTab(FPage->EncoderPage(), LoadResString(rsPageEncoder));
-    tabs->addTab(FPage->StreamsPage(), LoadResString(rsStreamsPage));
+    // The frame leaves the pages less height than the options window gives them: a page that does
+    // not fit scrolls, rather than squashing its fields.
+    for (const auto& [page, title] :
+         {std::pair{FPage->FilesPage(), rsPageFilesAndDirectories},
+          std::pair{FPage->EncoderPage(), rsPageEncoder}, std::pair{FPage->StreamsPage(), rsStreamsPage}}) {
+        auto* scroll = new QScrollArea(tabs);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        tabs->addTab(scroll, LoadResString(title));
+    }
     auto* pageColumn = new QVBoxLayout(FFrame->RecordPage());
     pageColumn->setContentsMargins(0, 4, 0, 0);
     pageColumn->addWidget(tabs);
@@ -63,12 +74,22 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
 
     FFrame->SetCollectionsData(
         store.SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
+    // After the frame has followed the selection, which it connected first.
+    connect(FFrame->RecTree(), &QTreeWidget::itemSelectionChanged, this, &TFormPresets::UpdateUse);
+    FFrame->OnRecordChanged = [this](TJFrame*) { UpdateUse(); }; // a new record gets its id later
     FFrame->LoadTree();
+    UpdateUse();
     resize(860, 640);
     // An empty tree would pass for no presets at all, and one saved then could repeat a path.
     if (bool failed = false; PresetStore::ListPresets(store, &failed), failed)
         IUserPrompts::Current().ShowMessage(nullptr, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
                                             LoadResString(rsPresetsNotRead));
+}
+
+void TFormPresets::UpdateUse()
+{
+    FBtnUse->setEnabled(!TJFrame::NodeIsFolder(FFrame->RecTree()->currentItem()) &&
+                        !FFrame->GetCurrentID().isEmpty());
 }
 
 // The frame's binding goes with the frame, before the page's controls it refers to are freed.

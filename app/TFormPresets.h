@@ -36,6 +36,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // "Use" is there for a preset, not for a folder.
+    void UpdateUse();
+
     TDbFile& FDbFile;
     TJFrame* FFrame = nullptr;
     TEncoderSettingsPage* FPage = nullptr;

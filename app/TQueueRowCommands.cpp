@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QUrl>
@@ -92,7 +93,23 @@ bool TQueueRowCommands::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride)
         Update();
+    // The menu key comes as a context menu event; Shift+F10, its other key, only as a key press.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            MenuRequested(MenuPlace());
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+// Where a menu asked for from the keyboard opens: on the current row, else at the grid's corner.
+QPoint TQueueRowCommands::MenuPlace() const
+{
+    const QModelIndex current = FGrid->currentIndex();
+    const QRect cell = current.isValid() ? FGrid->visualRect(current.siblingAtColumn(1)) : QRect();
+    return cell.isValid() ? cell.center() : QPoint(0, 0);
 }
 
 void TQueueRowCommands::MenuRequested(const QPoint& pos)

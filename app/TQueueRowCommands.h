@@ -12,7 +12,8 @@ class QPoint;
 class QTableView;
 class TEncodeQueue;
 
-// The commands on the rows of the encode queue window's grid: its context menu and the Delete key.
+// The commands on the rows of the encode queue window's grid: its context menu (the mouse's right
+// button, the menu key, Shift+F10) and the Delete key.
 // They act on the grid's current row and are enabled only where the queue allows them, so the row
 // being encoded is never removed, moved or retried.
 class TQueueRowCommands final : public QObject
@@ -34,6 +35,7 @@ private:
     int CurrentRow() const;
     QAction* AddCommand(const char* name, ResStringId textId, void (TQueueRowCommands::*handler)());
     void MenuRequested(const QPoint& pos);
+    QPoint MenuPlace() const;
     void RemoveClick();
     void ClearFinishedClick();
     void RetryClick();

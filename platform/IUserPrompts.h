@@ -36,10 +36,12 @@ public:
     };
 
     // Where a prompt appears: centred over its owner (the default), or at a point in the owner's
-    // coordinates.
+    // coordinates; and what a box shows under its text, in smaller type, when there is more to say
+    // (a question's object: the file it is about).
     struct TPlacement
     {
         std::optional<QPoint> atOwnerPoint;
+        QString informativeText;
     };
 
     virtual ~IUserPrompts() = default;

@@ -39,18 +39,22 @@ IUserPrompts::TButton TConsolePrompts::CautiousAnswer(TButtons buttons)
 }
 
 IUserPrompts::TButton TConsolePrompts::Ask(QObject*, TKind, const QString& caption, const QString& text,
-                                           TButtons buttons, TButton, const TPlacement&)
+                                           TButtons buttons, TButton, const TPlacement& placement)
 {
     const TButton answer = CautiousAnswer(buttons);
     WriteLine(CaptionedText(caption, text));
+    if (!placement.informativeText.isEmpty())
+        WriteLine(placement.informativeText);
     WriteLine(FormatText(LoadResString(rsCliNoOneToAsk), {ButtonName(answer)}));
     return answer;
 }
 
 void TConsolePrompts::ShowMessage(QObject*, TKind, const QString& caption, const QString& text,
-                                  const TPlacement&)
+                                  const TPlacement& placement)
 {
     WriteLine(CaptionedText(caption, text));
+    if (!placement.informativeText.isEmpty())
+        WriteLine(placement.informativeText);
 }
 
 QString TConsolePrompts::ChooseFolder(QObject*, const QString& title, const QString&)

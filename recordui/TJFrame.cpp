@@ -125,6 +125,7 @@ void TJFrame::ShowSelected(bool AskSave)
         return;
     if (NodeIsFolder(sel)) {
         FFramePages->setCurrentWidget(FFolderPage);
+        FEditID->clear(); // a folder is no record: nothing may be taken for the last one's
         ShowName(sel->text(0));
         return;
     }
@@ -179,7 +180,7 @@ bool TJFrame::SaveQuery()
     }
     if (SaveRecord(FEditID->text(), rec)) {
         DoSaveQueryDone(rec);
-        FCurrentNode->setText(0, rec.member(NameKey).asString());
+        ShowSavedName(rec.member(NameKey).asString());
         FCurrentNode = nullptr;
         return true;
     }
@@ -281,6 +282,13 @@ void TJFrame::ShowName(const QString& Name)
     if (!FFrameTitle)
         FFrameTitle = form->windowTitle();
     form->setWindowTitle(*FFrameTitle + QStringLiteral(" - ") + Name);
+}
+
+void TJFrame::ShowSavedName(const QString& Name)
+{
+    FCurrentNode->setText(0, Name);
+    if (FFrameTitle)
+        OwningFormOrSelf()->setWindowTitle(*FFrameTitle + QStringLiteral(" - ") + Name);
 }
 
 QString TJFrame::GetCurrentID() const

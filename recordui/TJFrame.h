@@ -79,6 +79,9 @@ public:
     JsonValue LoadRecord(QTreeWidgetItem* Node);
     // Puts Name into the name edit (made editable) and the owning form's caption.
     void ShowName(const QString& Name);
+    // The tree as it is stored now, after another window changed it; the record being edited stays
+    // loaded, unsaved changes included, and so does the selection where the tree still has it.
+    void ReloadTree();
     QString GetCurrentID() const;
     static bool NodeIsFolder(const QTreeWidgetItem* Node);
     // A message placed 50, 50 inside the owning form.
@@ -126,6 +129,8 @@ private:
     // Removes a node that was just added, without following the selection.
     void DropNewNode(QTreeWidgetItem* node);
     void NameEdited(const QString& text);
+    // The name a save stored, on the record's node and in the owning form's caption.
+    void ShowSavedName(const QString& Name);
     bool TreeDragEvent(QEvent* event);
     void StartDrag();
     QWidget* OwningFormOrSelf() const;

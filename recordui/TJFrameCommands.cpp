@@ -211,6 +211,11 @@ void TJFrame::ShowStoredTree(const QString& showID)
         ShowSelected(true);
 }
 
+void TJFrame::ReloadTree()
+{
+    ShowStoredTree(NodeID(FRecTree->currentItem()));
+}
+
 void TJFrame::DropNewNode(QTreeWidgetItem* node)
 {
     const bool follow = FFollowSelection;
@@ -334,7 +339,7 @@ void TJFrame::SaveClick()
                 ShowMsg(SaveFailureText());
                 return;
             }
-            FCurrentNode->setText(0, toSave.member(QStringLiteral("Name")).asString());
+            ShowSavedName(toSave.member(QStringLiteral("Name")).asString());
         }
     }
     if (FTreeModified)

@@ -154,8 +154,11 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     }
 
     if (block.contains(QStringLiteral("frame")) && block.contains(QStringLiteral("time="))) {
-        const qint64 t = ReadClockText(textAfter(block, QStringLiteral("time="), 8));
-        if (t != 0)
+        // With its hundredths: in whole seconds a short file's passes would seem to go at a
+        // fraction of their pace.
+        bool ok = false;
+        const double t = ReadFfmpegTime(textAfter(block, QStringLiteral("time="), 11), &ok);
+        if (ok && t > 0)
             SendProgress(t);
     }
 
@@ -235,15 +238,16 @@ void TffmpegEncoder::NoteStreams(const QString& line)
     }
 }
 
-void TffmpegEncoder::SendProgress(qint64 seconds)
+void TffmpegEncoder::SendProgress(double seconds)
 {
     if (FSourceSeconds <= 0) {
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("--")}));
         return;
     }
-    const double p = double(seconds) * 100.0 / FSourceSeconds;
+    const double p = seconds * 100.0 / FSourceSeconds;
     lastEncPers = p;
-    QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p), 2)});
+    // Rounding's error must not take a whole percent off (19.4 s of 20 s is 97 %).
+    QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p + 1e-9), 2)});
     const qint64 elapsedMs = FStart.elapsed();
     text += FElapsedText + FormatDuration(elapsedMs / 1000, FLocale, FDurationFormat);
     if (p != 0) {

@@ -85,7 +85,7 @@ private:
     void UpdateDebugForm(const QString& commandLine);
     void AddDebugLine(const QString& line);
     void NoteLines(const QString& block);
-    void SendProgress(qint64 seconds);
+    void SendProgress(double seconds);
     void NoteStreams(const QString& line);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
     bool QualityPasses();

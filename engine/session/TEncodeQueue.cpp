@@ -69,11 +69,16 @@ void TEncodeQueue::Added(int first, int count)
 {
     if (FRowsPending)
         endInsertRows();
+    EmptyRowDone();
+    Q_UNUSED(first);
+    Q_UNUSED(count);
+}
+
+void TEncodeQueue::EmptyRowDone()
+{
     if (FEmptyRowChanges)
         emit dataChanged(index(0, 0), index(0, ColumnCount - 1));
     FRowsPending = FEmptyRowChanges = false;
-    Q_UNUSED(first);
-    Q_UNUSED(count);
 }
 
 // The last jobs going leave the empty row.
@@ -88,7 +93,12 @@ void TEncodeQueue::AboutToBeRemoved(int first, int count)
 
 void TEncodeQueue::Removed(int first, int count)
 {
-    Added(first, count);
+    // Told as a removal: a view told of an insertion keeps the rows that went, blank.
+    if (FRowsPending)
+        endRemoveRows();
+    EmptyRowDone();
+    Q_UNUSED(first);
+    Q_UNUSED(count);
 }
 
 int TEncodeQueue::Number(int row) const

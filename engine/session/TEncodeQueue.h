@@ -100,6 +100,8 @@ private:
     void Added(int first, int count);
     void AboutToBeRemoved(int first, int count);
     void Removed(int first, int count);
+    // The empty row, filled or left, is told as changed.
+    void EmptyRowDone();
 
     QPointer<TEncodeSession> FSession;
     // What the pending end of a change of rows has to do.

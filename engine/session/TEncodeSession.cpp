@@ -10,6 +10,7 @@
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/settings/TVideoEncoderRow.h"
+#include "engine/text/ClockText.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -634,6 +635,8 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.Measuring = measuring;
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
     slot.PassStartMs = FProgress.ActiveMs();
+    slot.PassProgressMs = -1;
+    slot.PassProgressFraction = 0;
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
     if (slot.Encoder->DoEncode(args, measuring,
                                measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
@@ -650,8 +653,35 @@ void TEncodeSession::Progressed(TRunnerSlot& slot, const QString& msg)
         return;
     if (const double duration = slot.Encoder->SourceDuration(); duration > 0 && duration != job->Duration)
         ChangeJob(*job, [duration](TEncodeJob& j) { j.Duration = duration; });
-    job->ProgressText = msg.startsWith(MarkerEncoding) ? msg.mid(MarkerEncoding.size()) : msg;
+    if (const double fraction = slot.Encoder->PassFraction(); slot.PassProgressMs < 0 && fraction > 0) {
+        slot.PassProgressMs = FProgress.ActiveMs();
+        slot.PassProgressFraction = fraction;
+    }
+    job->ProgressText =
+        WithJobRemaining(slot, msg.startsWith(MarkerEncoding) ? msg.mid(MarkerEncoding.size()) : msg);
     emit JobProgress(job->Id, job->ProgressText, QPrivateSignal());
+}
+
+// ffmpeg's own time left covers only its pass, paused time counted as spent: the text tells the
+// job's instead, its passes to come included, at the paces the whole queue's time left is told at.
+QString TEncodeSession::WithJobRemaining(const TRunnerSlot& slot, const QString& text) const
+{
+    const QString remaining = LoadResString(rsRemaining);
+    const qsizetype at = text.lastIndexOf(remaining);
+    if (at < 0)
+        return text;
+    const auto passes = RunningPasses();
+    size_t index = 0;
+    for (const auto& other : FSlots) {
+        if (other.get() == &slot)
+            break;
+        if (other->Job && other->Encoder)
+            ++index;
+    }
+    if (index >= size_t(passes.size()))
+        return text;
+    const qint64 ms = FProgress.JobRemainingMs(std::span(passes.constData(), size_t(passes.size())), index);
+    return ms < 0 ? text.left(at) : text.left(at) + remaining + FormatDuration(ms / 1000);
 }
 
 void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg)
@@ -660,8 +690,10 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     if (!slot.Job)
         return;
     // What a pass cut short did counts too: its time was spent at that pace.
-    const double fraction = result == E_ok ? 1.0 : slot.Encoder->PassFraction();
-    FProgress.PassEnded(slot.Measuring, FProgress.Weight(*slot.Job) * fraction, slot.PassStartMs);
+    TQueueProgress::TRunningPass ended = PassOf(slot);
+    if (result == E_ok)
+        ended.Fraction = 1;
+    FProgress.PassEnded(ended);
     const TJobResult failed = result == E_Cancel ? TJobResult::cancelled : TJobResult::passFailed;
     if (slot.Measuring) {
         if (result != E_ok) {
@@ -731,10 +763,15 @@ QVarLengthArray<TQueueProgress::TRunningPass, 16> TEncodeSession::RunningPasses(
     for (const auto& slot : FSlots) {
         if (!slot->Job || !slot->Encoder)
             continue;
-        passes.append({slot->Measuring, FProgress.Weight(*slot->Job), slot->Encoder->PassFraction(),
-                       slot->PassStartMs});
+        passes.append(PassOf(*slot));
     }
     return passes;
+}
+
+TQueueProgress::TRunningPass TEncodeSession::PassOf(const TRunnerSlot& slot) const
+{
+    return {slot.Measuring,   FProgress.Weight(*slot.Job), slot.Encoder->PassFraction(),
+            slot.PassStartMs, slot.PassProgressMs,         slot.PassProgressFraction};
 }
 
 TEncodeSession::TProgress TEncodeSession::Progress() const

@@ -228,8 +228,10 @@ private:
         TEncodeJob* Job = nullptr; // nullptr while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
-        qint64 PassStartMs = 0; // the progress's ActiveMs() when its pass started
+        double Gain = 0;                 // the measured maximum that the encoding pass raises the audio by
+        qint64 PassStartMs = 0;          // the progress's ActiveMs() when its pass started
+        qint64 PassProgressMs = -1;      // and at the pass's first progress (-1 before it)
+        double PassProgressFraction = 0; // the fraction done then
         TOutputSetAside SetAside;
     };
     TEntry* Entry(TJobId id) const;
@@ -257,6 +259,7 @@ private:
     void RunPass(TRunnerSlot& slot, TEncodeRunSetup::TPass pass);
     void PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
     void Progressed(TRunnerSlot& slot, const QString& msg);
+    QString WithJobRemaining(const TRunnerSlot& slot, const QString& text) const;
     // Guarding the earlier output of an encoding pass, and settling it when the pass is over.
     // GuardOutput: false, with the text the job ends with, when the guard cannot be written down.
     bool GuardOutput(TRunnerSlot& slot, QString* refusal);
@@ -266,6 +269,7 @@ private:
     void SetState(TEncodeJob& job, TJobState state);
     // The passes under way, one per busy runner: what the whole queue's progress adds of them.
     QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
+    TQueueProgress::TRunningPass PassOf(const TRunnerSlot& slot) const;
 
     std::unique_ptr<TDbFile> FOwnStore; // goes last: the other members may use it as they go
     QPointer<TDbFile> FStore;

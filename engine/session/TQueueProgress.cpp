@@ -2,9 +2,6 @@
 
 #include "engine/session/TEncodeJob.h"
 
-#include <algorithm>
-#include <iterator>
-
 void TQueueProgress::Count(const TEncodeJob& job, int sign)
 {
     FTotal += sign;
@@ -47,8 +44,8 @@ double TQueueProgress::WorkDone(std::span<const TRunningPass> running) const
 void TQueueProgress::StartRun(int passes)
 {
     FPasses = passes;
-    std::fill(std::begin(FPassWork), std::end(FPassWork), 0.0);
-    std::fill(std::begin(FPassMs), std::end(FPassMs), 0);
+    for (TKindPace& kind : FKinds)
+        kind = TKindPace();
     FRunTimer.start();
     FPausedMs = 0;
     FPausedSince.invalidate();
@@ -71,40 +68,103 @@ qint64 TQueueProgress::ActiveMs() const
     return FRunTimer.elapsed() - FPausedMs - (FPausedSince.isValid() ? FPausedSince.elapsed() : 0);
 }
 
-void TQueueProgress::PassEnded(bool measuring, double work, qint64 startedMs)
+void TQueueProgress::PassEnded(const TRunningPass& pass)
 {
-    const int kind = measuring ? 0 : 1;
-    FPassWork[kind] += work;
-    FPassMs[kind] += qMax<qint64>(0, ActiveMs() - startedMs);
+    TKindPace& kind = FKinds[pass.Measuring ? 0 : 1];
+    const qint64 now = ActiveMs();
+    if (pass.ProgressMs < 0) {
+        // Over before it showed progress, as a quick measuring pass may be: its time all counts as
+        // work.
+        kind.SteadyWork += pass.Weight * pass.Fraction;
+        kind.SteadyMs += double(qMax<qint64>(0, now - pass.StartedMs));
+        return;
+    }
+    kind.StartupMs += double(qMax<qint64>(0, pass.ProgressMs - pass.StartedMs));
+    ++kind.Startups;
+    kind.SteadyWork += pass.Weight * qMax(0.0, pass.Fraction - pass.ProgressFraction);
+    kind.SteadyMs += double(qMax<qint64>(0, now - pass.ProgressMs));
 }
 
-// The jobs not ended have every pass of theirs left but what the passes under way have done.
-qint64 TQueueProgress::RemainingMs(std::span<const TRunningPass> running) const
+TQueueProgress::TPaces TQueueProgress::Paces(std::span<const TRunningPass> running) const
 {
-    const double open = (FKnownSeconds - FEndedSeconds) + (FTotal - FKnown - FEndedUnknown) * Mean();
-    double left[2] = {FPasses > 1 ? open : 0, open};
-    double work[2] = {FPassWork[0], FPassWork[1]};
-    double ms[2] = {double(FPassMs[0]), double(FPassMs[1])};
+    TKindPace kinds[2] = {FKinds[0], FKinds[1]};
     const qint64 now = ActiveMs();
     for (const TRunningPass& pass : running) {
-        const int kind = pass.Measuring ? 0 : 1;
-        work[kind] += pass.Weight * pass.Fraction;
-        ms[kind] += double(qMax<qint64>(0, now - pass.StartedMs));
-        left[kind] -= pass.Weight * pass.Fraction;
-        if (!pass.Measuring && FPasses > 1)
-            left[0] -= pass.Weight; // measured already
+        if (pass.ProgressMs < 0)
+            continue;
+        TKindPace& kind = kinds[pass.Measuring ? 0 : 1];
+        kind.StartupMs += double(qMax<qint64>(0, pass.ProgressMs - pass.StartedMs));
+        ++kind.Startups;
+        kind.SteadyWork += pass.Weight * qMax(0.0, pass.Fraction - pass.ProgressFraction);
+        kind.SteadyMs += double(qMax<qint64>(0, now - pass.ProgressMs));
     }
-    double pace[2];
-    for (int kind = 0; kind < 2; ++kind)
-        pace[kind] = work[kind] > 0 ? ms[kind] / work[kind] : -1;
-    if (pace[1] < 0)
-        pace[1] = pace[0];
-    if (pace[0] < 0)
-        pace[0] = pace[1];
-    if (pace[1] < 0 || now <= 0 || ms[0] + ms[1] <= 0)
+    TPaces paces;
+    for (int k = 0; k < 2; ++k) {
+        paces.Rate[k] = kinds[k].SteadyWork > 0 ? kinds[k].SteadyMs / kinds[k].SteadyWork : -1;
+        paces.StartupMs[k] = kinds[k].Startups > 0 ? kinds[k].StartupMs / kinds[k].Startups : 0;
+    }
+    // A measuring pass only reads the file: its pace says nothing of an encoding pass's, which stays
+    // unknown until one has shown progress. The other way round an encoding pace errs on the long side.
+    if (paces.Rate[0] < 0) {
+        paces.Rate[0] = paces.Rate[1];
+        paces.StartupMs[0] = paces.StartupMs[1];
+    }
+    return paces;
+}
+
+double TQueueProgress::PassMs(const TPaces& paces, bool measuring, double weight) const
+{
+    const int k = measuring ? 0 : 1;
+    return paces.StartupMs[k] + weight * paces.Rate[k];
+}
+
+qint64 TQueueProgress::PassRemainingMs(const TRunningPass& pass, const TPaces& paces) const
+{
+    if (paces.Rate[1] < 0)
         return -1;
-    const double atOnce = (ms[0] + ms[1]) / double(now);
-    return qint64((qMax(0.0, left[0]) * pace[0] + qMax(0.0, left[1]) * pace[1]) / atOnce);
+    const int k = pass.Measuring ? 0 : 1;
+    const qint64 now = ActiveMs();
+    // Before its first progress a pass is still starting: what is left of the usual start-up, then
+    // all of its work.
+    double ms = pass.ProgressMs < 0 ? qMax(0.0, paces.StartupMs[k] - double(now - pass.StartedMs)) +
+                                          pass.Weight * paces.Rate[k]
+                                    : pass.Weight * (1 - pass.Fraction) * paces.Rate[k];
+    if (pass.Measuring)
+        ms += PassMs(paces, false, pass.Weight);
+    return qint64(qMax(0.0, ms));
+}
+
+qint64 TQueueProgress::JobRemainingMs(std::span<const TRunningPass> running, size_t index) const
+{
+    return PassRemainingMs(running[index], Paces(running));
+}
+
+// The jobs not under way have every pass of theirs left, those under way what their passes have not
+// done. Each runner works through its share of that; the queue is through no sooner than its file
+// under way that ends last.
+qint64 TQueueProgress::RemainingMs(std::span<const TRunningPass> running) const
+{
+    const TPaces paces = Paces(running);
+    if (paces.Rate[1] < 0)
+        return -1;
+    double waitingWork = (FKnownSeconds - FEndedSeconds) + (FTotal - FKnown - FEndedUnknown) * Mean();
+    const int waiting = FTotal - FEnded - int(running.size());
+    double shared = 0;
+    qint64 longest = 0;
+    for (const TRunningPass& pass : running) {
+        waitingWork -= pass.Weight;
+        const qint64 left = PassRemainingMs(pass, paces);
+        shared += double(left);
+        longest = qMax(longest, left);
+    }
+    if (waiting > 0 && waitingWork > 0) {
+        const double mean = waitingWork / waiting;
+        shared += waiting * PassMs(paces, false, mean);
+        if (FPasses > 1)
+            shared += waiting * PassMs(paces, true, mean);
+    }
+    const double runners = double(qMax<size_t>(1, running.size()));
+    return qMax(longest, qint64(shared / runners));
 }
 
 TQueueProgress::TProgress TQueueProgress::Progress(std::span<const TRunningPass> running,

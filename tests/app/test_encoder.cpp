@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -442,6 +443,67 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queue->Status(1).startsWith(MarkerEncoding), 30000);
     }
 
+    // Cancel ends the selected row's file when it is being converted, else the topmost one being
+    // converted; the question names the file it ends, whichever row is selected.
+    void cancelNamesTheFileItCancels_data()
+    {
+        QTest::addColumn<int>("atOnce");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("one at once, a waiting row selected: the running file") << 1 << 1 << 0;
+        QTest::newRow("two at once, the lower running row selected: that file") << 2 << 1 << 1;
+        QTest::newRow("two at once, a waiting row selected: the topmost running file") << 2 << 2 << 0;
+    }
+
+    void cancelNamesTheFileItCancels()
+    {
+        QFETCH(int, atOnce);
+        QFETCH(int, selected);
+        QFETCH(int, cancelled);
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QueueWindowState::SetFilesAtOnce(FMain->DbF1(), atOnce);
+        const QStringList files = {source(FLong, QStringLiteral("first.mkv")),
+                                   source(FLong, QStringLiteral("second.mkv")),
+                                   source(FClip, QStringLiteral("third.mkv"))};
+        TFormEncoder* form = open(files);
+        TEncodeSession* session = form->Session();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session->RunningJobs().size() == atOnce && button(form, "BtnStopEnc")->isEnabled(), 30000);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        grid->setCurrentIndex(grid->model()->index(selected, TEncodeQueue::ColSource));
+        FPrompts.answers = {TButton::Yes};
+        QTest::mouseClick(button(form, "BtnStopEnc"), Qt::LeftButton);
+
+        QCOMPARE(questions(), QStringList{QStringLiteral("Warning: Do cancel encoding this movie?")});
+        QCOMPARE(FPrompts.asked.last().placement.informativeText, QDir::toNativeSeparators(files[cancelled]));
+        TEncodeQueue* queue = form->Queue();
+        QTRY_COMPARE_WITH_TIMEOUT(queue->Status(cancelled), MarkerError + QStringLiteral("Encode canceled"),
+                                  30000);
+        for (int row = 0; row < atOnce; ++row) {
+            if (row != cancelled)
+                QVERIFY2(queue->Status(row).startsWith(MarkerEncoding), qPrintable(queue->Status(row)));
+        }
+    }
+
+    // Files that another start of the program hands over come to a queue window that another
+    // child window covers: it comes forward, the active one.
+    void filesHandedOverBringTheQueueForward()
+    {
+        TFormEncoder* form = open({source(FClip, QStringLiteral("a.mkv"))});
+        WAIT_IDLE(form);
+        FMain->MenuOptionsClick();
+        auto* area = FMain->findChild<QMdiArea*>();
+        QTRY_VERIFY(area->activeSubWindow() &&
+                    qobject_cast<TFormOptions*>(area->activeSubWindow()->widget()));
+        FMain->AddFilesWhenStarted({source(FClip, QStringLiteral("b.mkv"))});
+        QCOMPARE(form->Session()->Count(), 2);
+        QCOMPARE(area->activeSubWindow(), frameOf(form));
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), frameOf(form));
+        WAIT_IDLE(form);
+    }
+
     void theRowMenuActsOnTheRowItWasOpenedOn()
     {
         const QString broken = work(QStringLiteral("broken.mkv"));
@@ -501,6 +563,44 @@ private slots:
         QVERIFY(!action("ActClearFinished")->isEnabled()); // no done row is left
     }
 
+    // "Clear finished" leaves the grid with the rows the queue has, and so do files added after it:
+    // no blank row, no scroll bar for rows that went.
+    void clearFinishedLeavesNoBlankRows_data()
+    {
+        QTest::addColumn<bool>("withFailed");
+        QTest::newRow("every row done: the empty row is left") << false;
+        QTest::newRow("a failed row between done ones stays") << true;
+    }
+
+    void clearFinishedLeavesNoBlankRows()
+    {
+        QFETCH(bool, withFailed);
+        const QString broken = work(QStringLiteral("broken.mkv"));
+        QVERIFY(WriteFile(broken, "not a video at all"));
+        QStringList files;
+        for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv", "e.mkv", "f.mkv", "g.mkv", "h.mkv",
+                                 "i.mkv", "j.mkv", "k.mkv", "l.mkv"})
+            files << source(FClip, QString::fromLatin1(name));
+        if (withFailed)
+            files.insert(6, broken);
+        TFormEncoder* form = open(files);
+        WAIT_IDLE(form);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+        auto rowsShown = [grid] { return grid->verticalHeader()->count(); };
+        QCOMPARE(rowsShown(), files.size());
+        grid->findChild<QAction*>(QStringLiteral("ActClearFinished"))->trigger();
+        QCOMPARE(form->Queue()->rowCount(), 1); // the failed row, or the empty row
+        QCOMPARE(rowsShown(), 1);
+        QTRY_COMPARE(grid->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(form->Queue()->Source(0), withFailed ? broken : QString());
+
+        FMain->OpenFiles({source(FClip, QStringLiteral("more.mkv"))});
+        WAIT_IDLE(form);
+        QCOMPARE(rowsShown(), form->Queue()->rowCount());
+        QCOMPARE(rowsShown(), withFailed ? 2 : 1);
+        QTRY_COMPARE(grid->verticalScrollBar()->maximum(), 0);
+    }
+
     // No file manager answers here (none is registered with the test's desktop): the folder is
     // told, to be copied.
     void openOutputFolderSaysSoWhereNoFileManagerAnswers()
@@ -536,17 +636,28 @@ private slots:
             QVERIFY2(!action(disabled)->isEnabled(), disabled);
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(form->Queue()->rowCount(), 2);
-        // Tab leaves the grid for the count, Pause and Cancel, in that order.
+        // Tab leaves the grid for the count, the preset, Pause and Cancel, in that order.
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
         grid->setFocus();
         QStringList reached;
-        for (int press = 0; press < 3; ++press) {
+        for (int press = 0; press < 4; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(reached, (QStringList{QStringLiteral("SpinJobs"), QStringLiteral("BtnPause"),
-                                       QStringLiteral("BtnStopEnc")}));
+        QCOMPARE(reached, (QStringList{QStringLiteral("SpinJobs"), QStringLiteral("RefEditPreset"),
+                                       QStringLiteral("BtnPause"), QStringLiteral("BtnStopEnc")}));
+        // Shift+F10 opens the row menu on the current row, as the menu key does.
+        grid->setFocus();
+        grid->selectRow(1);
+        QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(grid->viewport()
+                    ->rect()
+                    .adjusted(0, grid->visualRect(grid->currentIndex()).top(), 0, 0)
+                    .contains(grid->viewport()->mapFromGlobal(menu->pos())));
+        menu->hide();
         grid->selectRow(1);
         QVERIFY(action("ActRemove")->isEnabled());
         QVERIFY(!action("ActMoveUp")->isEnabled()); // not past the running row

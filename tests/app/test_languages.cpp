@@ -3,13 +3,17 @@
 // texts that environment must produce.
 
 #include "app/TFormEncoder.h"
+#include "app/TFormMain.h"
 #include "app/TFormOptions.h"
+#include "app/TFormPresets.h"
 #include "engine/session/TEncodeQueue.h"
 #include "engine/session/TEncodeSession.h"
+#include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
+#include "recordui/TJFrame.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QAbstractButton>
@@ -21,6 +25,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +64,46 @@ private slots:
         QCOMPARE(LoadResString(rsOpenFilter),
                  expected("All files|*.*|Файлы MP4|*.mp4", "Все файлы|*.*|Файлы MP4|*.mp4"));
         QCOMPARE(LoadResString(rsCantSaveDb), DefaultResString(rsCantSaveDb)); // the store's stay English
+    }
+
+    // At the size it opens with in the main window, no field of the presets window's pages is
+    // squashed below its own height and no label is cut.
+    void thePresetsWindowOpensWithNothingSquashed()
+    {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath(QStringLiteral("settings.TaviencConfig"));
+        QFile file(dbPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\"DBVersion\": \"0.0.0.0\"}") > 0);
+        file.close();
+        TFormMain main(QStringList{dbPath});
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QString id;
+        QCOMPARE(PresetStore::SavePreset(*main.DbF1(), QStringLiteral("Phone"), JsonValue::makeObject(), id),
+                 PresetStore::TSaveResult::saved);
+        main.MenuPresetsClick();
+        auto* presets = main.findChild<TFormPresets*>();
+        QVERIFY(presets);
+        presets->Frame()->SelectRecord(id);
+        auto* pages = presets->findChild<QTabWidget*>(QStringLiteral("PresetPages"));
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            for (QWidget* field : pages->currentWidget()->findChildren<QWidget*>()) {
+                if (!field->isVisible() || !(qobject_cast<QLineEdit*>(field) ||
+                                             qobject_cast<QLabel*>(field) || qobject_cast<QComboBox*>(field)))
+                    continue;
+                const QSize needed = field->minimumSizeHint().expandedTo(
+                    qobject_cast<QLabel*>(field) ? field->sizeHint() : QSize(0, field->sizeHint().height()));
+                QVERIFY2(field->width() >= needed.width() && field->height() >= needed.height(),
+                         qPrintable(QStringLiteral("%1: %2x%3 of %4x%5")
+                                        .arg(field->objectName())
+                                        .arg(field->width())
+                                        .arg(field->height())
+                                        .arg(needed.width())
+                                        .arg(needed.height())));
+            }
+        }
     }
 
     void encoderWindow()

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <memory>
@@ -254,6 +255,60 @@ private slots:
         QCOMPARE(node->parent()->parent()->text(0), QStringLiteral("Devices"));
     }
 
+    // What the window shows follows the node selected and what was saved: a folder names no
+    // preset and offers no "Use", a saved preset's name is the title, and a preset another window
+    // saves appears in the tree at once, the record being edited left as it was.
+    void theWindowFollowsSelectionSavesAndOtherWindows()
+    {
+        Program program;
+        QString phone;
+        QCOMPARE(
+            PresetStore::SavePreset(program.store(), QStringLiteral("Devices/Phone"), editedValues(), phone),
+            PresetStore::TSaveResult::saved);
+        TFormPresets* form = program.openPresets();
+        TJFrame* frame = form->Frame();
+        auto* use = part<QPushButton>(form, "BtnUse");
+        frame->SelectRecord(phone);
+        QCOMPARE(frame->EditID()->text(), phone);
+        QVERIFY(use->isEnabled());
+
+        QTreeWidgetItem* folder = frame->RecTree()->currentItem()->parent();
+        QVERIFY(folder && TJFrame::NodeIsFolder(folder));
+        frame->RecTree()->setCurrentItem(folder);
+        QCOMPARE(frame->EditName()->text(), QStringLiteral("Devices"));
+        QCOMPARE(frame->EditID()->text(), QString());
+        QVERIFY(!use->isEnabled());
+
+        frame->RecTree()->setCurrentItem(folder->child(0));
+        QVERIFY(use->isEnabled());
+        frame->AddRecordClick();
+        QVERIFY(use->isEnabled());
+        frame->EditName()->selectAll();
+        QTest::keyClicks(frame->EditName(), QStringLiteral("Tablet"));
+        part<QLineEdit>(form, "EditFilters")->setText(QStringLiteral("-sn"));
+        frame->SaveClick();
+        QCOMPARE(form->windowTitle(), LoadResString(rsPresets) + QStringLiteral(" - Tablet"));
+        const QString tablet = frame->GetCurrentID();
+
+        part<QLineEdit>(form, "EditFilters")->setText(QStringLiteral("-dn")); // not saved yet
+        TFormOptions* options = program.openOptions();
+        program.prompts.typed = {QStringLiteral("Devices/Laptop")};
+        QTest::mouseClick(part<QPushButton>(options, "BitBtnSaveAsPreset"), Qt::LeftButton);
+        QVERIFY2(program.prompts.texts().isEmpty(), qPrintable(program.prompts.texts().join(u'\n')));
+        QString laptop;
+        QCOMPARE(PresetStore::FindPreset(program.store(), QStringLiteral("Devices/Laptop"), laptop),
+                 PresetStore::TFindResult::found);
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(frame->RecTree()); *it; ++it)
+            shown << (*it)->text(0);
+        QVERIFY2(shown.contains(QStringLiteral("Laptop")), qPrintable(shown.join(u',')));
+        QCOMPARE(frame->GetCurrentID(), tablet);
+        QCOMPARE(part<QLineEdit>(form, "EditFilters")->text(), QStringLiteral("-dn"));
+        QCOMPARE(frame->RecTree()->currentItem()->text(0), QStringLiteral("Tablet"));
+        frame->SelectRecord(laptop);
+        QCOMPARE(program.prompts.texts().size(), 1); // the unsaved "-dn" is asked about
+    }
+
     // "Use" copies the preset into the settings record; the next run's command line is the preset's.
     void useCopiesThePresetIntoTheSettings()
     {
@@ -312,7 +367,7 @@ private slots:
         QCOMPARE(session->JobAt(0).Preset, QString());
         QCOMPARE(session->JobAt(1).Preset, id);
         QCOMPARE(session->JobAt(2).Preset, QString());
-        QTRY_VERIFY(!session->Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->Running(), 60000); // a busy machine starts ffmpeg slowly
     }
 };
 

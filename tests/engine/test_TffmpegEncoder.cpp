@@ -717,7 +717,7 @@ void TestFfmpegEncoder::output_data()
                               << false << int(E_ok)
                               << QStringList{QStringLiteral("&EncEncoded 0%"),
                                              QStringLiteral("&EncEncoded  5%, elapsed T, remaining T"),
-                                             QStringLiteral("&EncEncoded 95%, elapsed T, remaining T"),
+                                             QStringLiteral("&EncEncoded 97%, elapsed T, remaining T"),
                                              QStringLiteral("&EncEncoded 100%, elapsed T, remaining T"),
                                              QStringLiteral("&EncEncoded 100%")}
                               << QStringLiteral("Encode failed!") << none << none;

@@ -29,6 +29,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -1049,6 +1050,98 @@ private slots:
         QVERIFY2(qAbs(queueLeft - rowLeft.msecsSinceStartOfDay() / 1000) <= 3,
                  qPrintable(
                      QStringLiteral("%1 s left for the queue, the row says %2").arg(queueLeft).arg(status)));
+    }
+
+    // A real run of three files with normalisation on, paused once near its end, its estimate read
+    // every tenth of a second: from a quarter of the run on, the queue's time left is within 30 %
+    // of what the run then really took (and a second and a half: it is told in whole seconds, and
+    // the encoder's output, which ffmpeg's progress follows, lags its input by about a second, so
+    // its last two seconds are left out), and
+    // while the last file runs alone its row tells the queue's time left, after Continue too.
+    // Encoding passes at real time keep the pace steady on a busy machine; such a pass makes up
+    // after Continue for the time it was stopped, so the pause is no time lost to the run.
+    void theTimeLeftHoldsToTheRunsRealEnd()
+    {
+        useSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("NormalizeAudio"), JsonValue::makeBool(true));
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QStringList files;
+        for (const auto& [name, seconds] :
+             {std::pair{"a.mkv", 4}, std::pair{"b.mkv", 5}, std::pair{"c.mkv", 4}}) {
+            files << FWork->filePath(QString::fromLatin1(name));
+            QVERIFY(MakeClip(files.last(), seconds));
+        }
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        struct TSample
+        {
+            qint64 atMs;
+            qint64 queueLeft;    // seconds, -1 unknown
+            qint64 rowLeft = -2; // seconds, the only running row's; -2 while not alone
+        };
+        QList<TSample> samples;
+        QElapsedTimer clock;
+        QElapsedTimer pausedSince;
+        bool pausedOnce = false;
+        auto rowLeft = [&queue](int row) -> qint64 {
+            const QString status = queue->Status(row);
+            const QTime left =
+                QTime::fromString(status.section(QStringLiteral("remaining "), 1), u"hh:mm:ss");
+            return left.isValid() ? left.msecsSinceStartOfDay() / 1000 : -1;
+        };
+        QTimer sampler;
+        sampler.setInterval(100);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (!session->Running() || pausedSince.isValid())
+                return;
+            TSample sample{clock.elapsed(), session->Progress().RemainingSeconds};
+            const QList<int> rows = runningRows(*queue);
+            if (rows == QList<int>{2} && queue->State(2) == TEncodeQueue::qsEncoding) {
+                sample.rowLeft = rowLeft(2);
+                if (!pausedOnce && session->Encoder()->PassFraction() >= 0.3) {
+                    pausedOnce = true;
+                    session->SetPause(true);
+                    pausedSince.start();
+                    QTimer::singleShot(1500, this, [&] {
+                        session->SetPause(false);
+                        pausedSince.invalidate();
+                    });
+                    return;
+                }
+            }
+            samples << sample;
+        });
+        clock.start();
+        session->AddFiles(files);
+        sampler.start();
+        WAIT_IDLE(session);
+        sampler.stop();
+        const qint64 endMs = clock.elapsed();
+        QVERIFY(pausedOnce);
+        for (const QString& row : {queue->Status(0), queue->Status(1), queue->Status(2)})
+            QCOMPARE(row, MarkerDone + QStringLiteral("Done"));
+        QStringList wrong;
+        int alone = 0;
+        for (const TSample& sample : std::as_const(samples)) {
+            const double really = double(endMs - sample.atMs) / 1000;
+            if (sample.atMs >= endMs / 4 && really >= 2 &&
+                (sample.queueLeft < 0 || qAbs(double(sample.queueLeft) - really) > 0.3 * really + 1.5))
+                wrong << QStringLiteral("at %1 s: %2 s left told, %3 s taken")
+                             .arg(double(sample.atMs) / 1000)
+                             .arg(sample.queueLeft)
+                             .arg(really);
+            if (sample.rowLeft != -2 && sample.rowLeft >= 0) {
+                ++alone;
+                if (qAbs(sample.rowLeft - sample.queueLeft) > 2)
+                    wrong << QStringLiteral("at %1 s: the row tells %2 s, the queue %3 s")
+                                 .arg(double(sample.atMs) / 1000)
+                                 .arg(sample.rowLeft)
+                                 .arg(sample.queueLeft);
+            }
+        }
+        QVERIFY2(alone > 5, qPrintable(QString::number(alone)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
     // The rows a window's queue keeps, as a new store on the same file reads them once the program
