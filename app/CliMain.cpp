@@ -23,6 +23,7 @@
 // programs of a batch to share (2 when FILE is there or cannot be written).
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliQualityOptions.h"
 #include "app/TCliStreamOptions.h"
 #include "engine/batch/FileList.h"
 #include "engine/batch/TRunReport.h"
@@ -381,6 +382,7 @@ int main(int argc, char* argv[])
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
     TCliStreamOptions streams(parser);
+    const TCliQualityOptions quality(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -429,7 +431,9 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
-    if (!streams.Read(parser, &batchError)) {
+    JsonValue overrides;
+    if (!streams.Read(parser, &batchError) ||
+        !quality.Read(parser, overrides = streams.Overrides, &batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
@@ -518,7 +522,7 @@ int main(int argc, char* argv[])
         if (presetResult != ExitDone || batch.ListSize == 0)
             return presetResult;
     }
-    session.SetSettingsOverrides(streams.Overrides);
+    session.SetSettingsOverrides(overrides);
     const JsonValue settings = session.SettingsWithOverrides(ReadOptions(store));
     QStringList problems = SettingsProblems(settings);
     if (problems.isEmpty() && !dryRun)
