@@ -18,6 +18,7 @@
 // list is empty has nothing left to do (0).
 
 #include "app/TCliBatchOptions.h"
+#include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/output/TSetAsideJournal.h"
@@ -38,7 +39,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -206,7 +206,6 @@ public:
     Run(TEncodeSession& session, const TRunReport& report)
         : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
     {
-        connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
@@ -215,7 +214,7 @@ public:
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
-    int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
+    int ExitCode() const { return FExitCode; }
 
 private:
     // Rewrites the status line; blanks cover what is left of a longer text before it.
@@ -240,73 +239,59 @@ private:
 
     void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
+        // The files an interrupt found waiting are left as they are, untold.
+        if (outcome.Code == TJobCode::aborted && !outcome.Started.isValid())
+            return;
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
-        if (outcome.Result == TJobResult::skipped) {
+        const TJobVerdict verdict = TJobVerdict::Of(outcome.Code);
+        FExitCode = qMax(FExitCode, verdict.ExitCode);
+        if (outcome.Code == TJobCode::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(job.Number), job.Source, job.Output})
+                                {QString::number(job.Number), job.Source, outcome.Output})
                   << Qt::endl;
-            Record(job, TRunReport::Result::skipped, outcome);
-        } else if (outcome.Result == TJobResult::ok) {
-            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
-            Record(job, TRunReport::Result::done, outcome);
+        } else if (outcome.Code == TJobCode::done) {
+            out() << doneLine(job.Number, job.Source, outcome.Output) << Qt::endl;
         } else {
-            FFailed = true;
             out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
-            Record(job,
-                   outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
-                   : outcome.Result == TJobResult::claimed ? TRunReport::Result::claimed
-                                                           : TRunReport::Result::failed,
-                   outcome);
         }
+        Record(job, verdict.Report, outcome);
     }
 
     void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
     {
         TRunReport::Entry entry;
         entry.Source = job.Source;
-        entry.Output = !job.Output.isEmpty() ? job.Output
-                       : job.Settings        ? job.Settings->OutputFor(job.Source)
-                                             : QString();
+        entry.Output = outcome.Output;
         entry.What = result;
         entry.Error = outcome.ErrorText;
-        entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
+        entry.Seconds = outcome.Seconds();
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
-            FFailed = true; // converted, but no one will hear of it from the report
+            FExitCode = qMax(FExitCode, ExitFailed); // converted, but no one will hear of it from the report
         }
     }
 
-    // Ends ffmpeg at once; the files being converted count as cancelled and the rest are left.
+    // Ends ffmpeg at once; the files being converted end cancelled and the rest are left.
     void Interrupted()
     {
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const QList<TJobId> running = FSession.RunningJobs();
-        FSession.Abort();
+        FSession.Abort(TEncodeSession::TAbortEnd::finished);
         ClearStatus();
-        for (const TJobId id : running) {
-            const TEncodeJob& job = *FSession.Job(id);
-            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
-            TJobOutcome cancelled;
-            cancelled.ErrorText = LoadResString(rsEncodeCanceled);
-            Record(job, TRunReport::Result::cancelled, cancelled);
-        }
-        FFailed = true;
-        QCoreApplication::exit(ExitFailed);
+        QCoreApplication::exit(qMax(FExitCode, ExitFailed));
     }
 
     TEncodeSession& FSession;
     const TRunReport& FReport;
-    QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
-    bool FFailed = false;
+    int FExitCode = ExitDone;
     bool FInterrupted = false;
 };
 

@@ -193,6 +193,10 @@ enum ResStringId : quint16
     rsSettingLengthNotPositive = 65464,
     rsSettingStartBeyondSource = 65465,
     rsNothingConverted = 65466,
+    // Jobs that wait for other jobs.
+    rsPredecessorFailed = 65467,
+    rsPredecessorCancelled = 65468,
+    rsPredecessorMissing = 65469,
     // Several programs at once on one output folder.
     rsOutputBeingConverted = 65520,
     rsOutputWouldOverwriteOutputOf = 65521,

@@ -13,6 +13,7 @@
 #include <QMultiHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVarLengthArray>
 
@@ -76,10 +77,13 @@ public:
     // stands when each starts, instead of the settings record; one that cannot be read then fails
     // its job.
     QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
+    // Adds one waiting job per spec, numbered from 1 in the order given, as AddFiles does. A job's
+    // preset and part of its source are taken when it starts; its After ids name jobs added before.
+    QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
 
-    int Count() const { return int(FOrder.size()); }
+    int Count() const { return int(FOrder.size() - FGapLength); }
     // The job at `index` (0 to Count() - 1), top to bottom.
-    const TEncodeJob& JobAt(int index) const { return FOrder[size_t(index)]->Job; }
+    const TEncodeJob& JobAt(int index) const { return EntryAt(index).Job; }
     // The job of `id`, or nullptr when there is none (any more).
     const TEncodeJob* Job(TJobId id) const;
     // Where the job of `id` stands in the order; -1 when there is none.
@@ -114,10 +118,16 @@ public:
     // Jobs at once for a machine: one ffmpeg keeps about four cores busy.
     static int AutoJobs();
 
-    // Ends ffmpeg and the run at once and quietly (no signal), puts back an output set aside for a
-    // pass and removes a partial one. The jobs it ended wait again, with no result: the next run
-    // takes them first.
-    void Abort();
+    // Ends ffmpeg and the run at once, puts back an output set aside for a pass and removes a
+    // partial one. Quietly (no signal), the jobs it ended wait again, with no result: the next run
+    // takes them first. Finished, every job not ended yet, running or waiting, ends cancelled with
+    // the code aborted, and JobFinished tells each.
+    enum class TAbortEnd
+    {
+        quietly,
+        finished
+    };
+    void Abort(TAbortEnd end = TAbortEnd::quietly);
 
     // Where a run stands: idle between runs, measuring while every running job is in its measuring
     // pass, encoding while any is encoding, aborted after Abort() until the next run starts.
@@ -222,11 +232,31 @@ private:
         TEncodeJob* Job = nullptr; // nullptr while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
-        qint64 PassStartMs = 0; // the progress's ActiveMs() when its pass started
+        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        std::shared_ptr<TSourceFacts> Facts; // of the source its measuring pass measures
+        qint64 PassStartMs = 0;              // the progress's ActiveMs() when its pass started
         TOutputSetAside SetAside;
     };
     TEntry* Entry(TJobId id) const;
+    QList<TJobId> Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost);
+    std::shared_ptr<TSourceFacts> FactsOf(const QString& source);
+    struct TEnding
+    {
+        TJobCode Code = TJobCode::none;
+        QString Text;
+    };
+    TEnding PredecessorEnding(const TEncodeJob& job) const;
+    bool EndedDone(TJobId id) const;
+    QString OutputOf(const TEncodeJob& job, const TEncodeRunSetup& setup) const;
+    TEntry& EntryAt(int index) const
+    {
+        const size_t at = size_t(index);
+        return *FOrder[at < FGapAt ? at : at + FGapLength];
+    }
+    // A job at `index` waits again: the search for the next waiting job starts there at the latest.
+    void WaitsAt(int index) { FWaitingFrom = qMin(FWaitingFrom, qMax(0, index)); }
+    void Forget(const TEncodeJob& job);
+    void Closed(int first, int count);
     void Renumber() const;
     void Touch(int index) const { FStaleFrom = qMin(FStaleFrom, index); }
     template <class Change> void ChangeJob(TEncodeJob& job, Change change);
@@ -241,7 +271,7 @@ private:
     TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
     void StoreDefaultOutputDir();
     void Schedule();
-    TEncodeJob* NextWaiting() const;
+    TEncodeJob* NextWaiting();
     // The source of a job of another source that writes or has written `output`; empty for none.
     QString OtherJobWriting(const TEncodeJob& job, const QString& output) const;
     void StartJob(TRunnerSlot& slot, TEncodeJob& job);
@@ -254,7 +284,8 @@ private:
     bool GuardOutput(TRunnerSlot& slot, QString* refusal);
     void SettleOutput(TRunnerSlot& slot, bool good);
     // Frees the slot and gives its job its outcome.
-    void EndJob(TRunnerSlot& slot, TJobResult result, const QString& error, const QString& ffmpegOutput);
+    void EndJob(TRunnerSlot& slot, TJobCode code, const QString& error, const QString& ffmpegOutput);
+    void FinishJob(TEncodeJob& job, TJobCode code, const QString& error, const QString& ffmpegOutput);
     void SetState(TEncodeJob& job, TJobState state);
     // The passes under way, one per busy runner: what the whole queue's progress adds of them.
     QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
@@ -267,6 +298,10 @@ private:
     std::vector<std::unique_ptr<TEntry>> FOrder;
     QHash<TJobId, TEntry*> FById;
     mutable int FStaleFrom = 0; // entries from here on may hold an old Index
+    // While ClearFinished closes up the order: FOrder[FGapAt, FGapAt + FGapLength) is no job.
+    size_t FGapAt = 0;
+    size_t FGapLength = 0;
+    int FWaitingFrom = 0; // no job above it waits
     TJobId FLastId = 0;
     QMultiHash<QString, const TEncodeJob*> FDoneOutputs; // the done jobs by their output
     TQueueProgress FProgress;
@@ -278,6 +313,10 @@ private:
     int FJobCount = 1;
     std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
     QString FRefusal; // why no job of the run can be converted; empty when they can
+    TJobCode FRefusalCode = TJobCode::none;
+    std::shared_ptr<const TEncodeRunSetup> FNextSetup;  // of the job NextWaiting found
+    QSet<TJobId> FDoneGone;                             // done jobs removed since
+    QHash<QString, std::weak_ptr<TSourceFacts>> FFacts; // by source
     TOutputPlace FOutputPlace;
     bool FSkipDone = false;
 };

@@ -844,6 +844,21 @@
 %s</translation>
     </message>
     <message>
+        <source>Not started: it waits for %s, which failed</source>
+        <comment>65467</comment>
+        <translation>Не запущено: ожидаемое задание %s завершилось ошибкой</translation>
+    </message>
+    <message>
+        <source>Not started: it waits for %s, which was cancelled</source>
+        <comment>65468</comment>
+        <translation>Не запущено: ожидаемое задание %s отменено</translation>
+    </message>
+    <message>
+        <source>Not started: a job it waits for is not in the queue</source>
+        <comment>65469</comment>
+        <translation>Не запущено: ожидаемого задания нет в очереди</translation>
+    </message>
+    <message>
         <source>being converted by another program</source>
         <comment>65520</comment>
         <translation>преобразуется другой программой</translation>
