@@ -653,6 +653,8 @@ TEncodeJob* TEncodeSession::NextWaiting()
             !std::all_of(job.After.begin(), job.After.end(), [this](TJobId id) { return EndedDone(id); }))
             continue; // waits for them
         // Measured once for all the jobs of one source: another job's measuring pass tells this one.
+        if (!job.Facts)
+            job.Facts = FFacts.value(job.Source).lock(); // another job of the source has them
         if (job.Facts && job.Facts->Measuring)
             continue;
         const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
@@ -843,8 +845,7 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
             facts->MaxVolume = slot.Gain;
         }
         RunPass(slot, TPass::encoding);
-        if (!slot.Job)
-            Schedule();
+        Schedule(); // the other jobs of the source know its gain now
         return;
     }
     if (result == E_ok) {
