@@ -5,6 +5,7 @@
 #include "engine/ffmpeg/StatusMarkers.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TSetAsideJournal.h"
+#include "engine/settings/OptionDefaults.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -592,7 +594,8 @@ void TEncodeSession::StartRun()
     if (!FStore)
         return;
     StoreDefaultOutputDir();
-    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
+    FSettingsStamp = {}; // read afresh at each run's start
+    CurrentSetup();
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
     const QStringList refusal =
         FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
@@ -733,13 +736,18 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
                QString());
         return;
     }
-    if (job.Settings->OutputDir != FSetup->OutputDir)
-        QDir().mkpath(job.Settings->OutputDir); // as the run does for its own folder
     slot.Output = OutputOf(job, *job.Settings);
     if (!FRefusal.isEmpty()) {
         EndJob(slot, FRefusalCode, FRefusal, QString());
         return;
     }
+    // Settings saved since the run started may make no command.
+    if (!job.Settings->Problems.isEmpty()) {
+        EndJob(slot, TJobCode::impossibleSettings, job.Settings->Problems.first(), QString());
+        return;
+    }
+    QDir().mkpath(job.Settings->OutputDir); // a folder that cannot be made fails the pass
+    slot.Encoder->SetDebug(job.Settings->Debug);
     if (const TRefusal refusal = refusalOf(*job.Settings, job.Source, job.NameLost, slot.Output);
         !refusal.IsEmpty()) {
         EndJob(slot, refusal.Code, refusal.Text, QString());
@@ -927,8 +935,57 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
     return FProgress.Progress(std::span(passes.constData(), size_t(passes.size())), Running());
 }
 
-std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job) const
+// The settings record as the settings file holds it now, with its defaults; none when the file
+// cannot be read as a database of this version (the store's own copy then stands).
+JsonValue TEncodeSession::DiskSettings() const
 {
+    QFile file(FStore->FileName());
+    constexpr qint64 Bound = 64 * 1024 * 1024;
+    if (file.size() > Bound || !file.open(QIODevice::ReadOnly))
+        return {};
+    const JsonValue document = JsonValue::parse(file.read(Bound));
+    if (!document.isObject() || TDbFile::DocumentVersion(document) != FStore->LoadedDBVersion())
+        return {};
+    JsonValue settings =
+        document.member(SettingsNames::OptionsCollection).member(SettingsNames::OptionsRecord).deepCopy();
+    if (!settings.isObject())
+        return {};
+    FillOptionDefaults(settings);
+    return settings;
+}
+
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::CurrentSetup()
+{
+    JsonValue settings;
+    if (!FStore->UseMongoDb()) {
+        // A save replaces the file: a new one shows in its times or its size.
+        const QFileInfo file(FStore->FileName());
+        const TSettingsStamp stamp{file.exists(), file.size(),
+                                   file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+                                   file.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch()};
+        if (FSettingsStamp && *FSettingsStamp == stamp)
+            return FSetup;
+        // At a run's start the store's own record stands, as it may hold what a read-only store
+        // cannot write; a file that changed since then holds the latest save.
+        const bool changed = FSettingsStamp.has_value();
+        FSettingsStamp = stamp;
+        if (changed && stamp.Exists)
+            settings = DiskSettings();
+    }
+    if (settings.isNone())
+        settings = ReadOptions(*FStore); // on MongoDB, the record as the server holds it now
+    QByteArray text = settings.toDbText();
+    if (text == FSettingsText)
+        return FSetup;
+    FSettingsText = std::move(text);
+    FSettings = settings;
+    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup(settings));
+    return FSetup;
+}
+
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job)
+{
+    CurrentSetup();
     if (job.Preset.isEmpty() && job.Range.IsEmpty())
         return FSetup;
     JsonValue settings;
@@ -938,7 +995,7 @@ std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob
             return nullptr;
     }
     if (!job.Range.IsEmpty())
-        settings = withRange(settings.isNone() ? ReadOptions(*FStore) : settings, job.Range);
+        settings = withRange(settings.isNone() ? FSettings : settings, job.Range);
     return std::make_shared<const TEncodeRunSetup>(ReadSetup(settings));
 }
 

@@ -18,6 +18,7 @@
 #include <QVarLengthArray>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDebugLogSink;
@@ -36,8 +37,9 @@ class TffmpegEncoder;
 // its first pass, so that a job whose output another program converts is left to that program. A
 // run always takes the topmost waiting job next, so jobs moved, removed or retried while it goes on
 // are taken as they stand when a runner comes free. Files added while a run goes on join it; files
-// added later start a new run at the first new job. Each run reads the settings once, at its start:
-// settings saved meanwhile apply to the next run.
+// added later start a new run at the first new job. Each job takes the settings as they stand when
+// it starts: settings saved meanwhile, by this program or another, apply to the jobs started after
+// the save and never to a running one.
 //
 // A run is a state machine on the owner's (user-interface) thread: a pass is started on a runner
 // and the run goes on when the runner reports the pass's end, so no caller ever waits.
@@ -216,7 +218,12 @@ signals:
 private:
     // The settings job `job` runs with: its preset's as it stands now, else the run's; nullptr when
     // its preset cannot be read.
-    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job) const;
+    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job);
+    // The settings as they stand now, read again only when they may have changed: the settings
+    // file is another one than at the last read (any program's save), or on MongoDB the record read
+    // anew differs. The set-up is worked out again only when the settings differ.
+    std::shared_ptr<const TEncodeRunSetup> CurrentSetup();
+    JsonValue DiskSettings() const;
 
     TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
 
@@ -311,7 +318,18 @@ private:
     TProcessJournal FJournal;         // this process's own, in the user's state folder; outlives the runners
     std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
     int FJobCount = 1;
-    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
+    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the settings as last read
+    struct TSettingsStamp
+    {
+        bool Exists = false;
+        qint64 Size = 0;
+        qint64 Modified = 0;
+        qint64 Changed = 0;
+        friend bool operator==(const TSettingsStamp&, const TSettingsStamp&) = default;
+    };
+    std::optional<TSettingsStamp> FSettingsStamp; // of the settings file at the last read
+    QByteArray FSettingsText;                     // the settings as last read
+    JsonValue FSettings;
     QString FRefusal; // why no job of the run can be converted; empty when they can
     TJobCode FRefusalCode = TJobCode::none;
     std::shared_ptr<const TEncodeRunSetup> FNextSetup;  // of the job NextWaiting found

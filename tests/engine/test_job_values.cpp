@@ -6,6 +6,7 @@
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/session/TEncodeQueue.h"
 #include "engine/session/TEncodeSession.h"
+#include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
@@ -248,6 +249,38 @@ private slots:
         QVERIFY(!job->Outcome.ErrorText.isEmpty());
         QVERIFY(!job->Outcome.Started.isValid());
         QVERIFY(!QFile::exists(output(QStringLiteral("waiting.mp4"))));
+    }
+
+    void settingsSavedDuringARunApplyToTheJobsStartedAfter_data()
+    {
+        QTest::addColumn<bool>("anotherProgram");
+        QTest::newRow("saved by another program") << true;
+        QTest::newRow("saved through the session's own store") << false;
+    }
+
+    void settingsSavedDuringARunApplyToTheJobsStartedAfter()
+    {
+        QFETCH(bool, anotherProgram);
+        const auto slowed = [](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        };
+        useSettings(slowed);
+        auto session = newSession();
+        const QList<TJobId> ids = session->AddJobs({spec(FClip), spec(FLong)});
+        QTRY_VERIFY_WITH_TIMEOUT(session->Job(ids[0])->State == TJobState::encoding, 30000);
+        JsonValue changed = FastSettings(work(QStringLiteral("later")));
+        slowed(changed);
+        TDbFile other;
+        if (anotherProgram)
+            OpenStore(other, FWork->path(), changed);
+        else
+            FStore->CollectionByName(QStringLiteral("Options"))
+                ->NewOrUpdateRecord(QStringLiteral("Options"), changed);
+        QTRY_VERIFY_WITH_TIMEOUT(session->Job(ids[1])->State == TJobState::encoding, 30000);
+        session->Abort();
+        // The running job kept the settings it started with; the next one took the saved ones.
+        QCOMPARE(session->Job(ids[0])->Output, output(QStringLiteral("clip.mp4")));
+        QCOMPARE(session->Job(ids[1])->Settings->OutputDir, work(QStringLiteral("later/")));
     }
 
     void eachCodeMeansOneExitStatusAndReportResult_data()
