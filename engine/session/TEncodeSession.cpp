@@ -595,6 +595,7 @@ void TEncodeSession::StartRun()
         return;
     StoreDefaultOutputDir();
     FSettingsStamp = {}; // read afresh at each run's start
+    FSettingsAsked = false;
     CurrentSetup();
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
     const QStringList refusal =
@@ -629,6 +630,8 @@ void TEncodeSession::Schedule()
 {
     if (FState != RunState::encoding)
         return; // no run: an abort ended it
+    // The jobs a pass starts start together: the settings are asked once for all of them.
+    FSettingsAsked = false;
     for (TRunnerSlot* slot = FreeSlot(); slot; slot = FreeSlot()) {
         TEncodeJob* job = NextWaiting();
         if (!job)
@@ -956,6 +959,9 @@ JsonValue TEncodeSession::DiskSettings() const
 
 std::shared_ptr<const TEncodeRunSetup> TEncodeSession::CurrentSetup()
 {
+    if (FSettingsAsked)
+        return FSetup;
+    FSettingsAsked = true;
     JsonValue settings;
     if (!FStore->UseMongoDb()) {
         // A save replaces the file: a new one shows in its times or its size.

@@ -330,7 +330,8 @@ private:
     std::optional<TSettingsStamp> FSettingsStamp; // of the settings file at the last read
     QByteArray FSettingsText;                     // the settings as last read
     JsonValue FSettings;
-    QString FRefusal; // why no job of the run can be converted; empty when they can
+    bool FSettingsAsked = false; // in this scheduling pass
+    QString FRefusal;            // why no job of the run can be converted; empty when they can
     TJobCode FRefusalCode = TJobCode::none;
     std::shared_ptr<const TEncodeRunSetup> FNextSetup;  // of the job NextWaiting found
     QSet<TJobId> FDoneGone;                             // done jobs removed since
