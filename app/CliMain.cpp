@@ -11,13 +11,19 @@
 // nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
-// so that several encoding machines share one set of settings. --jobs N converts N files at once
-// (0: a quarter of the machine's cores, at least one); the default is one after another. The options
-// of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
-// parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
-// list is empty has nothing left to do (0).
+// so that several encoding machines share one set of settings; it also takes a connection string
+// (mongodb://..., with authentication, TLS and a replica set), or @FILE holding one, and
+// TAVI_MONGODB_URI gives one when neither --mongodb nor --settings is given. --jobs N converts N files at
+// once (0: a quarter of the machine's cores, at least one); the default is one after another. The options of
+// TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU parallel): a file
+// skipped as done by an earlier run counts as done, and a run whose share of the list is empty has nothing
+// left to do (0).
+//
+// --init-settings FILE only writes a new settings database with the default settings, for the
+// programs of a batch to share (2 when FILE is there or cannot be written).
 
 #include "app/TCliBatchOptions.h"
+#include "engine/batch/FileList.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
@@ -36,9 +42,11 @@
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TMongoTarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -52,49 +60,6 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-
-// HOST[:PORT][/DATABASE] (an IPv6 host in brackets) into the store's host, port and database; false
-// when the text is not such an address. The database name becomes part of collection names, so it
-// holds none of the characters that separate or mark them.
-bool SetMongoAddress(TDbFile& store, const QString& address)
-{
-    QString rest = address;
-    const qsizetype slash = rest.indexOf(u'/');
-    if (slash >= 0) {
-        const QString database = rest.mid(slash + 1);
-        if (database.isEmpty() || database.contains(QRegularExpression(QStringLiteral("[ ./\\\"$*<>:|?]"))))
-            return false;
-        store.SetMongoDbName(database);
-        rest.truncate(slash);
-    }
-    QString host = rest;
-    QString port;
-    if (rest.startsWith(u'[')) {
-        const qsizetype close = rest.indexOf(u']');
-        if (close < 0 || (close + 1 < rest.size() && rest[close + 1] != u':'))
-            return false;
-        host = rest.mid(1, close - 1);
-        port = rest.mid(close + 2);
-        if (close + 1 < rest.size() && port.isEmpty())
-            return false;
-    } else if (const qsizetype colon = rest.indexOf(u':'); colon >= 0) {
-        host = rest.left(colon);
-        port = rest.mid(colon + 1);
-        if (port.isEmpty())
-            return false;
-    }
-    if (host.isEmpty())
-        return false;
-    store.Sethost(host);
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int number = port.toInt(&ok, 10);
-        if (!ok || number < 1 || number > 65535)
-            return false;
-        store.Setport(number);
-    }
-    return true;
-}
 
 QTextStream& out()
 {
@@ -124,12 +89,14 @@ private:
 
 QString doneLine(int number, const QString& source, const QString& output)
 {
-    return FormatText(LoadResString(rsCliFileDone), {QString::number(number), source, output});
+    return FormatText(LoadResString(rsCliFileDone),
+                      {QString::number(number), VisibleFileName(source), VisibleFileName(output)});
 }
 
 QString failedLine(int number, const QString& source, const QString& error)
 {
-    return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), source, error});
+    return FormatText(LoadResString(rsCliFileFailed),
+                      {QString::number(number), VisibleFileName(source), error});
 }
 
 // Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
@@ -214,13 +181,37 @@ int PresetTasks(TDbFile& store, bool list, const std::optional<QString>& savePat
     return ExitDone;
 }
 
+// --init-settings FILE: a task of its own, so that no other option seems to take effect on the new file.
+int InitSettings(const QCommandLineParser& parser, const QString& path)
+{
+    if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty()) {
+        err() << LoadResString(rsCliInitSettingsAlone) << Qt::endl;
+        return ExitUsage;
+    }
+    QString error;
+    if (!WriteNewSettingsFile(path, &error)) {
+        err() << error << Qt::endl;
+        return ExitUsage;
+    }
+    return ExitDone;
+}
+
 // Follows a run of the session on the terminal and tells its outcome.
 class Run : public QObject
 {
 public:
-    Run(TEncodeSession& session, const TRunReport& report)
+    Run(TEncodeSession& session, TRunReport& report)
         : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
     {
+        // A report or log that is a named pipe nobody reads must not keep an interrupted run
+        // alive: its reader gets a moment for the last lines, then the run ends without them.
+        report.SetGiveUp([this] {
+            if (!InterruptNotifier::Raised())
+                return false;
+            if (!FSinceInterrupt.isValid())
+                FSinceInterrupt.start();
+            return FSinceInterrupt.hasExpired(LastLinesMs);
+        });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
@@ -254,16 +245,14 @@ private:
 
     void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
-        // The files an interrupt found waiting are left as they are, untold.
-        if (outcome.Code == TJobCode::aborted && !outcome.Started.isValid())
-            return;
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
         const TJobVerdict verdict = TJobVerdict::Of(outcome.Code);
         FExitCode = qMax(FExitCode, verdict.ExitCode);
         if (outcome.Code == TJobCode::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(job.Number), job.Source, outcome.Output})
+                                {QString::number(job.Number), VisibleFileName(job.Source),
+                                 VisibleFileName(outcome.Output)})
                   << Qt::endl;
         } else if (outcome.Code == TJobCode::done) {
             out() << doneLine(job.Number, job.Source, outcome.Output) << Qt::endl;
@@ -281,6 +270,8 @@ private:
         entry.What = result;
         entry.Error = outcome.ErrorText;
         entry.Seconds = outcome.Seconds();
+        entry.Started = outcome.Started;
+        entry.Finished = outcome.Finished;
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
@@ -290,7 +281,8 @@ private:
         }
     }
 
-    // Ends ffmpeg at once; the files being converted end cancelled and the rest are left.
+    // Ends ffmpeg at once; every file of the share not over yet, being converted or waiting for its
+    // turn, ends cancelled (the session tells each), so that the report has a line for each.
     void Interrupted()
     {
         if (FInterrupted)
@@ -301,8 +293,11 @@ private:
         QCoreApplication::exit(qMax(FExitCode, ExitFailed));
     }
 
+    static constexpr qint64 LastLinesMs = 500;
+
     TEncodeSession& FSession;
     const TRunReport& FReport;
+    QElapsedTimer FSinceInterrupt;
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
@@ -346,6 +341,9 @@ int main(int argc, char* argv[])
     parser.addOption(presetOption);
     parser.addOption(listPresetsOption);
     parser.addOption(savePresetOption);
+    const QCommandLineOption initSettingsOption(
+        QStringLiteral("init-settings"), LoadResString(rsCliInitSettingsOption), QStringLiteral("FILE"));
+    parser.addOption(initSettingsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
@@ -359,10 +357,14 @@ int main(int argc, char* argv[])
         err() << parser.errorText() << Qt::endl;
         return ExitUsage;
     }
+    // Read by now: from here on the process list shows stars in place of a password.
+    TMongoTarget::HidePasswords(argc, argv);
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(ExitDone);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    if (parser.isSet(initSettingsOption))
+        return InitSettings(parser, parser.value(initSettingsOption));
 
     const bool dryRun = parser.isSet(dryRunOption);
     bool jobsOk = false;
@@ -397,7 +399,10 @@ int main(int argc, char* argv[])
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
-    const bool useMongo = parser.isSet(mongoOption);
+    QString mongoValue = parser.isSet(mongoOption) ? parser.value(mongoOption) : QString();
+    if (mongoValue.isNull() && !parser.isSet(settingsOption))
+        mongoValue = TMongoTarget::FromEnvironment();
+    const bool useMongo = !mongoValue.isNull();
     if (useMongo && parser.isSet(settingsOption)) {
         err() << LoadResString(rsCliSettingsOrMongoDb) << Qt::endl;
         return ExitUsage;
@@ -423,12 +428,17 @@ int main(int argc, char* argv[])
     TDbFile& store = *session.Store();
     store.SetNotifier(&notifier);
     store.SetFileName(settingsPath);
+    TMongoTarget mongoTarget;
     if (useMongo) {
         store.SetUseMongoDb(true);
-        if (!SetMongoAddress(store, parser.value(mongoOption))) {
-            err() << FormatText(LoadResString(rsCliMongoDbAddress), {parser.value(mongoOption)}) << Qt::endl;
+        QString mongoError;
+        if (!mongoTarget.Read(mongoValue, parser.isSet(mongoOption), &mongoError)) {
+            err() << mongoError << Qt::endl;
             return ExitUsage;
         }
+        if (mongoTarget.PasswordOnCommandLine())
+            err() << LoadResString(rsCliMongoPasswordVisible) << Qt::endl;
+        mongoTarget.Apply(store);
     }
     // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
@@ -439,7 +449,7 @@ int main(int argc, char* argv[])
     // A settings record that could not be read (a server that failed the read) is not "no
     // settings": the defaults would stand in for the user's settings without a word.
     if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
-        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        const QString from = useMongo ? mongoTarget.Shown() : settingsPath;
         err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
         return ExitUsage;
     }
@@ -466,7 +476,7 @@ int main(int argc, char* argv[])
         return DryRun(session, files, presetId);
     if (files.isEmpty())
         return ExitDone; // the other shares have it all
-    const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
+    TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;

@@ -100,6 +100,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FRemainingText = LoadResString(rsRemaining);
     FFailedText = LoadResString(rsEncodeFailed);
     FCanceledText = LoadResString(rsEncodeCanceled);
+    FNoVideoText = LoadResString(rsSourceNoVideo);
     FLocale = QLocale();
     FDurationFormat = DurationFormat(FLocale);
 }
@@ -114,8 +115,8 @@ void TffmpegEncoder::ProcessStarted()
     FErrorMsg = FFailedText;
     lastEncPers = 0;
     FStart.start();
-    Duration = 0;
     FSourceSeconds = 0;
+    FInputSeen = FInputVideoSeen = FOutputSeen = false;
     FPassOutput.clear();
     FProgressSeen = false;
     FErrorLine.clear();
@@ -134,12 +135,12 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     if (FPassOutput.size() > MaxPassOutput + MaxPassOutput / 2)
         FPassOutput.remove(0, FPassOutput.size() - MaxPassOutput);
 
-    if (Duration == 0 && block.contains(QStringLiteral("Duration: "))) {
-        const QString text = textAfter(block, QStringLiteral("Duration: "), 11); // with hundredths
-        Duration = ReadClockText(text.left(8));
+    if (FSourceSeconds <= 0 && block.contains(QStringLiteral("Duration: "))) {
+        // With its hundredths: a source shorter than a second lasts more than nothing.
+        const QString text = textAfter(block, QStringLiteral("Duration: "), 11);
         bool ok = false;
         const double seconds = ReadFfmpegTime(text, &ok);
-        FSourceSeconds = ok && Duration != 0 ? seconds : double(Duration);
+        FSourceSeconds = ok && seconds > 0 ? seconds : double(ReadClockText(text.left(8)));
         // Known only now: ffmpeg would read the whole source for nothing, and again at the retry.
         if (!FVolumeDetect) {
             FGiveUpText = TrimStartProblem(FCheck.StartText, FCheck.Start, FSourceSeconds);
@@ -157,6 +158,10 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     }
 
     NoteLines(block);
+    if (!FGiveUpText.isEmpty()) {
+        GiveUp();
+        return true;
+    }
 
     ParseVolume(block, QStringLiteral("mean_volume:"), FMeanVolume);
 
@@ -172,8 +177,8 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
         completed = block.contains(QStringLiteral("video:"));
     }
     // A progress time under a second counts: the last picture of a source of one second starts at
-    // 0.96 s. A source shorter than a second shows a duration that reads as 0 and still fails.
-    if (completed && FProgressSeen && Duration != 0) {
+    // 0.96 s.
+    if (completed && FProgressSeen && FSourceSeconds > 0) {
         FEncodeResult = E_ok;
         return false;
     }
@@ -187,6 +192,7 @@ void TffmpegEncoder::NoteLines(const QString& block)
     for (const QString& line : blockLineList(block)) {
         if (line.trimmed().isEmpty())
             continue;
+        NoteStreams(line);
         if (isProgressLine(line)) {
             if (line.contains(QStringLiteral("frame"))) {
                 bool ok = false;
@@ -207,13 +213,33 @@ void TffmpegEncoder::NoteLines(const QString& block)
     }
 }
 
+// ffmpeg lists the input's streams before it maps them to the output; with no video among them
+// there is nothing to convert, and ffmpeg's own words for it vary with the command.
+void TffmpegEncoder::NoteStreams(const QString& line)
+{
+    if (FOutputSeen)
+        return;
+    if (line.startsWith(QStringLiteral("Input #"))) {
+        FInputSeen = true;
+    } else if (FInputSeen && line.trimmed().startsWith(QStringLiteral("Stream #"))) {
+        // A cover picture of a sound file is listed as a video stream of one picture.
+        if (line.contains(QStringLiteral(": Video: ")) && !line.contains(QStringLiteral("(attached pic)")))
+            FInputVideoSeen = true;
+    } else if (line.startsWith(QStringLiteral("Stream mapping:")) ||
+               line.startsWith(QStringLiteral("Output #"))) {
+        FOutputSeen = true;
+        if (FInputSeen && !FInputVideoSeen && FGiveUpText.isEmpty())
+            FGiveUpText = FNoVideoText;
+    }
+}
+
 void TffmpegEncoder::SendProgress(qint64 seconds)
 {
-    if (Duration == 0) {
+    if (FSourceSeconds <= 0) {
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("--")}));
         return;
     }
-    const double p = double(seconds) * 100.0 / double(Duration);
+    const double p = double(seconds) * 100.0 / FSourceSeconds;
     lastEncPers = p;
     QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p), 2)});
     const qint64 elapsedMs = FStart.elapsed();
@@ -225,7 +251,7 @@ void TffmpegEncoder::SendProgress(qint64 seconds)
         text += FRemainingText +
                 FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
     }
-    RunOnOwnerThread([this, duration = double(Duration), fraction = qBound(0.0, p / 100.0, 1.0)] {
+    RunOnOwnerThread([this, duration = FSourceSeconds, fraction = qBound(0.0, p / 100.0, 1.0)] {
         FDurationUi = duration;
         FFractionUi = fraction;
     });
@@ -271,6 +297,8 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
         // the output.
         if (!FGiveUpText.isEmpty())
             FErrorMsg = FGiveUpText;
+        else if (FInputSeen && !FInputVideoSeen) // ffmpeg refused before it listed the output
+            FErrorMsg = FNoVideoText;
         else
             FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
         break;

@@ -82,6 +82,7 @@ private:
     void AddDebugLine(const QString& line);
     void NoteLines(const QString& block);
     void SendProgress(qint64 seconds);
+    void NoteStreams(const QString& line);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
 
     const QString FAppLicationExeName;
@@ -93,14 +94,14 @@ private:
     QString FRemainingText;
     QString FFailedText;
     QString FCanceledText;
+    QString FNoVideoText;
     QString FCheckFailedText;
     TOutputCheck FCheck;
     QLocale FLocale;
     QString FDurationFormat;
 
     // Worker thread only during a run (reset by DoEncode() before it).
-    qint64 Duration = 0;       // of the input, in seconds; 0 while not known
-    double FSourceSeconds = 0; // the same with its fraction, for the output check
+    double FSourceSeconds = 0; // of the input, with its fraction; 0 while not known
     QElapsedTimer FStart;
     double lastEncPers = 0;
     double FMaxVolume = NotMeasured;
@@ -109,7 +110,10 @@ private:
     bool FProgressSeen = false; // a progress line showed a time above 0
     QString FErrorLine;         // the last line after the last progress line that tells a failure
     bool FAfterStatistics = false;
-    QString FGiveUpText; // why the pass cannot succeed, told by the output before it is converted
+    QString FGiveUpText;          // why the pass cannot succeed, told by the output before it is converted
+    bool FInputSeen = false;      // ffmpeg has begun to list the input's streams
+    bool FInputVideoSeen = false; // one of them is a video stream
+    bool FOutputSeen = false;     // the input's list is over
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 

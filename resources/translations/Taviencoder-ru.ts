@@ -635,6 +635,111 @@
         <translation>Не удалось сохранить очередь: %s</translation>
     </message>
     <message>
+        <source>unknown option %s</source>
+        <comment>65347</comment>
+        <translation>неизвестный параметр %s</translation>
+    </message>
+    <message>
+        <source>the option %s does not take the value "%s"</source>
+        <comment>65348</comment>
+        <translation>параметр %s не принимает значение "%s"</translation>
+    </message>
+    <message>
+        <source>"%s" is not a host with an optional port</source>
+        <comment>65349</comment>
+        <translation>"%s" не является узлом с необязательным портом</translation>
+    </message>
+    <message>
+        <source>"%s" is not a database name</source>
+        <comment>65350</comment>
+        <translation>"%s" не является именем базы данных</translation>
+    </message>
+    <message>
+        <source>a user, password or database holds a percent sign that is not followed by two hexadecimal digits</source>
+        <comment>65351</comment>
+        <translation>имя пользователя, пароль или имя базы данных содержит знак процента, за которым не следуют две шестнадцатеричные цифры</translation>
+    </message>
+    <message>
+        <source>a password or an authentication mechanism is given without a user</source>
+        <comment>65352</comment>
+        <translation>пароль или способ проверки подлинности указан без пользователя</translation>
+    </message>
+    <message>
+        <source>the user %s is given without a password</source>
+        <comment>65353</comment>
+        <translation>пользователь %s указан без пароля</translation>
+    </message>
+    <message>
+        <source>the authentication mechanism %s is not supported (SCRAM-SHA-256, SCRAM-SHA-1)</source>
+        <comment>65354</comment>
+        <translation>способ проверки подлинности %s не поддерживается (SCRAM-SHA-256, SCRAM-SHA-1)</translation>
+    </message>
+    <message>
+        <source>the server's authentication message does not follow SCRAM</source>
+        <comment>65355</comment>
+        <translation>сообщение сервера о проверке подлинности не следует SCRAM</translation>
+    </message>
+    <message>
+        <source>the server asks for %s iterations of the key derivation (4096 to 1000000 are accepted)</source>
+        <comment>65356</comment>
+        <translation>сервер требует %s повторений вычисления ключа (допускается от 4096 до 1000000)</translation>
+    </message>
+    <message>
+        <source>the server did not prove that it knows the password</source>
+        <comment>65357</comment>
+        <translation>сервер не доказал, что знает пароль</translation>
+    </message>
+    <message>
+        <source>authentication of %s failed: %s</source>
+        <comment>65358</comment>
+        <translation>проверка подлинности %s не удалась: %s</translation>
+    </message>
+    <message>
+        <source>the certificate file "%s" holds no certificate</source>
+        <comment>65359</comment>
+        <translation>файл сертификатов "%s" не содержит ни одного сертификата</translation>
+    </message>
+    <message>
+        <source>the TLS connection to %s was refused: %s</source>
+        <comment>65362</comment>
+        <translation>TLS-соединение с %s отклонено: %s</translation>
+    </message>
+    <message>
+        <source>no primary was found: %s</source>
+        <comment>65363</comment>
+        <translation>основной сервер не найден: %s</translation>
+    </message>
+    <message>
+        <source>the server %s belongs to replica set "%s", not "%s"</source>
+        <comment>65364</comment>
+        <translation>сервер %s входит в набор реплик "%s", а не "%s"</translation>
+    </message>
+    <message>
+        <source>the server %s is not the primary</source>
+        <comment>65365</comment>
+        <translation>сервер %s не является основным</translation>
+    </message>
+    <message>
+        <source>"%s" is not a usable MongoDB connection string: %s.</source>
+        <comment>65366</comment>
+        <translation>"%s" не является пригодной строкой подключения MongoDB: %s.</translation>
+    </message>
+    <message>
+        <source>Warning: a password on the command line can be seen by other users of this machine; give the connection string in TAVI_MONGODB_URI or in a file only you may read (@FILE) instead.</source>
+        <comment>65367</comment>
+        <translation>Внимание: пароль в командной строке виден другим пользователям этой машины; передайте строку подключения в TAVI_MONGODB_URI или в файле, который можете читать только вы (@FILE).</translation>
+    </message>
+    <message>
+        <source>The connection string file "%s" is refused: it may be read by others than its owner (chmod 600).</source>
+        <comment>65368</comment>
+        <translation>Файл строки подключения "%s" отклонён: его могут читать не только владелец (chmod 600).</translation>
+    </message>
+    <message>
+        <source>The connection string file "%s" cannot be read: %s.</source>
+        <comment>65369</comment>
+        <translation>Файл строки подключения "%s" не удаётся прочитать: %s.</translation>
+    </message>
+    <message>
         <source>Encoding finished</source>
         <comment>65360</comment>
         <translation>Кодирование завершено</translation>
@@ -897,6 +1002,54 @@
         <source>Not started: a job it waits for is not in the queue</source>
         <comment>65469</comment>
         <translation>Не запущено: ожидаемого задания нет в очереди</translation>
+        <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
+        <comment>65425</comment>
+        <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
+    </message>
+    <message>
+        <source>Line %s of the file list "%s" is longer than %s bytes.</source>
+        <comment>65426</comment>
+        <translation>Строка %s списка файлов "%s" длиннее %s байт.</translation>
+    </message>
+    <message>
+        <source>The file list "%s" is larger than %s MiB.</source>
+        <comment>65427</comment>
+        <translation>Список файлов "%s" больше %s МиБ.</translation>
+    </message>
+    <message>
+        <source>Write a new settings database with the default settings to FILE and end; a FILE that exists is refused.</source>
+        <comment>65428</comment>
+        <translation>Записать в FILE новую базу настроек с настройками по умолчанию и завершить работу; существующий FILE не принимается.</translation>
+    </message>
+    <message>
+        <source>"%s" exists already; a new settings database is written only where there is no file.</source>
+        <comment>65429</comment>
+        <translation>"%s" уже существует; новая база настроек записывается только туда, где нет файла.</translation>
+    </message>
+    <message>
+        <source>The settings database "%s" could not be written: %s</source>
+        <comment>65430</comment>
+        <translation>Не удалось записать базу настроек "%s": %s</translation>
+    </message>
+    <message>
+        <source>--init-settings is a task of its own: it takes no files and none of --settings, --mongodb, --dry-run or the preset options.</source>
+        <comment>65431</comment>
+        <translation>--init-settings — отдельная задача: с ним не указываются ни файлы, ни --settings, --mongodb, --dry-run или параметры предустановок.</translation>
+    </message>
+    <message>
+        <source>The source has no video stream</source>
+        <comment>65432</comment>
+        <translation>В исходном файле нет видеопотока</translation>
+    </message>
+    <message>
+        <source>the run was interrupted and the file's reader takes nothing</source>
+        <comment>65433</comment>
+        <translation>работа прервана, а читающий файл ничего не принимает</translation>
+    </message>
+    <message>
+        <source>the settings record could not be stored</source>
+        <comment>65434</comment>
+        <translation>не удалось сохранить запись настроек</translation>
     </message>
     <message>
         <source>being converted by another program</source>
