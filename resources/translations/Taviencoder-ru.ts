@@ -1002,6 +1002,8 @@
         <source>Not started: a job it waits for is not in the queue</source>
         <comment>65469</comment>
         <translation>Не запущено: ожидаемого задания нет в очереди</translation>
+    </message>
+    <message>
         <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
         <comment>65425</comment>
         <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
