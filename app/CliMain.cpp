@@ -23,16 +23,20 @@
 // programs of a batch to share (2 when FILE is there or cannot be written).
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliStreamOptions.h"
 #include "engine/batch/FileList.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
+#include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/session/TEncodeSession.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsCheck.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/settings/TStreamChoice.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -114,9 +118,21 @@ int DryRun(const TEncodeSession& session, const QStringList& files, const QStrin
         out() << doneLine(number, plan.Source, plan.Output) << '\n';
         for (const QString& line : plan.CommandLines)
             out() << line << '\n';
+        for (const QString& note : plan.Notes)
+            err() << note << Qt::endl;
     }
     out().flush();
     return result;
+}
+
+// One line per video encoder: its name, a tab, and whether this machine can use it.
+int ListEncoders(const QString& ffmpegPath)
+{
+    const QStringList encoders = TDeviceCheck::FfmpegEncoders(ffmpegPath);
+    for (const TVideoEncoderRow& row : VideoEncoderTable())
+        out() << row.Name << '\t' << TDeviceCheck::Availability(row, ffmpegPath, encoders) << '\n';
+    out().flush();
+    return ExitDone;
 }
 
 // The preset options, in this order: --save-preset stores the settings record as it stands at its
@@ -256,6 +272,10 @@ private:
                   << Qt::endl;
         } else if (outcome.Code == TJobCode::done) {
             out() << doneLine(job.Number, job.Source, outcome.Output) << Qt::endl;
+            // What was kept in place of what was asked (the source's tracks were read for the pass).
+            if (job.Settings)
+                for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
+                    err() << note << Qt::endl;
         } else {
             out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
         }
@@ -332,6 +352,7 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    TCliStreamOptions streams(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -380,6 +401,12 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
+    if (!streams.Read(parser, &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    if (streams.ListEncoders)
+        return ListEncoders(FindFfmpeg(ProgramDir()));
     const QStringList& files = batch.Files;
     for (const QCommandLineOption* option : {&presetOption, &savePresetOption}) {
         if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
@@ -463,9 +490,16 @@ int main(int argc, char* argv[])
         if (presetResult != ExitDone || batch.ListSize == 0)
             return presetResult;
     }
-    QStringList problems = SettingsProblems(ReadOptions(store));
+    session.SetSettingsOverrides(streams.Overrides);
+    const JsonValue settings = session.SettingsWithOverrides(ReadOptions(store));
+    QStringList problems = SettingsProblems(settings);
     if (problems.isEmpty() && !dryRun)
         problems << FfmpegStartProblem(session.FfmpegPath());
+    problems.removeAll(QString());
+    // A hardware encoder whose device is missing fails the run before anything is converted.
+    if (const TStreamChoice choice = TStreamChoice::Read(settings);
+        problems.isEmpty() && !dryRun && choice.Video)
+        problems << TDeviceCheck::DeviceProblem(*choice.Video, session.FfmpegPath());
     problems.removeAll(QString());
     if (!problems.isEmpty()) {
         err() << problems.join(u'\n') << Qt::endl;

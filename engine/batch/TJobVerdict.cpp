@@ -21,6 +21,8 @@ TJobVerdict TJobVerdict::Of(TJobCode code)
     case TJobCode::presetUnreadable:
     case TJobCode::impossibleSettings:
     case TJobCode::ffmpegMissing:
+    case TJobCode::streamsUnusable:
+    case TJobCode::deviceUnusable:
     case TJobCode::claimFailed:
     case TJobCode::guardFailed:
     case TJobCode::startFailed:

@@ -93,6 +93,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FVolumeDetect = VolumeDetect;
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
+    FQualityUi = {};
     FPassOutputUi.clear();
     FDurationUi = FFractionUi = 0;
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
@@ -113,6 +114,7 @@ void TffmpegEncoder::PrepareRun()
 void TffmpegEncoder::ProcessStarted()
 {
     FErrorMsg = FFailedText;
+    FQuality = {};
     lastEncPers = 0;
     FStart.start();
     FSourceSeconds = 0;
@@ -284,6 +286,8 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
             FErrorMsg = FCheckFailedText;
             break;
         }
+        if (!FVolumeDetect && !QualityPasses())
+            break;
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("100")}));
         break;
     case E_exception:
@@ -303,12 +307,42 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
             FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
         break;
     }
-    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,
+    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume, quality = FQuality,
                       output = std::exchange(FPassOutput, QString()).right(MaxPassOutput)] {
         FMaxVolumeUi = maxVolume;
         FMeanVolumeUi = meanVolume;
+        FQualityUi = quality;
         FPassOutputUi = output;
     });
+}
+
+// Worker thread, after the duration check passed: compares the output with its source where the
+// check asks for it. False, with the result and error text of the pass set, when the output fails
+// its floor, cannot be measured, or the pass is cancelled meanwhile.
+bool TffmpegEncoder::QualityPasses()
+{
+    const TQualityCheck& quality = FCheck.Quality;
+    if (quality.Mode == TQualityMode::off || FCheck.Output.isEmpty())
+        return true;
+    TQualityMeasure measure(FAppLicationExeName, quality.Source, FCheck.Output);
+    measure.SetSourceOffset(FCheck.Start);
+    measure.SetPixelFormat(quality.PixelFormat);
+    measure.SetStopCheck([this] { return StopRequested(); });
+    FQuality = measure.Measure(quality.Mode, FCheck.ExpectedSeconds(FSourceSeconds));
+    if (!FQuality.Measured) {
+        FEncodeResult = StopRequested() ? E_Cancel : E_Error;
+        FErrorMsg = StopRequested() ? FCanceledText : FQuality.Error;
+        return false;
+    }
+    if (quality.MinSsim > 0 && FQuality.SsimAverage < quality.MinSsim) {
+        FEncodeResult = E_Error;
+        FErrorMsg =
+            FormatText(LoadResString(rsQualityBelowFloor), {QString::number(FQuality.SsimAverage, 'f', 4),
+                                                            QString::number(quality.MinSsim, 'f', 4),
+                                                            TQualityMeasure::TimeText(FQuality.SsimMinAt)});
+        return false;
+    }
+    return true;
 }
 
 void TffmpegEncoder::AddToDebug(const QString& Msg)

@@ -40,6 +40,10 @@ public:
     // worker thread; the source's duration is the one ffmpeg showed).
     bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect, const TOutputCheck& check = {});
 
+    // What the quality check of the last encoding pass measured; not Measured when the check was
+    // off or could not measure.
+    const TQualityReading& Quality() const { return FQualityUi; }
+
     // Volumes in dB measured by the last pass; NotMeasured when the output showed none (a maximum
     // equal to the mean counts as none).
     static constexpr double NotMeasured = -30000;
@@ -84,6 +88,7 @@ private:
     void SendProgress(qint64 seconds);
     void NoteStreams(const QString& line);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
+    bool QualityPasses();
 
     const QString FAppLicationExeName;
 
@@ -114,12 +119,14 @@ private:
     bool FInputSeen = false;      // ffmpeg has begun to list the input's streams
     bool FInputVideoSeen = false; // one of them is a video stream
     bool FOutputSeen = false;     // the input's list is over
+    TQualityReading FQuality;
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 
     // Owner's thread only.
     double FMaxVolumeUi = NotMeasured;
     double FMeanVolumeUi = NotMeasured;
+    TQualityReading FQualityUi;
     QString FPassOutputUi;
     double FDurationUi = 0;
     double FFractionUi = 0;

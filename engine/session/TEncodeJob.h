@@ -48,6 +48,8 @@ enum class TJobCode
     presetUnreadable,     // its preset cannot be read
     impossibleSettings,   // the settings cannot make an ffmpeg command
     ffmpegMissing,        // ffmpeg cannot be started at all
+    streamsUnusable,      // the chosen streams cannot be made of this source
+    deviceUnusable,       // the hardware device of its encoder cannot be used
     claimed,              // another program converts the same output
     claimFailed,          // the output's claim could not be taken
     guardFailed,          // the earlier output could not be set aside safely

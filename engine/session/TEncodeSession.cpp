@@ -3,12 +3,14 @@
 #include "engine/ffmpeg/CommandBuilder.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/StatusMarkers.h"
+#include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/settings/OptionDefaults.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -44,6 +46,8 @@ TRefusal refusalOf(const TEncodeRunSetup& setup, const QString& source, bool nam
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, output))
         return {TJobCode::wouldReplaceSource, LoadResString(rsOutputWouldReplaceSource)};
+    if (QString problem = setup.StreamsOf(source).Problem; !problem.isEmpty())
+        return {TJobCode::streamsUnusable, std::move(problem)};
     return {};
 }
 
@@ -84,7 +88,7 @@ bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QStri
 {
     if (!QFileInfo(output).isFile())
         return false; // no need to read the source
-    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+    return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 } // namespace
@@ -598,8 +602,11 @@ void TEncodeSession::StartRun()
     FSettingsAsked = false;
     CurrentSetup();
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
-    const QStringList refusal =
+    QStringList refusal =
         FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
+    // A hardware encoder's device is asked for once, before anything is converted.
+    if (refusal.first().isEmpty() && FSetup->Streams.Video)
+        refusal = QStringList{TDeviceCheck::DeviceProblem(*FSetup->Streams.Video, FFfmpegPath)};
     FRefusal = refusal.first();
     FRefusalCode = FSetup->Problems.isEmpty() ? TJobCode::ffmpegMissing : TJobCode::impossibleSettings;
     if (!FRefusal.isEmpty())
@@ -616,10 +623,23 @@ void TEncodeSession::StartRun()
     Schedule();
 }
 
+JsonValue TEncodeSession::SettingsWithOverrides(const JsonValue& settings) const
+{
+    if (!FOverrides.isObject())
+        return settings;
+    JsonValue merged = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
+    for (const QString& name : FOverrides.memberNames())
+        merged.setMember(name, FOverrides.member(name).deepCopy());
+    return merged;
+}
+
 TEncodeRunSetup TEncodeSession::ReadSetup(const JsonValue& preset) const
 {
     TEncodeRunSetup setup =
-        preset.isNone() ? TEncodeRunSetup::Read(*FStore) : TEncodeRunSetup::FromSettings(*FStore, preset);
+        preset.isNone() && !FOverrides.isObject()
+            ? TEncodeRunSetup::Read(*FStore)
+            : TEncodeRunSetup::FromSettings(
+                  *FStore, SettingsWithOverrides(preset.isNone() ? ReadOptions(*FStore) : preset));
     setup.Place(FOutputPlace);
     return setup;
 }
@@ -665,6 +685,8 @@ TEncodeJob* TEncodeSession::NextWaiting()
             continue;
         const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
         const QString output = setup ? OutputOf(job, *setup) : QString();
+        if (setup && DeviceFull(*setup))
+            continue;
         if (std::none_of(FSlots.begin(), FSlots.end(),
                          [&](const auto& slot) { return slot->Job && slot->Output == output; })) {
             FNextSetup = setup;
@@ -705,6 +727,21 @@ TEncodeSession::TEnding TEncodeSession::PredecessorEnding(const TEncodeJob& job)
     return {};
 }
 
+// A hardware device takes as many jobs at once as its setting says, however many cores there are.
+bool TEncodeSession::DeviceFull(const TEncodeRunSetup& setup) const
+{
+    const TVideoEncoderRow* video = setup.Streams.Video;
+    if (!video || !video->IsHardware())
+        return false;
+    const QString device = TDeviceCheck::DeviceName(*video);
+    const auto onDevice = std::count_if(FSlots.begin(), FSlots.end(), [&](const auto& slot) {
+        const TVideoEncoderRow* other =
+            slot->Job && slot->Job->Settings ? slot->Job->Settings->Streams.Video : nullptr;
+        return other && other->IsHardware() && TDeviceCheck::DeviceName(*other) == device;
+    });
+    return onDevice >= setup.HardwareJobs;
+}
+
 // Jobs start from the top and never while a running job writes their output (NextWaiting), so the
 // jobs that write it first are the done ones: a failed one left the earlier file as it was. A job of
 // the same source converts the same file once more.
@@ -738,6 +775,17 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobCode::presetUnreadable, FormatText(LoadResString(rsPresetUnreadable), {job.Preset}),
                QString());
         return;
+    }
+    if (job.Settings != FSetup) {
+        QDir().mkpath(job.Settings->OutputDir); // as the run does for its own folder
+        if (const TVideoEncoderRow* video = job.Settings->Streams.Video; video && video->IsHardware()) {
+            if (const QString problem = TDeviceCheck::DeviceProblem(*video, FFfmpegPath);
+                !problem.isEmpty()) {
+                slot.Output.clear();
+                EndJob(slot, TJobCode::deviceUnusable, problem, QString());
+                return;
+            }
+        }
     }
     slot.Output = OutputOf(job, *job.Settings);
     if (!FRefusal.isEmpty()) {
@@ -813,7 +861,8 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
     slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring,
+                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);
@@ -1031,6 +1080,7 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, c
             }
             plan.CommandLines << FullCommandLine(
                 FFfmpegPath, setup.PassArgs(TPass::encoding, plan.Source, 0, plan.Output));
+            plan.Notes = setup.StreamsOf(plan.Source).Notes;
         }
         plans << plan;
     }

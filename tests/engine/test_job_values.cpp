@@ -302,6 +302,8 @@ private slots:
         QTest::newRow("preset unreadable") << TJobCode::presetUnreadable << 1 << R::failed;
         QTest::newRow("impossible settings") << TJobCode::impossibleSettings << 1 << R::failed;
         QTest::newRow("no ffmpeg") << TJobCode::ffmpegMissing << 1 << R::failed;
+        QTest::newRow("streams unusable") << TJobCode::streamsUnusable << 1 << R::failed;
+        QTest::newRow("device unusable") << TJobCode::deviceUnusable << 1 << R::failed;
         QTest::newRow("claim failed") << TJobCode::claimFailed << 1 << R::failed;
         QTest::newRow("guard failed") << TJobCode::guardFailed << 1 << R::failed;
         QTest::newRow("start failed") << TJobCode::startFailed << 1 << R::failed;
