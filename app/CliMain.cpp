@@ -25,6 +25,7 @@
 #include "app/TCliBatchOptions.h"
 #include "app/TCliStreamOptions.h"
 #include "engine/batch/FileList.h"
+#include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/TDeviceCheck.h"
@@ -53,7 +54,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -228,7 +228,6 @@ public:
                 FSinceInterrupt.start();
             return FSinceInterrupt.hasExpired(LastLinesMs);
         });
-        connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
@@ -237,7 +236,7 @@ public:
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
-    int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
+    int ExitCode() const { return FExitCode; }
 
 private:
     // Rewrites the status line; blanks cover what is left of a longer text before it.
@@ -264,92 +263,65 @@ private:
     {
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
-        if (outcome.Result == TJobResult::skipped) {
+        const TJobVerdict verdict = TJobVerdict::Of(outcome.Code);
+        FExitCode = qMax(FExitCode, verdict.ExitCode);
+        if (outcome.Code == TJobCode::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
                                 {QString::number(job.Number), VisibleFileName(job.Source),
-                                 VisibleFileName(job.Output)})
+                                 VisibleFileName(outcome.Output)})
                   << Qt::endl;
-            Record(job, TRunReport::Result::skipped, outcome);
-        } else if (outcome.Result == TJobResult::ok) {
-            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+        } else if (outcome.Code == TJobCode::done) {
+            out() << doneLine(job.Number, job.Source, outcome.Output) << Qt::endl;
             // What was kept in place of what was asked (the source's tracks were read for the pass).
             if (job.Settings)
                 for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
                     err() << note << Qt::endl;
-            Record(job, TRunReport::Result::done, outcome);
         } else {
-            FFailed = true;
             out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
-            Record(job,
-                   outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
-                   : outcome.Result == TJobResult::claimed ? TRunReport::Result::claimed
-                                                           : TRunReport::Result::failed,
-                   outcome);
         }
+        Record(job, verdict.Report, outcome);
     }
 
     void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
     {
-        FRecorded.insert(job.Id);
         TRunReport::Entry entry;
         entry.Source = job.Source;
-        entry.Output = !job.Output.isEmpty() ? job.Output
-                       : job.Settings        ? job.Settings->OutputFor(job.Source)
-                                             : QString();
+        entry.Output = outcome.Output;
         entry.What = result;
         entry.Error = outcome.ErrorText;
-        entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
-        entry.Started = outcome.Started.isValid() ? outcome.Started : job.Outcome.Started;
-        entry.Finished = outcome.Finished.isValid() ? outcome.Finished : QDateTime::currentDateTimeUtc();
+        entry.Seconds = outcome.Seconds();
+        entry.Started = outcome.Started;
+        entry.Finished = outcome.Finished;
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
-            FFailed = true; // converted, but no one will hear of it from the report
+            FExitCode = qMax(FExitCode, ExitFailed); // converted, but no one will hear of it from the report
         }
     }
 
     // Ends ffmpeg at once; every file of the share not over yet, being converted or waiting for its
-    // turn, counts as cancelled, so that the report has a line for each.
+    // turn, ends cancelled (the session tells each), so that the report has a line for each.
     void Interrupted()
     {
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const QList<TJobId> running = FSession.RunningJobs();
-        FSession.Abort();
+        FSession.Abort(TEncodeSession::TAbortEnd::finished);
         ClearStatus();
-        QList<TJobId> unfinished = running;
-        for (int i = 0; i < FSession.Count(); ++i) {
-            const TEncodeJob& job = FSession.JobAt(i);
-            if (!running.contains(job.Id))
-                unfinished << job.Id;
-        }
-        for (const TJobId id : unfinished) {
-            const TEncodeJob& job = *FSession.Job(id);
-            if (FRecorded.contains(id)) // told already, by its own end or by the abort
-                continue;
-            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
-            TJobOutcome cancelled;
-            cancelled.ErrorText = LoadResString(rsEncodeCanceled);
-            Record(job, TRunReport::Result::cancelled, cancelled);
-        }
-        FFailed = true;
-        QCoreApplication::exit(ExitFailed);
+        QCoreApplication::exit(qMax(FExitCode, ExitFailed));
     }
 
     static constexpr qint64 LastLinesMs = 500;
 
     TEncodeSession& FSession;
     const TRunReport& FReport;
-    QSet<TJobId> FRecorded; // has its report line
     QElapsedTimer FSinceInterrupt;
-    QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
     qsizetype FStatusLength = 0;
-    bool FFailed = false;
+    int FExitCode = ExitDone;
     bool FInterrupted = false;
 };
 

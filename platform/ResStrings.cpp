@@ -357,6 +357,12 @@ const std::map<int, Entry>& table()
                                    "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
                                    "65465")},
         {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
+        // Jobs that wait for other jobs.
+        {65467, QT_TRANSLATE_NOOP3("ResStrings", "Not started: it waits for %s, which failed", "65467")},
+        {65468,
+         QT_TRANSLATE_NOOP3("ResStrings", "Not started: it waits for %s, which was cancelled", "65468")},
+        {65469,
+         QT_TRANSLATE_NOOP3("ResStrings", "Not started: a job it waits for is not in the queue", "65469")},
         {65425, QT_TRANSLATE_NOOP3("ResStrings",
                                    "Line %s of the file list \"%s\" holds a NUL character; a list of "
                                    "NUL-separated names needs --null.",

@@ -224,6 +224,10 @@ enum ResStringId : quint16
     rsSettingLengthNotPositive = 65464,
     rsSettingStartBeyondSource = 65465,
     rsNothingConverted = 65466,
+    // Jobs that wait for other jobs.
+    rsPredecessorFailed = 65467,
+    rsPredecessorCancelled = 65468,
+    rsPredecessorMissing = 65469,
     // The command line's edges: lists, the settings it makes, sources it cannot convert.
     rsCliFileListNul = 65425,
     rsCliFileListLineTooLong = 65426,

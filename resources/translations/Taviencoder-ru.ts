@@ -989,6 +989,21 @@
 %s</translation>
     </message>
     <message>
+        <source>Not started: it waits for %s, which failed</source>
+        <comment>65467</comment>
+        <translation>Не запущено: ожидаемое задание %s завершилось ошибкой</translation>
+    </message>
+    <message>
+        <source>Not started: it waits for %s, which was cancelled</source>
+        <comment>65468</comment>
+        <translation>Не запущено: ожидаемое задание %s отменено</translation>
+    </message>
+    <message>
+        <source>Not started: a job it waits for is not in the queue</source>
+        <comment>65469</comment>
+        <translation>Не запущено: ожидаемого задания нет в очереди</translation>
+    </message>
+    <message>
         <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
         <comment>65425</comment>
         <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
