@@ -16,8 +16,18 @@
 // of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
 // parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
 // list is empty has nothing left to do (0).
+//
+// --watch DIR (TCliWatchOptions) makes it a watch folder: it converts each file that arrives or
+// changes once it has settled, until SIGINT or SIGTERM end the pass in progress cleanly and it exits
+// 0. Files already there count as just arrived, with outputs done by an earlier run (and not older
+// than their source) skipped, so that a restart or a second watcher on the folder converts nothing
+// twice; a file that failed is tried again when it changes. --options-file reads options from a
+// file (TCliOptionsFile), as the systemd user unit taviencoder-watch@.service does.
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliOptionsFile.h"
+#include "app/TCliWatch.h"
+#include "app/TCliWatchOptions.h"
 #include "engine/FfmpegLocation.h"
 #include "engine/PresetStore.h"
 #include "engine/SettingsCheck.h"
@@ -203,15 +213,23 @@ int PresetTasks(TDbFile& store, bool list, const QString& savePath, const QStrin
 class Run : public QObject
 {
 public:
-    Run(TEncodeSession& session, const TRunReport& report)
-        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeSession& session, const TRunReport& report, bool watching)
+        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal()), FWatching(watching)
     {
+        // Numbered through the whole run, a watch folder's files one by one included.
+        connect(&session, &TEncodeSession::JobsAdded, this, [this](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                FNumbers.insert(FSession.JobAt(i).Id, ++FAdded);
+        });
         connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
                     [this](TJobId, const QString& text) { ShowStatus(text); });
-        connect(&session, &TEncodeSession::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&session, &TEncodeSession::RunFinished, this, [this] {
+            if (!FWatching)
+                QCoreApplication::exit(ExitCode());
+        });
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
@@ -238,21 +256,25 @@ private:
         FStatusLength = 0;
     }
 
+    int Number(const TEncodeJob& job) const { return FNumbers.value(job.Id, job.Number); }
+
     void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
         if (outcome.Result == TJobResult::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(job.Number), job.Source, job.Output})
+                                {QString::number(Number(job)), job.Source, job.Output})
                   << Qt::endl;
             Record(job, TRunReport::Result::skipped, outcome);
         } else if (outcome.Result == TJobResult::ok) {
-            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+            out() << doneLine(Number(job), job.Source, job.Output) << Qt::endl;
             Record(job, TRunReport::Result::done, outcome);
         } else {
             FFailed = true;
-            out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
+            out() << failedLine(Number(job), job.Source, outcome.ErrorText) << Qt::endl;
+            if (FWatching && outcome.Result != TJobResult::claimed)
+                err() << FormatText(LoadResString(rsCliWatchTriedWhenChanged), {job.Source}) << Qt::endl;
             Record(job,
                    outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
                    : outcome.Result == TJobResult::claimed ? TRunReport::Result::claimed
@@ -291,13 +313,14 @@ private:
         ClearStatus();
         for (const TJobId id : running) {
             const TEncodeJob& job = *FSession.Job(id);
-            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
+            out() << failedLine(Number(job), job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
             TJobOutcome cancelled;
             cancelled.ErrorText = LoadResString(rsEncodeCanceled);
             Record(job, TRunReport::Result::cancelled, cancelled);
         }
         FFailed = true;
-        QCoreApplication::exit(ExitFailed);
+        // A watch folder ends only so, and every pass it ended has been put right.
+        QCoreApplication::exit(FWatching ? ExitDone : ExitFailed);
     }
 
     TEncodeSession& FSession;
@@ -305,6 +328,9 @@ private:
     QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
+    const bool FWatching;
+    QHash<TJobId, int> FNumbers;
+    int FAdded = 0;
     qsizetype FStatusLength = 0;
     bool FFailed = false;
     bool FInterrupted = false;
@@ -337,6 +363,9 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    TCliWatchOptions watch(parser);
+    parser.addOption(QCommandLineOption(QString::fromLatin1(TCliOptionsFile::OptionName),
+                                        LoadResString(rsCliOptionsFileOption), QStringLiteral("FILE")));
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -354,6 +383,11 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc && i < arguments.size(); ++i) {
         if (QFile::encodeName(arguments.at(i)) != QByteArray(argv[i]))
             arguments[i] += QChar(0);
+    }
+    QString optionsError;
+    if (!TCliOptionsFile::Expand(arguments, &optionsError)) {
+        err() << optionsError << Qt::endl;
+        return ExitUsage;
     }
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl;
@@ -378,10 +412,19 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
+    if (!watch.Read(parser, !batch.Place.KeepFoldersBase.isEmpty(), &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    const bool watching = watch.Watching();
+    if (watching && dryRun) {
+        err() << LoadResString(rsCliWatchDryRun) << Qt::endl;
+        return ExitUsage;
+    }
     const QStringList& files = batch.Files;
     // Listing or storing presets is a task of its own: no file needs to be named with it.
     const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
-    if (batch.ListSize == 0 && !presetTask) {
+    if (batch.ListSize == 0 && !presetTask && !watching) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -438,7 +481,7 @@ int main(int argc, char* argv[])
             PresetTasks(store, parser.isSet(listPresetsOption),
                         parser.isSet(savePresetOption) ? parser.value(savePresetOption) : QString(),
                         parser.isSet(presetOption) ? parser.value(presetOption) : QString(), presetId);
-        if (presetResult != ExitDone || batch.ListSize == 0)
+        if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }
     QStringList problems = SettingsProblems(ReadOptions(store));
@@ -452,7 +495,7 @@ int main(int argc, char* argv[])
     session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, files, presetId);
-    if (files.isEmpty())
+    if (files.isEmpty() && !watching)
         return ExitDone; // the other shares have it all
     const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
@@ -462,10 +505,19 @@ int main(int argc, char* argv[])
 
     TSetAsideJournal::TellRestored(session.RestoreUnsettled());
     session.SetJobs(jobs);
-    session.SetSkipDone(batch.SkipDone);
-    Run run(session, report);
+    session.SetSkipDone(batch.SkipDone || watching);
+    session.SetRedoOutdated(watching);
+    session.SetKeepDates(watch.KeepDates);
+    Run run(session, report, watching);
+    TCliWatch watcher(session, watch.Watch, presetId);
     session.AddFiles(files, presetId);
-    if (!session.Running()) // every file failed before any pass
+    if (watching) {
+        err() << FormatText(LoadResString(rsCliWatching),
+                            {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})
+              << Qt::endl;
+        watcher.Start();
+    } else if (!session.Running()) { // every file failed before any pass
         return run.ExitCode();
+    }
     return QCoreApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -38,11 +39,23 @@ QString refusalOf(const TEncodeRunSetup& setup, const QString& source, bool name
 
 // An earlier run left `output` for `source` and it passes the check of `setup`; the source's
 // duration is read from its container, as ffmpeg's report of it is gone with that run.
-bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output)
+bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output, bool redoOutdated)
 {
-    if (!QFileInfo(output).isFile())
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.isFile())
         return false; // no need to read the source
+    if (redoOutdated && outputInfo.lastModified() < QFileInfo(source).lastModified())
+        return false;
     return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+}
+
+// Opened for reading only: the time is set on the file descriptor, and no watcher sees a writer.
+void KeepSourceDate(const QString& source, const QString& output)
+{
+    const QDateTime modified = QFileInfo(source).lastModified();
+    QFile file(output);
+    if (modified.isValid() && file.open(QIODevice::ReadOnly))
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -449,6 +462,20 @@ void TEncodeSession::StartRun()
     if (!FStore)
         return;
     StoreDefaultOutputDir();
+    ReadRunSettings();
+    FState = RunState::encoding;
+    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1);
+    Schedule();
+}
+
+void TEncodeSession::RefreshSettings()
+{
+    if (FStore)
+        ReadRunSettings();
+}
+
+void TEncodeSession::ReadRunSettings()
+{
     FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
     const QStringList refusal =
@@ -457,15 +484,12 @@ void TEncodeSession::StartRun()
     if (!FRefusal.isEmpty())
         emit RunRefused(refusal, QPrivateSignal());
     for (const auto& slot : FSlots) {
-        if (slot->Encoder)
+        if (slot->Encoder && !slot->Job)
             slot->Encoder->SetDebug(FSetup->Debug);
     }
     // A folder that cannot be made is not reported here: the passes then fail.
     if (FRefusal.isEmpty())
         QDir().mkpath(FSetup->OutputDir);
-    FState = RunState::encoding;
-    FProgress.StartRun(FSetup->NormalizeAudio ? 2 : 1);
-    Schedule();
 }
 
 TEncodeRunSetup TEncodeSession::ReadSetup(const JsonValue& preset) const
@@ -565,7 +589,7 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobResult::claimed, refusal, QString());
         return;
     }
-    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output)) {
+    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output, FRedoOutdated)) {
         job.Output = slot.Output;
         EndJob(slot, TJobResult::skipped, QString(), QString());
         return;
@@ -633,6 +657,8 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     }
     if (result == E_ok) {
         SettleOutput(slot, true);
+        if (FKeepDates)
+            KeepSourceDate(slot.Job->Source, slot.Output);
         slot.Job->Output = slot.Output;
         EndJob(slot, TJobResult::ok, QString(), QString());
     } else {

@@ -157,6 +157,15 @@ public:
     // A file whose output is there already and passes the output check is not converted again: its
     // job ends done at once, its result skipped, its output the one found.
     void SetSkipDone(bool on) { FSkipDone = on; }
+    // With SetSkipDone: an output older than its source is not done, as the source was written
+    // again after it (a watch folder that sees a file change converts it again).
+    void SetRedoOutdated(bool on) { FRedoOutdated = on; }
+    // Each output gets its source's modification time, so that a library sorted by date keeps its
+    // order.
+    void SetKeepDates(bool on) { FKeepDates = on; }
+    // Reads the settings again for the jobs started from now on; the running ones keep theirs. A
+    // run that never ends (a watch folder) takes the user's edits so.
+    void RefreshSettings();
 
     // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
     // must outlive the session or be detached first.
@@ -237,6 +246,7 @@ private:
     void MakeEncoder(TRunnerSlot& slot);
     // The run's start, step by step.
     void StartRun();
+    void ReadRunSettings();
     // The run's settings, or a preset's in their place, with the output place of this run applied.
     TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
     void StoreDefaultOutputDir();
@@ -280,4 +290,6 @@ private:
     QString FRefusal; // why no job of the run can be converted; empty when they can
     TOutputPlace FOutputPlace;
     bool FSkipDone = false;
+    bool FRedoOutdated = false;
+    bool FKeepDates = false;
 };

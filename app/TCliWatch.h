@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/TWatchFolders.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class TEncodeSession;
+
+// taviencoder-cli as a watch folder: hands each file that has settled in the watched folders to the
+// session as a job of its own, with the settings as they stand when it is handed over (a settings
+// file another program saved meanwhile is read again, unless it is damaged, which the store tells
+// and the settings before it go on).
+class TCliWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    TCliWatch(TEncodeSession& session, const TWatchFolders::TOptions& options, const QString& preset,
+              QObject* parent = nullptr);
+
+    // The first look through the folders; the watch goes on until the object goes.
+    void Start();
+
+private:
+    void Settled(const QString& path);
+    QStringList OutputsOf(const QStringList& sources);
+    // Loads the store again when its file has changed since it was last read.
+    void TakeSettingsEdits();
+
+    TEncodeSession& FSession;
+    const QString FPreset;
+    TWatchFolders FFolders;
+    qint64 FStoreSize = -1;
+    QDateTime FStoreModified;
+};
