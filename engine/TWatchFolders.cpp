@@ -89,6 +89,8 @@ QStringList TWatchFolders::WithoutOwnOutputs(const QStringList& files) const
         if (outputs.at(i).isEmpty())
             continue;
         const QString output = QDir::cleanPath(outputs.at(i));
+        if (output == files.at(i))
+            continue; // its job fails, telling why
         outputSet.insert(output);
         if (folderOf(output) != folderOf(files.at(i)))
             outputFolders.insert(folderOf(output));

@@ -42,7 +42,8 @@ QSet<QString> FilesOpenForWriting(const QSet<QString>& paths)
         if (pid.isEmpty() || !pid.front().isDigit())
             continue;
         const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& fd : QDir(fdFolder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& fd : QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fdFolder + u'/' + fd);
             if (!paths.contains(target) || open.contains(target))
                 continue;

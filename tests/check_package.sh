@@ -19,7 +19,8 @@ for path in usr/bin/taviencoder usr/bin/taviencoder-cli usr/share/taviencoder/tr
   usr/share/applications/taviencoder.desktop usr/share/icons/hicolor/16x16/apps/taviencoder.png \
   usr/share/icons/hicolor/256x256/apps/taviencoder.png usr/share/man/man1/taviencoder.1.gz \
   usr/share/man/man1/taviencoder-cli.1.gz usr/share/metainfo/org.taviencoder.taviencoder.metainfo.xml \
-  usr/share/doc/taviencoder/copyright usr/share/doc/taviencoder/changelog.gz; do
+  usr/share/doc/taviencoder/copyright usr/share/doc/taviencoder/changelog.gz \
+  usr/lib/systemd/user/taviencoder-watch@.service; do
   grep -q " \./$path\$" <<<"$contents" || fail "not in the package: $path"$'\n'"$contents"
 done
 # Nothing outside /usr, and no language module among the programs.
