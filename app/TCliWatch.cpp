@@ -12,6 +12,11 @@ TCliWatch::TCliWatch(TEncodeSession& session, const TWatchFolders::TOptions& opt
       FFolders(options, [this](const QStringList& sources) { return OutputsOf(sources); })
 {
     connect(&FFolders, &TWatchFolders::FileSettled, this, &TCliWatch::Settled);
+    // Told before the runner it frees takes the next job, so that job starts with the edits.
+    connect(&session, &TEncodeSession::JobFinished, this, [this] {
+        TakeSettingsEdits();
+        FSession.RefreshSettings();
+    });
 }
 
 void TCliWatch::Start()

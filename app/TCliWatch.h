@@ -9,9 +9,10 @@
 class TEncodeSession;
 
 // taviencoder-cli as a watch folder: hands each file that has settled in the watched folders to the
-// session as a job of its own, with the settings as they stand when it is handed over (a settings
-// file another program saved meanwhile is read again, unless it is damaged, which the store tells
-// and the settings before it go on).
+// session as a job of its own. The session's settings are read again as each file is handed over
+// and as each job ends, so that every job starts with the settings as they stand (a settings file
+// another program saved meanwhile is loaded again, unless it is damaged, which the store tells and
+// the settings before it go on).
 class TCliWatch final : public QObject
 {
     Q_OBJECT

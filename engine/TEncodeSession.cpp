@@ -162,9 +162,11 @@ QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& 
     if (FStaleFrom == first)
         FStaleFrom = Count(); // the new entries hold their indices
     emit JobsAdded(first, int(files.size()), QPrivateSignal());
-    // A run in progress finds the new jobs by itself.
+    // A run in progress gives them the runners that are free now, and the others as they come free.
     if (!Running())
         StartRun();
+    else
+        Schedule();
     return ids;
 }
 
