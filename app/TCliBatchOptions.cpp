@@ -1,7 +1,7 @@
 #include "app/TCliBatchOptions.h"
 
-#include "engine/FileList.h"
-#include "engine/TShard.h"
+#include "engine/batch/FileList.h"
+#include "engine/batch/TShard.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/TBatchTask.h"
-#include "engine/TOutputPlace.h"
+#include "engine/batch/TBatchTask.h"
+#include "engine/output/TOutputPlace.h"
 
 #include <QCommandLineOption>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/TCliWatch.h"
 
-#include "engine/SettingsStore.h"
-#include "engine/TEncodeSession.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/TCliWatchOptions.h"
 
-#include "engine/FileList.h"
+#include "engine/batch/FileList.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 

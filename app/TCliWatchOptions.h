@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TWatchFolders.h"
+#include "engine/batch/TWatchFolders.h"
 
 #include <QCommandLineOption>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/TEncoderGridDelegate.h"
 
-#include "engine/StatusMarkers.h"
-#include "engine/TEncodeQueue.h"
+#include "engine/ffmpeg/StatusMarkers.h"
+#include "engine/session/TEncodeQueue.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TChildForm.h"
-#include "engine/IDebugLogSink.h"
+#include "engine/ffmpeg/IDebugLogSink.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 

@@ -3,7 +3,7 @@
 #include "app/TEncoderSettingsPage.h"
 #include "app/TFormMain.h"
 #include "binding/TTreeViewOData.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/IUserPrompts.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"

@@ -1,6 +1,6 @@
 #include "app/TQueueRowCommands.h"
 
-#include "engine/TEncodeQueue.h"
+#include "engine/session/TEncodeQueue.h"
 #include "platform/IUserPrompts.h"
 #include "platform/TextFormat.h"
 #include "recordstore/EDbFException.h"

@@ -1,6 +1,6 @@
 #include "app/TQueueRowDrag.h"
 
-#include "engine/TEncodeQueue.h"
+#include "engine/session/TEncodeQueue.h"
 
 #include <QApplication>
 #include <QMouseEvent>

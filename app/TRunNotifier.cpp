@@ -1,6 +1,6 @@
 #include "app/TRunNotifier.h"
 
-#include "engine/TEncodeSession.h"
+#include "engine/session/TEncodeSession.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 

@@ -3,7 +3,7 @@
 // What the command-line batch benchmarks share: the CLI to measure, a folder of generated clips,
 // and a settings database that sends the outputs to a folder of its own.
 
-#include "engine/SettingsStore.h"
+#include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"

@@ -9,9 +9,9 @@
 // Run it with bench/run.sh bench_queue_add (offscreen; ffmpeg on the search path).
 
 #include "app/TFormEncoder.h"
-#include "engine/SettingsStore.h"
-#include "engine/TEncodeSession.h"
-#include "engine/TffmpegEncoder.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"

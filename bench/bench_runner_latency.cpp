@@ -9,7 +9,7 @@
 //
 // Run it with bench/run.sh bench_runner_latency.
 
-#include "engine/TffmpegEncoder.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,10 +11,13 @@ target_compile_definitions(tavi_common INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAS
 # Makes the headers of SOURCE_DIR reachable as "NAME/Header.h" for TARGET and, through SCOPE, for
 # the targets that link it, and for nobody else: each target gets an include root of its own in the
 # build tree holding one link, NAME -> SOURCE_DIR. A layer that includes a header of a layer it does
-# not link therefore fails to compile.
+# not link therefore fails to compile. NAME may be a sub-folder ("engine/session"): its root then
+# holds only that sub-folder, so its sibling folders stay out of reach too.
 function(tavi_include_root target scope name source_dir)
-  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
-  file(MAKE_DIRECTORY ${root})
+  string(REPLACE "/" "_" root_name ${name})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${root_name})
+  get_filename_component(link_folder ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_folder})
   if(NOT EXISTS ${root}/${name})
     file(CREATE_LINK ${source_dir} ${root}/${name} SYMBOLIC)
   endif()
@@ -23,9 +26,13 @@ endfunction()
 
 # tavi_add_layer(NAME QT Qt-modules... [DEPENDS layers...] [LIBS libraries...] [SOURCES extra files...])
 # One static library per source folder: every .cpp/.h of the folder (and the extra files, such as
-# the forms of its windows), linked to the named Qt modules and to the layers below it.
+# the forms of its windows), linked to the named Qt modules and to the layers below it. A layer in
+# a sub-folder is named by its path ("engine/session", the target tavi_engine_session), in NAME and
+# in DEPENDS alike.
 function(tavi_add_layer name)
   cmake_parse_arguments(ARG "" "" "QT;DEPENDS;LIBS;SOURCES" ${ARGN})
+  set(path ${name})
+  string(REPLACE "/" "_" name ${name})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(APPEND sources ${ARG_SOURCES})
   # Program entries, and the command-line front end's own parts (TCli*), which the program links itself.
@@ -38,11 +45,12 @@ function(tavi_add_layer name)
     set(scope INTERFACE)
   endif()
   target_link_libraries(tavi_${name} ${scope} tavi_common)
-  tavi_include_root(tavi_${name} ${scope} ${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  tavi_include_root(tavi_${name} ${scope} ${path} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(qt ${ARG_QT})
     target_link_libraries(tavi_${name} ${scope} Qt6::${qt})
   endforeach()
   foreach(dep ${ARG_DEPENDS})
+    string(REPLACE "/" "_" dep ${dep})
     target_link_libraries(tavi_${name} ${scope} tavi_${dep})
   endforeach()
   if(ARG_LIBS)

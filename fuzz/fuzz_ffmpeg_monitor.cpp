@@ -6,7 +6,7 @@
 // chooses the read sizes; the rest is the program's output.
 
 #include "FuzzKit.h"
-#include "engine/TffmpegEncoder.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
 
 #include <QCoreApplication>
 

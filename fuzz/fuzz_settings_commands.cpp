@@ -4,8 +4,8 @@
 // they are) hold no quote or backslash.
 
 #include "FuzzKit.h"
-#include "engine/CommandBuilder.h"
-#include "engine/SettingsReaders.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/settings/SettingsReaders.h"
 #include "platform/CommandLine.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"

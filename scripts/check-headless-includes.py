@@ -26,7 +26,7 @@ HEADLESS_MODULES = ["QtCore", "QtNetwork"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CMAKE_GUI_LINK = re.compile(r"\bQt6?::(%s)\b" % "|".join(m[2:] for m in GUI_MODULES))
-CMAKE_QT_LIST = re.compile(r"\btavi_add_layer\s*\(\s*\w+\s+QT\s+([^)]*?)(?:\s+(?:DEPENDS|LIBS|SOURCES)\b|\))")
+CMAKE_QT_LIST = re.compile(r"\btavi_add_layer\s*\(\s*[\w/]+\s+QT\s+([^)]*?)(?:\s+(?:DEPENDS|LIBS|SOURCES)\b|\))")
 
 
 def qt_headers_dir():

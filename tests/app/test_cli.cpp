@@ -1,10 +1,10 @@
 // taviencoder-cli end to end: the program built beside the window program, run as a child process
 // on generated clips, with its settings in a temporary database.
 
-#include "engine/CommandBuilder.h"
-#include "engine/PresetStore.h"
-#include "engine/SettingsReaders.h"
-#include "engine/TKeptQueue.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/session/TKeptQueue.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/settings/SettingsReaders.h"
 #include "platform/CommandLine.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"

@@ -4,9 +4,9 @@
 
 #include "app/TFormEncoder.h"
 #include "app/TFormOptions.h"
-#include "engine/SettingsStore.h"
-#include "engine/TEncodeQueue.h"
-#include "engine/TEncodeSession.h"
+#include "engine/session/TEncodeQueue.h"
+#include "engine/session/TEncodeSession.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"

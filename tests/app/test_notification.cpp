@@ -4,8 +4,8 @@
 
 #include "app/TFormEncoder.h"
 #include "app/TRunNotifier.h"
-#include "engine/TEncodeQueue.h"
-#include "engine/TEncodeSession.h"
+#include "engine/session/TEncodeQueue.h"
+#include "engine/session/TEncodeSession.h"
 #include "tests/RecordingPrompts.h"
 #include "tests/app/SessionBusKit.h"
 #include "tests/engine/EncodeTestKit.h"

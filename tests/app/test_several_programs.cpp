@@ -3,8 +3,8 @@
 // what was reported done is there whole, no output was written by two ffmpegs at once, and nothing
 // the restart finds is removed.
 
-#include "engine/SettingsStore.h"
-#include "engine/TSetAsideJournal.h"
+#include "engine/output/TSetAsideJournal.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
 #include "tests/ProcessTestKit.h"

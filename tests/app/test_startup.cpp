@@ -2,7 +2,7 @@
 
 #include "app/TFormEncoder.h"
 #include "app/TFormMain.h"
-#include "engine/TEncodeQueue.h"
+#include "engine/session/TEncodeQueue.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
 #include "tests/RecordingPrompts.h"

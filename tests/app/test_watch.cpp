@@ -2,9 +2,9 @@
 // folder that clips arrive in, written by real child processes, with short settle and rescan times.
 // Nothing here measures time: each test waits (with a generous limit) for what the program prints.
 
-#include "engine/SettingsReaders.h"
-#include "engine/SettingsStore.h"
-#include "engine/TOutputCheck.h"
+#include "engine/output/TOutputCheck.h"
+#include "engine/settings/SettingsReaders.h"
+#include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"

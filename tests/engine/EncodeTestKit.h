@@ -3,7 +3,7 @@
 // What the tests that run real encoding passes share: generated clips and copies of them, and a
 // settings store in a temporary folder.
 
-#include "engine/SettingsStore.h"
+#include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbFile.h"
 #include "json/JsonValue.h"

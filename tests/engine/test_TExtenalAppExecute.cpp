@@ -1,7 +1,7 @@
 // TExtenalAppExecute with real child programs (small shell scripts): the block rule, the order of
 // the signals, the single retry, the error text, pause, cancel and stop.
 
-#include "engine/TExtenalAppExecute.h"
+#include "engine/ffmpeg/TExtenalAppExecute.h"
 #include "tests/ProcessTestKit.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // leaves alone (hidden ones, links, the program's own outputs and the folders they go to), once
 // each until they change. Settling takes no time here (settle 0), so each look tells at once.
 
-#include "engine/TWatchFolders.h"
+#include "engine/batch/TWatchFolders.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 // made here, and with scripts that print ffmpeg-like output for the cases real ffmpeg does not
 // produce on demand (no duration, progress beyond the duration, a maximum equal to the mean).
 
-#include "engine/CommandBuilder.h"
-#include "engine/IDebugLogSink.h"
-#include "engine/OptionDefaults.h"
-#include "engine/TffmpegEncoder.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/ffmpeg/IDebugLogSink.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/settings/OptionDefaults.h"
 #include "platform/CommandLine.h"
 #include "tests/ProcessTestKit.h"
 

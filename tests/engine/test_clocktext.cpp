@@ -1,7 +1,7 @@
 // Reading ffmpeg's times and showing durations in the user's long time format.
 
-#include "engine/ClockText.h"
-#include "engine/TOutputCheck.h"
+#include "engine/output/TOutputCheck.h"
+#include "engine/text/ClockText.h"
 
 #include <QTest>
 
@@ -111,7 +111,7 @@ void TestClockText::ffmpegTime()
     QFETCH(bool, ok);
     QFETCH(double, seconds);
     bool read = !ok;
-    QCOMPARE(TOutputCheck::ReadFfmpegTime(text, &read), seconds);
+    QCOMPARE(ReadFfmpegTime(text, &read), seconds);
     QCOMPARE(read, ok);
 }
 

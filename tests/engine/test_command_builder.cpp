@@ -1,11 +1,11 @@
 // The ffmpeg argument texts: the full lines for typical settings, the numbers derived from the
 // presets, the filter and trim rules, output naming, and paths that must survive the quoting.
 
-#include "engine/CommandBuilder.h"
-#include "engine/FfmpegLocation.h"
-#include "engine/OptionDefaults.h"
-#include "engine/TVideoRateTableRow.h"
-#include "engine/TVideoSizeTableRow.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/ffmpeg/FfmpegLocation.h"
+#include "engine/settings/OptionDefaults.h"
+#include "engine/settings/TVideoRateTableRow.h"
+#include "engine/settings/TVideoSizeTableRow.h"
 #include "platform/CommandLine.h"
 
 #include <QDir>

@@ -1,14 +1,14 @@
 // The encode queue without a window: rows, runs and passes through the real ffmpeg on generated
 // clips, the statuses it writes, and what it leaves in the output folder.
 
-#include "engine/CommandBuilder.h"
-#include "engine/PresetStore.h"
-#include "engine/StatusMarkers.h"
-#include "engine/TEncodeQueue.h"
-#include "engine/TKeptQueue.h"
-#include "engine/TProcessJournal.h"
-#include "engine/TSetAsideJournal.h"
-#include "engine/TffmpegEncoder.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/ffmpeg/StatusMarkers.h"
+#include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/output/TProcessJournal.h"
+#include "engine/output/TSetAsideJournal.h"
+#include "engine/session/TEncodeQueue.h"
+#include "engine/session/TKeptQueue.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/FileMoves.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"

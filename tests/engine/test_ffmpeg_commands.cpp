@@ -2,8 +2,8 @@
 // settings ask for. The clip is generated interlaced, top field first, like the camera streams the
 // program is made for, with a file name and folders that need quoting.
 
-#include "engine/CommandBuilder.h"
-#include "engine/OptionDefaults.h"
+#include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/settings/OptionDefaults.h"
 #include "platform/CommandLine.h"
 
 #include <QDir>

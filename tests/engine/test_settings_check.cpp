@@ -1,8 +1,8 @@
 // SettingsProblems and TrimStartProblem: which settings cannot make an ffmpeg command, and what the
 // user is told of each. Values the builder turns into a valid command stay unnamed.
 
-#include "engine/OptionDefaults.h"
-#include "engine/SettingsCheck.h"
+#include "engine/settings/OptionDefaults.h"
+#include "engine/settings/SettingsCheck.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The settings readers on a real store kept in a file of a temporary folder: the defaults the
 // encoder fills in, the folder settings and what they write, and the settings-folder prefix.
 
-#include "engine/SettingsReaders.h"
+#include "engine/settings/SettingsReaders.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/batch/TBatchTask.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What became of each file of a run, for a person or a script to read after a batch has gone through
+// several programs and machines: one JSON object per line and file, appended as the file ends, and
+// beside it the whole ffmpeg output of every failed file. Each line or output goes into its file in
+// one write on a file opened for appending, so programs on one machine may share a file; on a network
+// file system each should have its own (see TBatchTask::ExpandName).
+class TRunReport final
+{
+public:
+    enum class Result
+    {
+        done,
+        failed,
+        skipped,   // converted by an earlier run
+        claimed,   // being converted by another program
+        cancelled, // the run was interrupted
+    };
+    struct Entry
+    {
+        QString Source;
+        QString Output; // where it went, or would have gone; empty when there is no such place
+        Result What = Result::done;
+        QString Error; // why it is not converted
+        double Seconds = 0;
+    };
+
+    // `reportPath` and `logPath`: the files; empty for none.
+    TRunReport(const QString& reportPath, const QString& logPath, const TBatchTask& task);
+
+    // Makes the files (and their folders) before any file is converted, so that a place that cannot
+    // be written stops the run before it has done work that no one would hear of. False with the
+    // reason in `error`.
+    bool Open(QString* error) const;
+
+    // Appends the entry's line to the report and, when ffmpegOutput is not empty, that output under
+    // the source's name to the log. False with the reason in `error` when either cannot be written.
+    bool Record(const Entry& entry, const QString& ffmpegOutput, QString* error) const;
+
+    // The report line of `entry`: keys error, host, output, result, seconds (to the millisecond),
+    // source, and slurm_job and slurm_task when the run is such a task; ended by a line feed.
+    QByteArray Line(const Entry& entry) const;
+
+    static QString ResultName(Result result);
+
+private:
+    bool append(const QString& path, const QByteArray& bytes, QString* error) const;
+
+    const QString FReportPath;
+    const QString FLogPath;
+    const TBatchTask FTask;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/output/TOutputCheck.h"
+#include "json/JsonValue.h"
+
+#include <QString>
+#include <QStringList>
+
+class TDbFile;
+struct TOutputPlace;
+
+// What one run of the encode queue takes from the settings, read once at its start: settings saved
+// while the run goes on apply to the next run.
+struct TEncodeRunSetup
+{
+    bool Debug = false;          // show ffmpeg's output in a log window ("EDebug")
+    bool NormalizeAudio = false; // measure the loudest peak first and raise the audio by it
+    bool KeepExt = false;        // keep the source's extension inside the output file name
+    bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
+    QString CommandTemplate;     // the encoding pass's arguments, filled per file
+    QString OutputDir;           // absolute, with its trailing separator
+    QString KeepFoldersBase;     // outputs keep their source's folder below it (TOutputPlace); empty: none
+    TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
+    QStringList Problems;        // why the settings cannot make a command (SettingsProblems)
+
+    // Reads the settings record of `store` with its defaults, builds the command template and reads
+    // the output folder. Never changes the store.
+    static TEncodeRunSetup Read(const TDbFile& store);
+    // The same for `settings` in the settings record's shape (a preset's members): the defaults are
+    // filled in, and a missing "OutputDir" is the settings record's output folder.
+    static TEncodeRunSetup FromSettings(const TDbFile& store, JsonValue settings);
+
+    // Puts the caller's output place over the folders read from the settings.
+    void Place(const TOutputPlace& place);
+
+    // Where the encoded file of `source` goes; empty for a source outside KeepFoldersBase.
+    QString OutputFor(const QString& source) const;
+    // What the encoding pass into `output` must leave behind.
+    TOutputCheck CheckFor(const QString& output) const;
+    // The arguments of the measuring pass of `source`.
+    QString MeasuringArgs(const QString& source) const;
+    // The arguments of the encoding pass of `source` into `output`, raising the audio by
+    // -`maxVolume` dB (0: no change).
+    QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
+
+    // The passes of a file, in their order: the measuring pass only with NormalizeAudio.
+    enum class TPass
+    {
+        measuring,
+        encoding
+    };
+    // The arguments of `pass` of `source` into `output`: the one place a file's passes are made,
+    // for the run and for a look at what it would run alike.
+    QString PassArgs(TPass pass, const QString& source, double maxVolume, const QString& output) const;
+};

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "engine/ffmpeg/TEncodeRunSetup.h"
+#include "engine/ffmpeg/TExtenalAppExecute.h"
+#include "engine/output/TOutputPlace.h"
+#include "engine/output/TOutputSetAside.h"
+#include "engine/output/TProcessJournal.h"
+#include "engine/session/TEncodeJob.h"
+#include "engine/session/TQueueProgress.h"
+#include "recordstore/TDbFile.h"
+
+#include <QHash>
+#include <QMultiHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVarLengthArray>
+
+#include <memory>
+#include <vector>
+
+class IDebugLogSink;
+class TffmpegEncoder;
+
+// The encoding session of a program: its settings store, the start-up restore of outputs an earlier
+// run left set aside, and the jobs (one per file, kept in order, each known by its id) with the
+// runners that convert them. Both programs sit on it: the window shows it through a table model
+// (TEncodeQueue), the command line prints what its signals tell.
+//
+// Jobs are converted from top to bottom, each once: a measuring pass first when audio
+// normalisation is on, then the encoding pass. A failed or cancelled job never stops the others.
+// Up to Jobs() are converted at once, each by a runner of its own; two jobs that would write the
+// same output never run at once, and a job whose output a job of another source has written fails
+// naming that source instead of replacing it. Each job's output is claimed (TOutputSetAside) before
+// its first pass, so that a job whose output another program converts is left to that program. A
+// run always takes the topmost waiting job next, so jobs moved, removed or retried while it goes on
+// are taken as they stand when a runner comes free. Files added while a run goes on join it; files
+// added later start a new run at the first new job. Each run reads the settings once, at its start:
+// settings saved meanwhile apply to the next run.
+//
+// A run is a state machine on the owner's (user-interface) thread: a pass is started on a runner
+// and the run goes on when the runner reports the pass's end, so no caller ever waits.
+class TEncodeSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A session with a settings store of its own, configured as the program's (ConfigureSettingsStore)
+    // and not loaded: the front end says where it lies, then calls LoadSettings().
+    explicit TEncodeSession(const QString& ffmpegPath, QObject* parent = nullptr);
+    // A session on `store`, configured and loaded by the caller; the store must outlive it.
+    TEncodeSession(TDbFile* store, const QString& ffmpegPath, QObject* parent = nullptr);
+    // Ends the passes in progress at once, as Abort() does.
+    ~TEncodeSession() override;
+
+    TDbFile* Store() const { return FStore.data(); }
+
+    // The start-up, step by step. LoadSettings: loads the store; false when it cannot be used for
+    // encoding (its file is damaged or newer, so that saving is off, or a MongoDB server cannot be
+    // reached): the store has shown why. RestoreUnsettled: puts back the outputs that a program which
+    // ended without settling its pass left set aside; to be called before anything is encoded.
+    // Returns what was put back, to be told to the user once (TSetAsideJournal::TellRestored).
+    bool LoadSettings();
+    QStringList RestoreUnsettled();
+
+    // The ffmpeg program of the runners; a runner that is free now takes the new one too.
+    QString FfmpegPath() const { return FFfmpegPath; }
+    void SetFfmpegPath(const QString& path);
+
+    // Adds one waiting job per name, numbered from 1 in the order given, and starts a run when none
+    // goes on; returns their ids. A failure raised while the run is set up (settings, command
+    // template) reaches the caller. A name the caller marked with a NUL character (no file name
+    // holds one) is one whose file system bytes did not survive the conversion to text: its job
+    // fails instead of reaching a file of a similar name.
+    // With a `preset` (its identifier, PresetStore) the jobs are converted with that preset as it
+    // stands when each starts, instead of the settings record; one that cannot be read then fails
+    // its job.
+    QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
+
+    int Count() const { return int(FOrder.size()); }
+    // The job at `index` (0 to Count() - 1), top to bottom.
+    const TEncodeJob& JobAt(int index) const { return FOrder[size_t(index)]->Job; }
+    // The job of `id`, or nullptr when there is none (any more).
+    const TEncodeJob* Job(TJobId id) const;
+    // Where the job of `id` stands in the order; -1 when there is none.
+    int IndexOf(TJobId id) const;
+
+    // Managing the jobs. A running job is never removed, moved or retried; each call refuses
+    // (false, nothing changes) what it may not do.
+    bool CanRemove(TJobId id) const;
+    bool Remove(TJobId id);
+    // Removes every job that is done; returns how many went.
+    int ClearFinished();
+    // Ends every pass at once (as Abort() does) and removes every job.
+    void Clear();
+    // A failed or cancelled job waits again, its outcome forgotten; the run in progress takes it in
+    // its turn, and a new run starts when none goes on.
+    bool CanRetry(TJobId id) const;
+    bool Retry(TJobId id);
+    // Moves a waiting job to `to` (its index afterwards), the jobs between shifting by one; no
+    // running job may lie on the way.
+    bool CanMoveTo(TJobId id, int to) const;
+    bool MoveTo(TJobId id, int to);
+    // Cancels the pass of a running job; the job ends cancelled and the run goes on. False when no
+    // pass runs for it.
+    bool Cancel(TJobId id);
+
+    // Pauses or continues every running ffmpeg; Paused() while any is paused.
+    void SetPause(bool on);
+    bool Paused() const;
+    // How many jobs are converted at once (at least 1); a change takes effect as runners come free.
+    void SetJobs(int jobs);
+    int Jobs() const { return FJobCount; }
+    // Jobs at once for a machine: one ffmpeg keeps about four cores busy.
+    static int AutoJobs();
+
+    // Ends ffmpeg and the run at once and quietly (no signal), puts back an output set aside for a
+    // pass and removes a partial one. The jobs it ended wait again, with no result: the next run
+    // takes them first.
+    void Abort();
+
+    // Where a run stands: idle between runs, measuring while every running job is in its measuring
+    // pass, encoding while any is encoding, aborted after Abort() until the next run starts.
+    enum class RunState
+    {
+        idle,
+        measuring,
+        encoding,
+        aborted
+    };
+    RunState QueueState() const;
+    // A run is in progress: a pass of some job runs; false when idle and after Abort().
+    bool Running() const;
+    // The running jobs, top to bottom.
+    QList<TJobId> RunningJobs() const;
+    // Index of the topmost job a pass runs for during a run; the job count once every job is
+    // processed.
+    int CurrentIndex() const;
+    // The passes under way: started and their end not yet told (PassStopped). A pass whose ffmpeg
+    // is tried once more is one pass, though PassStarted comes for each try.
+    int PassesRunning() const;
+    // The runner of the first runner slot; nullptr before the first run and after Abort() until the
+    // next run makes a new one.
+    TffmpegEncoder* Encoder() const;
+    // The runner of the pass of job `id`, or nullptr when no pass runs for it.
+    TffmpegEncoder* EncoderOf(TJobId id) const;
+    // Where the whole queue stands (see TQueueProgress); costs the same whatever the job count.
+    using TProgress = TQueueProgress::TProgress;
+    TProgress Progress() const;
+    // How many jobs are done (not failed).
+    int DoneCount() const { return FProgress.Done(); }
+    // The settings of the current (or last) run.
+    const TEncodeRunSetup& Setup() const { return *FSetup; }
+
+    // Where the outputs go instead of the settings' folder; from the next run (and Plan) on.
+    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    // A file whose output is there already and passes the output check is not converted again: its
+    // job ends done at once, its result skipped, its output the one found.
+    void SetSkipDone(bool on) { FSkipDone = on; }
+    // With SetSkipDone: an output older than its source is not done, as the source was written
+    // again after it (a watch folder that sees a file change converts it again).
+    void SetRedoOutdated(bool on) { FRedoOutdated = on; }
+    // Each output gets its source's modification time, so that a library sorted by date keeps its
+    // order.
+    void SetKeepDates(bool on) { FKeepDates = on; }
+    // Reads the settings again for the jobs started from now on; the running ones keep theirs. A
+    // run that never ends (a watch folder) takes the user's edits so.
+    void RefreshSettings();
+
+    // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
+    // must outlive the session or be detached first.
+    void SetDebugLogSink(IDebugLogSink* sink);
+
+    // What a run of `files` would do, with the settings as they stand and nothing run, written or
+    // made: per file, named as AddFiles takes it, its output and the command lines of its passes
+    // exactly as a run starts them (the encoding pass without a gain, which only a measuring pass
+    // can tell), or the reason it would fail before any pass.
+    struct TJobPlan
+    {
+        QString Source;
+        QString Output;
+        QString Refusal; // empty when the file would be converted
+        QStringList CommandLines;
+    };
+    QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
+
+signals:
+    // Jobs `first` to `first + count - 1` are about to come, have come; in one piece for a set of
+    // files.
+    void JobsAboutToBeAdded(int first, int count, QPrivateSignal);
+    void JobsAdded(int first, int count, QPrivateSignal);
+    // Jobs `first` to `first + count - 1` are about to go, have gone.
+    void JobsAboutToBeRemoved(int first, int count, QPrivateSignal);
+    void JobsRemoved(int first, int count, QPrivateSignal);
+    // The job at `from` is about to move, has moved, to `to`.
+    void JobAboutToMove(int from, int to, QPrivateSignal);
+    void JobMoved(int from, int to, QPrivateSignal);
+    // A runner has taken the job; a view selects it.
+    void JobStarted(TJobId id, QPrivateSignal);
+    void JobStateChanged(TJobId id, TJobState state, QPrivateSignal);
+    // A new progress text of a running job's pass.
+    void JobProgress(TJobId id, const QString& text, QPrivateSignal);
+    // The job has ended (done, failed or cancelled); after its JobStateChanged.
+    void JobFinished(TJobId id, const TJobOutcome& outcome, QPrivateSignal);
+    // Every job has been processed; the run is over.
+    void RunFinished(QPrivateSignal);
+    // The run cannot convert anything: the settings cannot make a command, or ffmpeg cannot be
+    // started. `problems` say why (at least one); every job of the run fails with the first of them.
+    void RunRefused(const QStringList& problems, QPrivateSignal);
+    // ffmpeg has started (a retry included), and a pass has ended: the runners' OnStartEvent and
+    // OnStopEvent, whichever runner it is.
+    void PassStarted(QPrivateSignal);
+    void PassStopped(QPrivateSignal);
+
+private:
+    // The settings job `job` runs with: its preset's as it stands now, else the run's; nullptr when
+    // its preset cannot be read.
+    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job) const;
+
+    TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
+
+    struct TEntry
+    {
+        TEncodeJob Job;
+        int Index = 0; // valid below FStaleFrom
+    };
+    // A runner and the job it converts.
+    struct TRunnerSlot
+    {
+        std::unique_ptr<TffmpegEncoder> Encoder;
+        TEncodeJob* Job = nullptr; // nullptr while free
+        bool Measuring = false;
+        QString Output;
+        double Gain = 0;        // the measured maximum that the encoding pass raises the audio by
+        qint64 PassStartMs = 0; // the progress's ActiveMs() when its pass started
+        TOutputSetAside SetAside;
+    };
+    TEntry* Entry(TJobId id) const;
+    void Renumber() const;
+    void Touch(int index) const { FStaleFrom = qMin(FStaleFrom, index); }
+    template <class Change> void ChangeJob(TEncodeJob& job, Change change);
+    void RemoveRange(int first, int count);
+    bool IsRunning(const TEncodeJob& job) const;
+
+    TRunnerSlot* FreeSlot();
+    void MakeEncoder(TRunnerSlot& slot);
+    // The run's start, step by step.
+    void StartRun();
+    void ReadRunSettings();
+    // The run's settings, or a preset's in their place, with the output place of this run applied.
+    TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
+    void StoreDefaultOutputDir();
+    void Schedule();
+    TEncodeJob* NextWaiting() const;
+    // The source of a job of another source that writes or has written `output`; empty for none.
+    QString OtherJobWriting(const TEncodeJob& job, const QString& output) const;
+    void StartJob(TRunnerSlot& slot, TEncodeJob& job);
+    // The one place a pass's runner is started.
+    void RunPass(TRunnerSlot& slot, TEncodeRunSetup::TPass pass);
+    void PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
+    void Progressed(TRunnerSlot& slot, const QString& msg);
+    // Guarding the earlier output of an encoding pass, and settling it when the pass is over.
+    // GuardOutput: false, with the text the job ends with, when the guard cannot be written down.
+    bool GuardOutput(TRunnerSlot& slot, QString* refusal);
+    void SettleOutput(TRunnerSlot& slot, bool good);
+    // Frees the slot and gives its job its outcome.
+    void EndJob(TRunnerSlot& slot, TJobResult result, const QString& error, const QString& ffmpegOutput);
+    void SetState(TEncodeJob& job, TJobState state);
+    // The passes under way, one per busy runner: what the whole queue's progress adds of them.
+    QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
+
+    std::unique_ptr<TDbFile> FOwnStore; // goes last: the other members may use it as they go
+    QPointer<TDbFile> FStore;
+    QString FFfmpegPath;
+    IDebugLogSink* FDebugSink = nullptr;
+
+    std::vector<std::unique_ptr<TEntry>> FOrder;
+    QHash<TJobId, TEntry*> FById;
+    mutable int FStaleFrom = 0; // entries from here on may hold an old Index
+    TJobId FLastId = 0;
+    QMultiHash<QString, const TEncodeJob*> FDoneOutputs; // the done jobs by their output
+    TQueueProgress FProgress;
+
+    int FCurrIndex = 0;               // while no job runs
+    RunState FState = RunState::idle; // idle, aborted, or encoding while a run goes on
+    TProcessJournal FJournal;         // this process's own, in the user's state folder; outlives the runners
+    std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
+    int FJobCount = 1;
+    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
+    QString FRefusal; // why no job of the run can be converted; empty when they can
+    TOutputPlace FOutputPlace;
+    bool FSkipDone = false;
+    bool FRedoOutdated = false;
+    bool FKeepDates = false;
+};
