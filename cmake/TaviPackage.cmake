@@ -1,6 +1,6 @@
 # What an installed copy has besides the programs (app/CMakeLists.txt installs those): the manual
-# pages, the software centre's entry (AppStream metainfo), the copyright and changelog a Debian
-# package carries, and the Debian package itself, made by CPack from the same install rules
+# pages, the software centre's entry (AppStream metainfo), the copyright, changelog and examples a
+# Debian package carries, and the Debian package itself, made by CPack from the same install rules
 # (scripts/make-deb.sh; `cpack --config BUILD/CPackConfig.cmake`).
 include(GNUInstallDirs)
 
@@ -59,9 +59,22 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/package/changelog.in ${doc_dir}/cha
 execute_process(COMMAND gzip -9nkf ${doc_dir}/changelog COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/taviencoder)
+# The Slurm job array the README's cluster recipe submits.
+install(FILES ${CMAKE_SOURCE_DIR}/contrib/slurm/taviencoder-array.sbatch
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/taviencoder/examples)
 
 # The Debian package. CPack packs what `cmake --install` installs, into /usr; dpkg-shlibdeps works
-# out the libraries' packages from the binaries, and ffmpeg is named since the programs only start it.
+# out the libraries' packages from the binaries. ffmpeg is named since the programs only start it,
+# and ffmpeg's container library since they load it when a file is first checked
+# (TAvFormatLibrary): the packages of the libraries' major versions the build's headers have.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAVI_AV REQUIRED libavformat libavutil)
+set(av_packages)
+foreach(library libavformat libavutil)
+  string(REGEX MATCH "^[0-9]+" major "${TAVI_AV_${library}_VERSION}")
+  list(APPEND av_packages ${library}${major})
+endforeach()
+list(JOIN av_packages ", " av_packages)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME taviencoder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -74,7 +87,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ffmpeg)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, ${av_packages}")
 # Qt's own Russian texts for the standard buttons of the Russian windows.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,17 +1,13 @@
 #include "engine/output/TOutputCheck.h"
 
+#include "engine/output/TAvFormatLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -55,25 +51,24 @@ bool TOutputCheck::Accepts(double actualSeconds, double sourceSeconds) const
 
 double TOutputCheck::ReadDuration(const QString& path)
 {
-    // What the library says about a broken file would land on the program's own error output; the
-    // verdict already tells it.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    const TAvFormatLibrary* av = TAvFormatLibrary::Get();
+    if (!av)
+        return -1;
 
-    AVFormatContext* context = avformat_alloc_context();
+    AVFormatContext* context = av->AllocContext();
     if (!context)
         return -1;
     auto deadline = std::chrono::steady_clock::now() + ReadTimeout;
     context->interrupt_callback = {pastDeadline, &deadline};
     // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
     const QByteArray url = "file:" + QFile::encodeName(path);
-    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) < 0)
+    if (av->OpenInput(&context, url.constData(), nullptr, nullptr) < 0)
         return -1; // the library has freed the context
     double seconds = -1;
     // The stream information fills in what the header leaves out: a transport stream's duration
     // comes from the times of its first and last packets.
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE)
+    if (av->FindStreamInfo(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE)
         seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
+    av->CloseInput(&context);
     return std::isfinite(seconds) ? seconds : -1;
 }

@@ -27,6 +27,8 @@ struct TOutputCheck
     bool Accepts(double actualSeconds, double sourceSeconds) const;
 
     // The duration in seconds that the media file at `path` tells, read as ffprobe reads its
-    // "format=duration"; negative when the file cannot be opened and read as media or tells none.
+    // "format=duration"; negative when the file cannot be opened and read as media or tells none,
+    // or when ffmpeg's container library cannot be loaded (TAvFormatLibrary; the first call loads
+    // it).
     static double ReadDuration(const QString& path);
 };
