@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -27,13 +28,14 @@ TWatchFolders::TWatchFolders(const TOptions& options, TOutputsOf outputsOf, QObj
     : QObject(parent), FOptions(options), FOutputsOf(std::move(outputsOf))
 {
     FClock.start();
-    FRescanTimer.setInterval(std::max(1, FOptions.RescanSeconds) * 1000);
+    FRescanTimer.setInterval(
+        int(std::min<qint64>(qint64(std::max(1, FOptions.RescanSeconds)) * 1000, INT_MAX)));
     connect(&FRescanTimer, &QTimer::timeout, this, &TWatchFolders::Rescan);
     // Notifications come in bursts while a file is copied in: one look for a burst.
     FSoonTimer.setSingleShot(true);
     FSoonTimer.setInterval(200);
     connect(&FSoonTimer, &QTimer::timeout, this, &TWatchFolders::Rescan);
-    FTickTimer.setInterval(std::clamp(FOptions.SettleSeconds * 250, 50, 1000));
+    FTickTimer.setInterval(int(std::clamp<qint64>(qint64(FOptions.SettleSeconds) * 250, 50, 1000)));
     connect(&FTickTimer, &QTimer::timeout, this, &TWatchFolders::Tick);
 }
 
