@@ -55,6 +55,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -164,46 +165,60 @@ int DryRun(const TEncodeSession& session, const QStringList& files, const QStrin
 // The preset options, in this order: --save-preset stores the settings record as it stands at its
 // path, --list-presets lists the presets (after that store), --preset names the preset the files
 // are converted with (`presetId`). Exit status 2 for a path in use, not a preset path, unknown or
-// ambiguous, or a preset that cannot be read.
-int PresetTasks(TDbFile& store, bool list, const QString& savePath, const QString& usePath, QString& presetId)
+// ambiguous, a preset that cannot be read, or presets that cannot be read at all (then nothing is
+// stored: a failed read is not "no presets", and a path stored on it might be there already).
+int PresetTasks(TDbFile& store, bool list, const std::optional<QString>& savePath,
+                const std::optional<QString>& usePath, QString& presetId)
 {
-    if (!savePath.isEmpty()) {
+    if (savePath) {
         QString id;
         JsonValue settings;
         ReadSettingsRecord(store, &settings);
-        switch (PresetStore::SavePreset(store, savePath, settings, id)) {
+        switch (PresetStore::SavePreset(store, *savePath, settings, id)) {
         case PresetStore::TSaveResult::saved:
             break;
         case PresetStore::TSaveResult::exists:
-            err() << FormatText(LoadResString(rsPresetExists), {savePath}) << Qt::endl;
+            err() << FormatText(LoadResString(rsPresetExists), {*savePath}) << Qt::endl;
             return ExitUsage;
         case PresetStore::TSaveResult::badPath:
-            err() << FormatText(LoadResString(rsPresetBadPath), {savePath}) << Qt::endl;
+            err() << FormatText(LoadResString(rsPresetBadPath), {*savePath}) << Qt::endl;
+            return ExitUsage;
+        case PresetStore::TSaveResult::readFailed:
+            err() << LoadResString(rsPresetsNotRead) << Qt::endl;
             return ExitUsage;
         case PresetStore::TSaveResult::failed:
-            err() << FormatText(LoadResString(rsPresetNotSaved), {savePath}) << Qt::endl;
+            err() << FormatText(LoadResString(rsPresetNotSaved), {*savePath}) << Qt::endl;
             return ExitUsage;
         }
     }
     if (list) {
-        for (const PresetStore::TPresetEntry& entry : PresetStore::ListPresets(store))
+        bool failed = false;
+        const QList<PresetStore::TPresetEntry> presets = PresetStore::ListPresets(store, &failed);
+        if (failed) {
+            err() << LoadResString(rsPresetsNotRead) << Qt::endl;
+            return ExitUsage;
+        }
+        for (const PresetStore::TPresetEntry& entry : presets)
             out() << entry.Path << '\t' << entry.ID << '\n';
         out().flush();
     }
-    if (usePath.isEmpty())
+    if (!usePath)
         return ExitDone;
-    switch (PresetStore::FindPreset(store, usePath, presetId)) {
+    switch (PresetStore::FindPreset(store, *usePath, presetId)) {
     case PresetStore::TFindResult::found:
         break;
     case PresetStore::TFindResult::unknown:
-        err() << FormatText(LoadResString(rsPresetUnknown), {usePath}) << Qt::endl;
+        err() << FormatText(LoadResString(rsPresetUnknown), {*usePath}) << Qt::endl;
         return ExitUsage;
     case PresetStore::TFindResult::ambiguous:
-        err() << FormatText(LoadResString(rsPresetAmbiguous), {usePath}) << Qt::endl;
+        err() << FormatText(LoadResString(rsPresetAmbiguous), {*usePath}) << Qt::endl;
+        return ExitUsage;
+    case PresetStore::TFindResult::readFailed:
+        err() << FormatText(LoadResString(rsPresetNotFoundUnread), {*usePath}) << Qt::endl;
         return ExitUsage;
     }
     if (PresetStore::ReadPreset(store, presetId).isNone()) {
-        err() << FormatText(LoadResString(rsPresetUnreadable), {usePath}) << Qt::endl;
+        err() << FormatText(LoadResString(rsPresetUnreadable), {*usePath}) << Qt::endl;
         return ExitUsage;
     }
     return ExitDone;
@@ -422,6 +437,18 @@ int main(int argc, char* argv[])
         return ExitUsage;
     }
     const QStringList& files = batch.Files;
+    for (const QCommandLineOption* option : {&presetOption, &savePresetOption}) {
+        if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
+            err() << FormatText(LoadResString(rsPresetOptionEmpty), {option->names().constFirst()})
+                  << Qt::endl;
+            return ExitUsage;
+        }
+    }
+    // A dry run opens the settings read-only: a store it asked for would silently not happen.
+    if (dryRun && parser.isSet(savePresetOption)) {
+        err() << LoadResString(rsCliDryRunSavePreset) << Qt::endl;
+        return ExitUsage;
+    }
     // Listing or storing presets is a task of its own: no file needs to be named with it.
     const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
     if (batch.ListSize == 0 && !presetTask && !watching) {
@@ -477,10 +504,10 @@ int main(int argc, char* argv[])
 
     QString presetId;
     if (presetTask || parser.isSet(presetOption)) {
-        const int presetResult =
-            PresetTasks(store, parser.isSet(listPresetsOption),
-                        parser.isSet(savePresetOption) ? parser.value(savePresetOption) : QString(),
-                        parser.isSet(presetOption) ? parser.value(presetOption) : QString(), presetId);
+        const int presetResult = PresetTasks(
+            store, parser.isSet(listPresetsOption),
+            parser.isSet(savePresetOption) ? std::optional(parser.value(savePresetOption)) : std::nullopt,
+            parser.isSet(presetOption) ? std::optional(parser.value(presetOption)) : std::nullopt, presetId);
         if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }

@@ -64,6 +64,10 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
         store.SC(PresetStore::Collection, PresetStore::TreeCollection, PresetStore::TreeID));
     FFrame->LoadTree();
     resize(860, 640);
+    // An empty tree would pass for no presets at all, and one saved then could repeat a path.
+    if (bool failed = false; PresetStore::ListPresets(store, &failed), failed)
+        IUserPrompts::Current().ShowMessage(nullptr, IUserPrompts::TKind::Warning, LoadResString(rsWarning),
+                                            LoadResString(rsPresetsNotRead));
 }
 
 // The frame's binding goes with the frame, before the page's controls it refers to are freed.

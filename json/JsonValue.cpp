@@ -345,3 +345,23 @@ bool JsonValue::deepEquals(const JsonValue& other) const
         return false;
     }
 }
+
+bool JsonValue::nestsDeeperThan(int levels) const
+{
+    if (!isArray() && !isObject())
+        return false;
+    if (levels <= 0)
+        return true;
+    if (isArray()) {
+        for (const JsonValue& item : items()) {
+            if (item.nestsDeeperThan(levels - 1))
+                return true;
+        }
+        return false;
+    }
+    for (const auto& [key, value] : members()) {
+        if (value.nestsDeeperThan(levels - 1))
+            return true;
+    }
+    return false;
+}

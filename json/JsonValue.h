@@ -92,6 +92,9 @@ public:
     void setItem(qsizetype index, const JsonValue& value);
     void removeItem(qsizetype index);
     const Items& items() const;
+    // Whether arrays and objects nest in it more than `levels` deep, itself the first level: what a
+    // writer checks so as never to write a text its reader refuses (MaxDepth).
+    bool nestsDeeperThan(int levels) const;
 
     // An independent tree with equal values.
     JsonValue deepCopy() const;

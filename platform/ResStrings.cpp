@@ -231,9 +231,10 @@ const std::map<int, Entry>& table()
         {65373, QT_TRANSLATE_NOOP3("ResStrings", "Use", "65373")},
         {65374, QT_TRANSLATE_NOOP3("ResStrings", "Preset path (folders and name joined by \"/\"):", "65374")},
         {65375, QT_TRANSLATE_NOOP3("ResStrings", "A preset \"%s\" exists already", "65375")},
-        {65376,
-         QT_TRANSLATE_NOOP3("ResStrings",
-                            "\"%s\" is no preset path: the name and each folder must not be empty", "65376")},
+        {65376, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "\"%s\" is no preset path: at most 32 folders and a name, none of them "
+                                   "empty, \".\" or \"..\", and no tab, line feed or other control character",
+                                   "65376")},
         {65377, QT_TRANSLATE_NOOP3("ResStrings", "The preset \"%s\" could not be stored", "65377")},
         {65378, QT_TRANSLATE_NOOP3("ResStrings", "No preset \"%s\"", "65378")},
         {65379, QT_TRANSLATE_NOOP3(
@@ -272,6 +273,29 @@ const std::map<int, Entry>& table()
         {65407, QT_TRANSLATE_NOOP3("ResStrings", "the file is read-only", "65407")},
         {65408, QT_TRANSLATE_NOOP3("ResStrings", "another program is saving this file", "65408")},
         {65409, QT_TRANSLATE_NOOP3("ResStrings", "the settings are open read-only", "65409")},
+        {65410, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "the claim file is not a plain file of yours: a link, a folder or another "
+                                   "user's file is in its place",
+                                   "65410")},
+        {65411, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "the claim file is larger than any claim this program writes", "65411")},
+        {65412,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "the claim file is damaged or names a file this program did not set aside; "
+                            "nothing was moved. Remove it once no program converts this file",
+                            "65412")},
+        {65413, QT_TRANSLATE_NOOP3("ResStrings", "The option --%s needs a preset path", "65413")},
+        {65414, QT_TRANSLATE_NOOP3("ResStrings", "The presets could not be read from the settings", "65414")},
+        {65415, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "The presets could not be read from the settings, so the preset \"%s\" "
+                                   "cannot be looked up",
+                                   "65415")},
+        {65416,
+         QT_TRANSLATE_NOOP3("ResStrings", "--dry-run stores nothing, so it cannot be used with --save-preset",
+                            "65416")},
+        {65417,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "the record nests deeper than the %s levels a settings file can hold", "65417")},
         {65460, QT_TRANSLATE_NOOP3("ResStrings", "The ffmpeg program \"%s\" can not be started.", "65460")},
         {65461, QT_TRANSLATE_NOOP3("ResStrings",
                                    "The video bit rate \"%s\" can not be used: it must be a whole number of "

@@ -185,6 +185,15 @@ enum ResStringId : quint16
     rsDbFileReadOnly = 65407,
     rsDbSaveBusy = 65408,
     rsStoreReadOnly = 65409,
+    // Claim files planted by others, preset paths and reads of the presets.
+    rsClaimNotOwnFile = 65410,
+    rsClaimTooLarge = 65411,
+    rsClaimDamaged = 65412,
+    rsPresetOptionEmpty = 65413,
+    rsPresetsNotRead = 65414,
+    rsPresetNotFoundUnread = 65415,
+    rsCliDryRunSavePreset = 65416,
+    rsRecordTooDeep = 65417,
     // Settings and an ffmpeg that cannot run, found before anything is converted.
     rsFfmpegCannotStart = 65460,
     rsSettingBitRate = 65461,

@@ -19,6 +19,17 @@ void setReason(QString* reason, int error)
     if (reason)
         *reason = QString::fromLocal8Bit(std::strerror(error));
 }
+
+// Opened without following a link, so a plain file of this user's with no other name (a hard link
+// planted by someone else would let a write reach that file) is one no one else made.
+bool ownPlainFile(int fd)
+{
+    struct stat held
+    {
+    };
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+           held.st_nlink == 1;
+}
 #endif
 
 } // namespace
@@ -51,7 +62,8 @@ TLockedFile::TResult TLockedFile::Lock(const QString& path, TOpen open, QString*
     Release(false);
 #ifndef Q_OS_WIN
     const QByteArray name = QFile::encodeName(path);
-    const int flags = O_RDWR | O_CLOEXEC | (open == TOpen::Create ? O_CREAT : 0);
+    // Not blocking: a FIFO planted at the path must not hold the open up.
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (open == TOpen::Create ? O_CREAT : 0);
     // A holder removes the file before it lets go, so a lock on a removed file is tried again; each
     // round needs another program's release in between, so this ends.
     for (int round = 0; round < 1000; ++round) {
@@ -61,7 +73,11 @@ TLockedFile::TResult TLockedFile::Lock(const QString& path, TOpen open, QString*
             if (error == ENOENT && open == TOpen::Existing)
                 return TResult::Missing;
             setReason(reason, error);
-            return TResult::Failed;
+            return error == ELOOP ? TResult::Foreign : TResult::Failed;
+        }
+        if (!ownPlainFile(fd)) {
+            ::close(fd);
+            return TResult::Foreign;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -90,9 +106,11 @@ TLockedFile::TResult TLockedFile::Lock(const QString& path, TOpen open, QString*
 #endif
 }
 
-QByteArray TLockedFile::Read() const
+QByteArray TLockedFile::Read(qsizetype limit, bool* whole) const
 {
     QByteArray bytes;
+    if (whole)
+        *whole = true;
 #ifndef Q_OS_WIN
     if (FFd < 0)
         return bytes;
@@ -103,9 +121,17 @@ QByteArray TLockedFile::Read() const
             continue;
         if (got <= 0)
             break;
+        if (bytes.size() + got > limit) {
+            bytes.append(buffer, limit - bytes.size());
+            if (whole)
+                *whole = false;
+            break;
+        }
         bytes.append(buffer, got);
         at += got;
     }
+#else
+    Q_UNUSED(limit);
 #endif
     return bytes;
 }

@@ -444,6 +444,11 @@ TRecordResult TFileRecordBackEnd::ChangeRecord(const QString& collection, const 
     // vanish while the change reported success.
     if (!newCollection && !records.isObject())
         return TRecordResult::Failed(FormatText(LoadResString(rsDbNotAnObject), {collection}));
+    // The document and the collection hold the record two levels down: deeper, the file would be one
+    // that no later read accepts, which locks the user out of every setting it holds.
+    if (chtyp != DelRec && aRecord.nestsDeeperThan(JsonValue::MaxDepth - 2))
+        return TRecordResult::Failed(
+            FormatText(LoadResString(rsRecordTooDeep), {QString::number(JsonValue::MaxDepth)}));
 
     // A new record starts from the caller's counter; every other counted change needs the stored one.
     JsonValue counters = FDbFile->FCNTR;

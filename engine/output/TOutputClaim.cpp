@@ -1,11 +1,14 @@
 #include "engine/output/TOutputClaim.h"
 
 #include "platform/FileMoves.h"
+#include "platform/ResStrings.h"
 #include "json/JsonValue.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -13,9 +16,23 @@
 namespace {
 
 const QString AsideKey = QStringLiteral("Aside");
+const QString OutputKey = QStringLiteral("Output");
 const QString HostKey = QStringLiteral("Host");
 const QString PidKey = QStringLiteral("Pid");
 const QString BootKey = QStringLiteral("Boot");
+
+// A claim this program writes is a few hundred bytes; anything far larger was not written by it.
+constexpr qsizetype ClaimReadLimit = 4096;
+
+constexpr char AsideLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int AsideLetterCount = 8;
+const QString AsidePrefix = QStringLiteral(".tavi-");
+
+void setReason(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+}
 
 } // namespace
 
@@ -29,6 +46,21 @@ QString TOutputClaim::ClaimPathFor(const QString& output)
     return info.absolutePath() + QStringLiteral("/.tavi-claim-") + QString::fromLatin1(hash.left(16));
 }
 
+QString TOutputClaim::NewAsideName()
+{
+    QString name = AsidePrefix;
+    for (int i = 0; i < AsideLetterCount; ++i)
+        name += QLatin1Char(AsideLetters[QRandomGenerator::global()->bounded(int(sizeof AsideLetters) - 1)]);
+    return name;
+}
+
+bool TOutputClaim::IsAsideName(const QString& name)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(AsidePrefix) + QStringLiteral("[a-z0-9]{%1}").arg(AsideLetterCount)));
+    return pattern.match(name).hasMatch();
+}
+
 TOutputClaim::TResult TOutputClaim::Claim(const QString& output, QString* reason)
 {
     Release();
@@ -37,6 +69,9 @@ TOutputClaim::TResult TOutputClaim::Claim(const QString& output, QString* reason
         break;
     case TLockedFile::TResult::Busy:
         return TResult::Busy;
+    case TLockedFile::TResult::Foreign:
+        setReason(reason, LoadResString(rsClaimNotOwnFile));
+        return TResult::Failed;
     case TLockedFile::TResult::Missing:
     case TLockedFile::TResult::Failed:
         return TResult::Failed;
@@ -44,8 +79,11 @@ TOutputClaim::TResult TOutputClaim::Claim(const QString& output, QString* reason
     FOutput = output;
     FSettled = true;
     FPutBack = false;
-    const QByteArray content = FFile.Read();
-    if (!content.trimmed().isEmpty() && !PutRight(content, reason)) {
+    bool whole = true;
+    const QByteArray content = FFile.Read(ClaimReadLimit, &whole);
+    if (!whole)
+        setReason(reason, LoadResString(rsClaimTooLarge));
+    if (!whole || (!content.trimmed().isEmpty() && !PutRight(content, reason))) {
         FFile.Release(false); // left as it says for a later try
         FOutput.clear();
         return TResult::Failed;
@@ -53,23 +91,32 @@ TOutputClaim::TResult TOutputClaim::Claim(const QString& output, QString* reason
     return TResult::Claimed;
 }
 
-// An earlier holder let go without settling: its partial file goes and the earlier file comes back.
+// An earlier holder let go without settling: the earlier file it set aside comes back over its
+// partial one. Whoever can write to the folder can write a claim too, so what it says is taken only
+// when it names this output and one of this program's set-aside names beside it; anything else
+// leaves every file as it is, the claim included, for the user to look at.
 bool TOutputClaim::PutRight(const QByteArray& content, QString* reason)
 {
+    const QFileInfo output(FOutput);
     const JsonValue state = JsonValue::parse(content);
-    const QString aside = state.isObject() ? state.member(AsideKey).asString() : QString();
-    if (!state.isObject()) {
-        // Cut short while it was written, before anything moved.
-    } else if (aside.isEmpty()) {
-        if (QFileInfo(FOutput).isFile() && !QFile::remove(FOutput)) {
-            if (reason)
-                *reason = QFile(FOutput).errorString();
-            return false;
-        }
-    } else if (QFileInfo::exists(aside)) {
-        if (!RenameReplacing(aside, FOutput)) {
-            if (reason)
-                *reason = qt_error_string(errno);
+    const QString name = state.member(AsideKey).asString();
+    if (!state.isObject() || !state.member(AsideKey).isString() ||
+        state.member(OutputKey).asString() != output.fileName() || (!name.isEmpty() && !IsAsideName(name))) {
+        setReason(reason, LoadResString(rsClaimDamaged));
+        return false;
+    }
+    // No earlier file: what is at the output now is the ended holder's partial one or a file put there
+    // since; either way the pass that follows guards it, so it stays.
+    if (name.isEmpty())
+        return Settled();
+    const QFileInfo aside(output.absolutePath() + u'/' + name);
+    if (aside.isSymLink() || (aside.exists() && !aside.isFile())) {
+        setReason(reason, LoadResString(rsClaimDamaged));
+        return false;
+    }
+    if (aside.exists()) {
+        if (!RenameReplacing(aside.filePath(), FOutput)) {
+            setReason(reason, qt_error_string(errno));
             return false;
         }
         FPutBack = true;
@@ -81,7 +128,11 @@ bool TOutputClaim::PutRight(const QByteArray& content, QString* reason)
 bool TOutputClaim::Guard(const QString& aside, QString* reason)
 {
     JsonValue state = JsonValue::makeObject();
-    state.setMember(AsideKey, JsonValue::makeString(aside));
+    // Bare names: another machine may mount the folder elsewhere, and a later holder looks only in
+    // the output's own folder.
+    state.setMember(OutputKey, JsonValue::makeString(QFileInfo(FOutput).fileName()));
+    state.setMember(AsideKey,
+                    JsonValue::makeString(aside.isEmpty() ? QString() : QFileInfo(aside).fileName()));
     state.setMember(HostKey, JsonValue::makeString(QSysInfo::machineHostName()));
     state.setMember(PidKey, JsonValue::makeInt(CurrentProcessId()));
     state.setMember(BootKey, JsonValue::makeString(CurrentBootId()));

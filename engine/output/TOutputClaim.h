@@ -13,8 +13,11 @@
 // earlier file set aside, it names the holder and where the earlier file waits; empty once the pass
 // has settled. Whoever takes a claim whose file still says so finds a holder that ended (or could
 // not move the earlier file back) without settling, and puts its files right first: the earlier file
-// back over the partial one, or the partial one removed where there was none. Only the lock decides
-// who may do that, so an output whose pass settled is never touched.
+// back over the partial one. Only the lock decides who may do that, so an output whose pass settled is
+// never touched. Anyone who can write to a shared folder can plant a claim file, so only a plain file
+// of the user's own is taken, it is read up to a small bound, and it is followed only to a set-aside
+// name of this program in the output's own folder; a claim that says anything else is damaged and
+// fails the claim with every file left as it is.
 class TOutputClaim final
 {
 public:
@@ -39,12 +42,16 @@ public:
     bool PutBack() const { return FPutBack; }
 
     // Writes down, before anything moves, that the pass guards the output with its earlier file at
-    // `aside` (empty: there is none, so a file at the output is the pass's own until it settles).
+    // `aside`, a set-aside name in the output's folder (empty: there is none).
     bool Guard(const QString& aside, QString* reason = nullptr);
     // The output's files have settled: nothing for a later holder to put right.
     bool Settled();
     // Lets go. A settled claim's file goes with it; an unsettled one stays for the next holder.
     void Release();
+
+    // A new set-aside name (a bare file name) and whether `name` is one.
+    static QString NewAsideName();
+    static bool IsAsideName(const QString& name);
 
     // The claim file of `output`: hidden, in its folder, of one short length whatever its name.
     static QString ClaimPathFor(const QString& output);

@@ -8,21 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace {
 
 constexpr int NameAttempts = 16;
-
-// A hidden name in `folder`: short, so that it fits wherever the output's own name fits.
-QString asideName(const QString& folder)
-{
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = folder + QStringLiteral("/.tavi-");
-    for (int i = 0; i < 8; ++i)
-        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-    return name;
-}
 
 } // namespace
 
@@ -61,7 +50,7 @@ bool TOutputSetAside::SetAside(QString* refusal)
     const QFileInfo info(output);
     const bool exists = info.exists() || info.isSymLink();
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const QString aside = exists ? asideName(info.absolutePath()) : QString();
+        const QString aside = exists ? info.absolutePath() + u'/' + TOutputClaim::NewAsideName() : QString();
         // Written down first: a program that ends right after the move still finds the file.
         QString reason;
         if (!FClaim.Guard(aside, &reason)) {

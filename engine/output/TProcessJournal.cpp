@@ -55,6 +55,9 @@ JsonValue journalText(const QList<JsonValue>& items)
     return journal;
 }
 
+// Far beyond what the guards of one process fill, and short of what a start can afford to read.
+constexpr qsizetype JournalReadLimit = 16 * 1024 * 1024;
+
 // Copies of a journal that its process was still replacing when it ended.
 void removeUnfinishedCopies(const QDir& dir, const QString& name)
 {
@@ -69,7 +72,7 @@ void restoreJournal(const QString& path, QStringList& restored)
     TLockedFile lock; // another start may be at the same journal
     if (lock.Lock(path, TLockedFile::TOpen::Existing) != TLockedFile::TResult::Held)
         return;
-    const JsonValue journal = JsonValue::parse(lock.Read());
+    const JsonValue journal = JsonValue::parse(lock.Read(JournalReadLimit));
     if (!journal.isObject() || journal.member(MachineKey).asString() != CurrentMachineId() ||
         ProcessMayRun(journal.member(PidKey).asInt(), journal.member(BootKey).asString()))
         return; // another machine's, or its passes may still be going on

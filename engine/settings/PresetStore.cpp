@@ -30,16 +30,26 @@ TDbCollectionItem* collection(const TDbFile& store, const QString& name)
     }
 }
 
-JsonValue readRecord(const TDbCollectionItem* items, const QString& id, int* cntr = nullptr)
+// None when there is no such record and when the read failed; `failed` (when given) is set for the
+// latter only.
+JsonValue readRecord(const TDbCollectionItem* items, const QString& id, int* cntr = nullptr,
+                     bool* failed = nullptr)
 {
-    if (!items)
-        return {};
-    try {
-        int unused = 0;
-        return items->GetRecord(id, cntr ? *cntr : unused, cntr != nullptr);
-    } catch (const std::exception&) {
-        return {};
+    JsonValue record;
+    bool readFailed = !items;
+    if (items) {
+        try {
+            readFailed = items->Read(id, record, cntr).IsFailed();
+        } catch (const std::exception&) {
+            readFailed = true;
+        }
     }
+    if (readFailed) {
+        record = JsonValue();
+        if (failed)
+            *failed = true;
+    }
+    return record;
 }
 
 QString newId()
@@ -96,24 +106,48 @@ JsonValue EncodingMembers(const JsonValue& record)
     return result;
 }
 
-QList<TPresetEntry> ListPresets(const TDbFile& store)
+bool IsPresetPath(const QString& path)
+{
+    const QStringList parts = splitPath(path);
+    if (parts.size() > MaxPresetFolders + 1)
+        return false;
+    for (const QString& part : parts) {
+        if (part.trimmed().isEmpty() || part == u"." || part == u"..")
+            return false;
+        for (const QChar c : part) {
+            if (c.category() == QChar::Other_Control)
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<TPresetEntry> ListPresets(const TDbFile& store, bool* failed)
 {
     QList<TPresetEntry> result;
+    bool readFailed = false;
     const TDbCollectionItem* presets = collection(store, Collection);
-    const JsonValue tree = readRecord(collection(store, TreeCollection), TreeID);
+    const JsonValue tree = readRecord(collection(store, TreeCollection), TreeID, nullptr, &readFailed);
     walk(tree, {}, [&](const QStringList& folders, const JsonValue& entry) {
+        if (readFailed)
+            return;
         const QString id = entry.member(IdKey).asString();
-        const JsonValue record = readRecord(presets, id);
+        const JsonValue record = readRecord(presets, id, nullptr, &readFailed);
         if (!record.isObject())
             return;
         result.append({(folders + QStringList{record.member(NameKey).asString()}).join(u'/'), id});
     });
+    if (failed)
+        *failed = readFailed;
     return result;
 }
 
 TFindResult FindPreset(const TDbFile& store, const QString& pathOrId, QString& id)
 {
-    const QList<TPresetEntry> presets = ListPresets(store);
+    bool failed = false;
+    const QList<TPresetEntry> presets = ListPresets(store, &failed);
+    if (failed)
+        return TFindResult::readFailed;
     for (const TPresetEntry& entry : presets) {
         if (entry.ID == pathOrId) {
             id = entry.ID;
@@ -134,18 +168,23 @@ TFindResult FindPreset(const TDbFile& store, const QString& pathOrId, QString& i
 
 TSaveResult SavePreset(TDbFile& store, const QString& path, const JsonValue& settings, QString& id)
 {
+    if (!IsPresetPath(path))
+        return TSaveResult::badPath;
     const QStringList parts = splitPath(path);
-    for (const QString& part : parts) {
-        if (part.trimmed().isEmpty())
-            return TSaveResult::badPath;
-    }
     TDbCollectionItem* presets = collection(store, Collection);
     TDbCollectionItem* trees = collection(store, TreeCollection);
     if (!presets || !trees)
         return TSaveResult::failed;
     QString ignored;
-    if (FindPreset(store, path, ignored) != TFindResult::unknown)
+    switch (FindPreset(store, path, ignored)) {
+    case TFindResult::unknown:
+        break;
+    case TFindResult::readFailed:
+        return TSaveResult::readFailed;
+    case TFindResult::found:
+    case TFindResult::ambiguous:
         return TSaveResult::exists;
+    }
 
     JsonValue record = EncodingMembers(settings);
     record.setMember(NameKey, JsonValue::makeString(parts.last()));
@@ -153,15 +192,29 @@ TSaveResult SavePreset(TDbFile& store, const QString& path, const JsonValue& set
     if (!presets->NewRecord(id, record))
         return TSaveResult::failed;
 
+    const auto giveUp = [&](TSaveResult result) {
+        presets->DelRecord(id);
+        return result;
+    };
     for (int attempt = 0; attempt < TreeWriteAttempts; ++attempt) {
         int cntr = 0;
-        JsonValue tree = readRecord(trees, TreeID, &cntr);
+        bool readFailed = false;
+        JsonValue tree = readRecord(trees, TreeID, &cntr, &readFailed);
+        if (readFailed)
+            return giveUp(TSaveResult::readFailed);
         if (!tree.isArray())
             tree = JsonValue::makeArray();
-        // Another program may have stored the same path meanwhile.
-        if (attempt > 0 && FindPreset(store, path, ignored) != TFindResult::unknown) {
-            presets->DelRecord(id);
-            return TSaveResult::exists;
+        // Looked for after the tree and its counter were read, so the write below, made against that
+        // counter, is refused whenever another program has put the path in since: every attempt,
+        // the first too (storing the preset's record may have brought in another program's tree).
+        switch (FindPreset(store, path, ignored)) {
+        case TFindResult::unknown:
+            break;
+        case TFindResult::readFailed:
+            return giveUp(TSaveResult::readFailed);
+        case TFindResult::found:
+        case TFindResult::ambiguous:
+            return giveUp(TSaveResult::exists);
         }
         JsonValue level = tree;
         for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -190,8 +243,7 @@ TSaveResult SavePreset(TDbFile& store, const QString& path, const JsonValue& set
         if (trees->LastChangeFailed())
             break;
     }
-    presets->DelRecord(id);
-    return TSaveResult::failed;
+    return giveUp(TSaveResult::failed);
 }
 
 JsonValue ReadPreset(const TDbFile& store, const QString& id)

@@ -32,14 +32,25 @@ struct TPresetEntry
     QString ID;
 };
 
-// Every preset the tree names whose record exists, in tree order.
-QList<TPresetEntry> ListPresets(const TDbFile& store);
+// Every preset the tree names whose record exists, in tree order. A read that failed (not the same as
+// no presets: a MongoDB server that failed or hung up) sets `failed`, with what was read until then.
+QList<TPresetEntry> ListPresets(const TDbFile& store, bool* failed = nullptr);
+
+// The most folders a preset path has: far beyond any tree a person keeps, and short of what the
+// store's documents can nest.
+inline constexpr int MaxPresetFolders = 32;
+
+// `path` can be a preset's path: a name after at most MaxPresetFolders folders, none of them empty,
+// "." or "..", and no control character (a tab or a line feed would break the lines presets are
+// listed in).
+bool IsPresetPath(const QString& path);
 
 enum class TFindResult
 {
     found,
-    unknown,   // neither an identifier nor a path of a preset
-    ambiguous, // a path that names more than one preset
+    unknown,    // neither an identifier nor a path of a preset
+    ambiguous,  // a path that names more than one preset
+    readFailed, // the presets could not be read
 };
 
 // The preset `pathOrId` names: a preset's identifier first, else its path. `id` receives the
@@ -49,15 +60,18 @@ TFindResult FindPreset(const TDbFile& store, const QString& pathOrId, QString& i
 enum class TSaveResult
 {
     saved,
-    exists,  // a preset with that path exists already
-    badPath, // an empty name, or an empty folder caption
-    failed,  // the store refused or could not write
+    exists,     // a preset with that path exists already
+    badPath,    // not a preset path (IsPresetPath)
+    readFailed, // the presets could not be read: nothing was stored
+    failed,     // the store refused or could not write
 };
 
 // Stores `settings` (its encoding members) as a new preset at `path`, making the folders the path
 // names where the tree has none; the folder found first keeps the preset when two have one caption.
 // Another program changing the tree meanwhile is waited for: the tree is read again and the preset
-// put into it as it then stands. `id` receives the new preset's identifier.
+// put into it as it then stands, unless that program stored the same path, which then exists. Each
+// write of the tree is made only against the tree its path was looked for in, so of several programs
+// storing one path at once exactly one stores it. `id` receives the new preset's identifier.
 TSaveResult SavePreset(TDbFile& store, const QString& path, const JsonValue& settings, QString& id);
 
 // Copies the encoding members of preset `id` into the settings record (its other members stay);

@@ -692,9 +692,9 @@
         <translation>Предустановка "%s" уже существует</translation>
     </message>
     <message>
-        <source>"%s" is no preset path: the name and each folder must not be empty</source>
+        <source>"%s" is no preset path: at most 32 folders and a name, none of them empty, "." or "..", and no tab, line feed or other control character</source>
         <comment>65376</comment>
-        <translation>"%s" не является путём предустановки: имя и папки не могут быть пустыми</translation>
+        <translation>"%s" не является путём предустановки: не более 32 папок и имя, ни одно из них не пустое и не "." или "..", без табуляций, переводов строки и других управляющих символов</translation>
     </message>
     <message>
         <source>The preset "%s" could not be stored</source>
@@ -805,6 +805,46 @@
         <source>the settings are open read-only</source>
         <comment>65409</comment>
         <translation>настройки открыты только для чтения</translation>
+    </message>
+    <message>
+        <source>the claim file is not a plain file of yours: a link, a folder or another user's file is in its place</source>
+        <comment>65410</comment>
+        <translation>файл заявки не является обычным файлом текущего пользователя: на его месте ссылка, папка или файл другого пользователя</translation>
+    </message>
+    <message>
+        <source>the claim file is larger than any claim this program writes</source>
+        <comment>65411</comment>
+        <translation>файл заявки больше любой заявки, которую пишет эта программа</translation>
+    </message>
+    <message>
+        <source>the claim file is damaged or names a file this program did not set aside; nothing was moved. Remove it once no program converts this file</source>
+        <comment>65412</comment>
+        <translation>файл заявки повреждён или называет файл, который эта программа не откладывала; ничего не перемещено. Удалите его, когда ни одна программа не будет преобразовывать этот файл</translation>
+    </message>
+    <message>
+        <source>The option --%s needs a preset path</source>
+        <comment>65413</comment>
+        <translation>Параметру --%s нужен путь предустановки</translation>
+    </message>
+    <message>
+        <source>The presets could not be read from the settings</source>
+        <comment>65414</comment>
+        <translation>Не удалось прочитать предустановки из настроек</translation>
+    </message>
+    <message>
+        <source>The presets could not be read from the settings, so the preset "%s" cannot be looked up</source>
+        <comment>65415</comment>
+        <translation>Не удалось прочитать предустановки из настроек, поэтому предустановку "%s" найти нельзя</translation>
+    </message>
+    <message>
+        <source>--dry-run stores nothing, so it cannot be used with --save-preset</source>
+        <comment>65416</comment>
+        <translation>--dry-run ничего не сохраняет, поэтому его нельзя использовать с --save-preset</translation>
+    </message>
+    <message>
+        <source>the record nests deeper than the %s levels a settings file can hold</source>
+        <comment>65417</comment>
+        <translation>запись вложена глубже, чем %s уровней, которые может хранить файл настроек</translation>
     </message>
     <message>
         <source>The ffmpeg program "%s" can not be started.</source>

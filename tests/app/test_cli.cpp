@@ -77,6 +77,22 @@ class TestCli : public QObject
         process.setStandardInputFile(QProcess::nullDevice());
     }
 
+    // The exit codes of programs storing preset `path`, sorted; each refused one told it exists.
+    static QList<int> exitsOfSavers(const QList<std::shared_ptr<QProcess>>& processes, const QString& path)
+    {
+        QList<int> exits;
+        for (const auto& process : processes) {
+            if (!process->waitForFinished(60000))
+                return {};
+            exits << process->exitCode();
+            const QString err = QString::fromUtf8(process->readAllStandardError());
+            if (process->exitCode() != 0 && !err.contains(FormatText(LoadResString(rsPresetExists), {path})))
+                return {-1};
+        }
+        std::sort(exits.begin(), exits.end());
+        return exits;
+    }
+
     CliResult run(const QStringList& args)
     {
         QProcess process;
@@ -628,6 +644,28 @@ private slots:
         QTest::newRow("empty folder in a path to store")
             << QStringList{QStringLiteral("--save-preset"), QStringLiteral("A//B")}
             << FormatText(LoadResString(rsPresetBadPath), {QStringLiteral("A//B")});
+        ;
+        const auto badPath = [](const char* row, const QString& path) {
+            QTest::newRow(row) << QStringList{QStringLiteral("--save-preset"), path}
+                               << FormatText(LoadResString(rsPresetBadPath), {path});
+        };
+        badPath("33 folders", QStringLiteral("F/").repeated(33) + QStringLiteral("Name"));
+        badPath("255 folders", QStringLiteral("F/").repeated(255) + QStringLiteral("Name"));
+        badPath("a dot folder", QStringLiteral("A/./Name"));
+        badPath("a folder up", QStringLiteral("A/../Name"));
+        badPath("a tab", QStringLiteral("A/Na\tme"));
+        badPath("a line feed", QStringLiteral("A/Name\nB"));
+        badPath("another control character", QStringLiteral("A/Na") + QChar(0x1b) + QStringLiteral("me"));
+        QTest::newRow("empty --save-preset")
+            << QStringList{QStringLiteral("--save-preset"), QString()}
+            << FormatText(LoadResString(rsPresetOptionEmpty), {QStringLiteral("save-preset")});
+        QTest::newRow("empty --preset")
+            << QStringList{QStringLiteral("--preset"), QString()}
+            << FormatText(LoadResString(rsPresetOptionEmpty), {QStringLiteral("preset")});
+        QTest::newRow("--dry-run with --save-preset")
+            << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--save-preset"),
+                           QStringLiteral("B/New")}
+            << LoadResString(rsCliDryRunSavePreset);
     }
 
     void presetPathsRefused()
@@ -659,6 +697,12 @@ private slots:
         QVERIFY(result.out.isEmpty());
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("out"))) ||
                 QDir(work(QStringLiteral("out"))).isEmpty());
+
+        // Nothing was stored, and the settings still open.
+        const CliResult listed =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--list-presets")});
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.out.size(), 2);
     }
 
     // Programs storing presets at once into one settings file: every preset lands in the one tree.
@@ -684,6 +728,100 @@ private slots:
         paths.sort();
         QCOMPARE(paths, QStringList({QStringLiteral("Shared/Preset 0"), QStringLiteral("Shared/Preset 1"),
                                      QStringLiteral("Shared/Preset 2"), QStringLiteral("Shared/Preset 3")}));
+    }
+
+    // Programs storing one path at once: one stores it, every other is told it exists; round after
+    // round, as a race shows only now and then.
+    void presetPathStoredOnceByProgramsAtOnce()
+    {
+        for (int round = 0; round < 3; ++round) {
+            const QString path = QStringLiteral("Shared/Round %1").arg(round);
+            QList<std::shared_ptr<QProcess>> processes;
+            for (int i = 0; i < 4; ++i) {
+                auto process = std::make_shared<QProcess>();
+                prepare(*process);
+                process->start(
+                    Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
+                processes << process;
+            }
+            QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
+            const CliResult listed =
+                run({QStringLiteral("--settings"), FSettings, QStringLiteral("--list-presets")});
+            QCOMPARE(listed.out.filter(path + u'\t').size(), 1);
+        }
+    }
+
+    // The same on a MongoDB server (the peer stands in for one), its tree there already.
+    void mongoDbPresetPathStoredOnceByProgramsAtOnce()
+    {
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.Port());
+        QCOMPARE(run({QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"),
+                      QStringLiteral("First")})
+                     .exitCode,
+                 0);
+        for (int round = 0; round < 3; ++round) {
+            const QString path = QStringLiteral("Shared/Round %1").arg(round);
+            QList<std::shared_ptr<QProcess>> processes;
+            for (int i = 0; i < 4; ++i) {
+                auto process = std::make_shared<QProcess>();
+                prepare(*process);
+                process->start(Cli,
+                               {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
+                processes << process;
+            }
+            QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
+            const CliResult listed =
+                run({QStringLiteral("--mongodb"), address, QStringLiteral("--list-presets")});
+            QCOMPARE(listed.out.filter(path + u'\t').size(), 1);
+        }
+    }
+
+    // A read of the presets that fails is not "no presets": exit 2, the failed read told, nothing
+    // written.
+    void mongoDbPresetReadFailureStoresNothing_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        const QString path = QStringLiteral("Devices/Phone");
+        for (const QString& collection : {QStringLiteral("Trees"), QStringLiteral("Presets")}) {
+            const QByteArray name = collection.toUtf8();
+            QTest::newRow(name + ": --list-presets")
+                << collection << QStringList{QStringLiteral("--list-presets")}
+                << LoadResString(rsPresetsNotRead);
+            QTest::newRow(name + ": --save-preset of an existing path")
+                << collection << QStringList{QStringLiteral("--save-preset"), path}
+                << LoadResString(rsPresetsNotRead);
+            QTest::newRow(name + ": --preset")
+                << collection << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--preset"), path}
+                << FormatText(LoadResString(rsPresetNotFoundUnread), {path});
+        }
+    }
+
+    void mongoDbPresetReadFailureStoresNothing()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Trees"),
+                                          "{'_ID': 'Presets', 'Value': [{'text': 'Devices', '_ID': 'f1', "
+                                          "'child': [{'_ID': 'p1'}]}], 'Cntr': 3}"));
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Presets"),
+                                          "{'_ID': 'p1', 'Value': {'Name': 'Phone'}, 'Cntr': 1}"));
+        QVERIFY(peer.OnNextFindIn(collection, "hangup"));
+        const CliResult result =
+            run(QStringList{QStringLiteral("--mongodb"), QStringLiteral("127.0.0.1:%1").arg(peer.Port())} +
+                args + QStringList{source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(shown), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(peer.Writes(), 0);
+        QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Presets")), 1);
+        QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Trees")), 1);
     }
 
     // Several files at once: every file still gets its own line, numbered as given.

@@ -11,6 +11,7 @@
 #include "engine/session/TEncodeSession.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsReaders.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
@@ -19,6 +20,7 @@
 #include "recordui/TRecTree.h"
 #include "recordui/TRefEdit.h"
 #include "tests/RecordingPrompts.h"
+#include "tests/mongowire/MongoPeerKit.h"
 #include "json/JsonValue.h"
 
 #include <QCheckBox>
@@ -144,6 +146,28 @@ private slots:
         QDir::setCurrent(workDir.path());
     }
     void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    // A tree that cannot be read is not an empty one: the window says so (the peer stands in for a
+    // MongoDB server, which cannot run here).
+    void presetsWindowTellsAFailedRead()
+    {
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Trees"),
+                                          "{'_ID': 'Presets', 'Value': [{'_ID': 'p1'}], 'Cntr': 1}"));
+        QVERIFY(peer.OnEveryFindIn(QStringLiteral("Trees"), "hangup"));
+        RecordingPrompts prompts;
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetUseMongoDb(true);
+        store.Sethost(QStringLiteral("127.0.0.1"));
+        store.Setport(peer.Port());
+        store.Load();
+        QVERIFY(store.DbIsOpen());
+        const auto form = std::make_unique<TFormPresets>(store);
+        QVERIFY2(prompts.texts().contains(LoadResString(rsPresetsNotRead)),
+                 qPrintable(prompts.texts().join(u'\n')));
+    }
 
     // A preset made in the window: every control of the shared page reaches the stored record and
     // comes back from it in another window.

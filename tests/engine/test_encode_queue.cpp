@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/CommandBuilder.h"
 #include "engine/ffmpeg/StatusMarkers.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/output/TOutputClaim.h"
 #include "engine/output/TProcessJournal.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/session/TEncodeQueue.h"
@@ -672,6 +673,33 @@ private slots:
         QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))),
                  (QStringList{QStringLiteral("free.mp4"), QStringLiteral("long.mp4")}));
+    }
+
+    // A claim file someone else planted (here a link to a file of the user's elsewhere) fails the
+    // job, naming the claim file, before any pass; the next file converts.
+    void aPlantedClaimFailsItsJobOnly()
+    {
+        useSettings();
+        QDir().mkpath(work(QStringLiteral("out")));
+        const QString earlierPath = output(QStringLiteral("movie.mp4"));
+        QVERIFY(WriteFile(earlierPath, "the earlier good output"));
+        const QString victim = work(QStringLiteral("victim.txt"));
+        QVERIFY(WriteFile(victim, "the user's own file"));
+        const QString claim = TOutputClaim::ClaimPathFor(earlierPath);
+        QVERIFY(QFile::link(victim, claim));
+        auto session = newSession();
+        QSignalSpy passesStarted(session.get(), &TEncodeSession::PassStarted);
+        const QList<TJobId> ids = session->AddFiles(
+            {source(FClip, QStringLiteral("movie.mkv")), source(FClip, QStringLiteral("next.mkv"))});
+        WAIT_IDLE(session);
+        const TJobOutcome outcome = session->Job(ids[0])->Outcome;
+        QCOMPARE(session->Job(ids[0])->State, TJobState::failed);
+        QVERIFY2(outcome.ErrorText.contains(claim), qPrintable(outcome.ErrorText));
+        QCOMPARE(session->Job(ids[1])->State, TJobState::done);
+        QCOMPARE(passesStarted.count(), 1);
+        QCOMPARE(ReadFile(victim), QByteArray("the user's own file"));
+        QCOMPARE(ReadFile(earlierPath), QByteArray("the earlier good output"));
+        QVERIFY(QFileInfo(claim).isSymLink());
     }
 
     void aGuardThatCannotBeWrittenDownStartsNoPass()

@@ -54,6 +54,16 @@ public:
     bool AnswerNextWith(const QByteArray& message) { return Tell("raw " + message.toHex() + "\n"); }
     // The same for the next query of a collection: "hangup", "silent" (no answer) or "raw HEX".
     bool OnNextFind(const QByteArray& action) { return Tell("find " + action + "\n"); }
+    // The same to the next query of `collection` only.
+    bool OnNextFindIn(const QString& collection, const QByteArray& action)
+    {
+        return Tell("findin " + collection.toUtf8() + ' ' + action + "\n");
+    }
+    // The same to every later query of `collection`.
+    bool OnEveryFindIn(const QString& collection, const QByteArray& action)
+    {
+        return Tell("findall " + collection.toUtf8() + ' ' + action + "\n");
+    }
     // Stores the BSON document `bson` in the namespace `ns` ("database.collection").
     bool Put(const QString& ns, const QByteArray& bson)
     {

@@ -9,8 +9,9 @@ uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoD
       a line "hangup" on stdin hangs up the connection of the next request, "raw HEX" answers the
       next request with those bytes (their response-to field set to the request's identifier),
       "silent" leaves it unanswered; "find ACTION [HEX]" does the same to the next query of a
-      collection instead (the handshake and other commands pass); "put NS HEX" stores the BSON
-      document HEX in NS; "count NS" answers how many documents NS holds, "writes" how many
+      collection instead (the handshake and other commands pass), "findin NAME ACTION [HEX]" to the next
+      query of collection NAME only, "findall NAME ACTION [HEX]" to every later one; "put NS HEX"
+      stores the BSON document HEX in NS; "count NS" answers how many documents NS holds, "writes" how many
       insert, update and delete messages and commands have arrived.
   mongo_peer.py encode   each stdin line a Python expression (bson names in scope): its BSON in hex
   mongo_peer.py decode   each stdin line BSON in hex: canonical extended JSON, or "error: ..."
@@ -77,6 +78,8 @@ class Peer:
         self.last_error = {}
         self.next_action = None
         self.find_action = None
+        self.find_collection = None
+        self.find_sticky = False
         self.writes = 0
         self.lock = threading.Lock()
 
@@ -205,11 +208,22 @@ class Peer:
             return next(iter(request.doc)) in ('insert', 'update', 'delete')
         return isinstance(request, (OpInsert, OpUpdate, OpDelete))
 
+    def finds(self, request):
+        if not self.is_find(request):
+            return False
+        if self.find_collection is None:
+            return True
+        if isinstance(request, OpMsg):
+            return request.doc['find'] == self.find_collection
+        return request.namespace.split('.', 1)[-1] == self.find_collection
+
     def handle(self, request):
         with self.lock:
             action, self.next_action = self.next_action, None
-            if action is None and self.find_action is not None and self.is_find(request):
-                action, self.find_action = self.find_action, None
+            if action is None and self.find_action is not None and self.finds(request):
+                action = self.find_action
+                if not self.find_sticky:
+                    self.find_action, self.find_collection = None, None
             if self.is_write(request):
                 self.writes += 1
             if action == 'hangup':
@@ -271,7 +285,11 @@ def serve(args):
             continue
         with peer.lock:
             if words[0] == 'find':
-                peer.find_action = action(words[1:])
+                peer.find_action, peer.find_collection, peer.find_sticky = action(words[1:]), None, False
+            elif words[0] in ('findin', 'findall'):
+                peer.find_action, peer.find_collection = action(words[2:]), words[1]
+                peer.find_sticky = words[0] == 'findall'
+
             elif words[0] == 'put':
                 peer.docs(words[1]).append(bson.decode(bytes.fromhex(words[2]),
                                                        bson.codec_options.CodecOptions(OrderedDict)))

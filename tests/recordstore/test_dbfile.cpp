@@ -102,6 +102,8 @@ private slots:
     void sizeLimitKeepsPreviousFile_data();
     void sizeLimitKeepsPreviousFile();
     void fullFileSystemKeepsPreviousFile();
+    void recordTheReaderRefusesIsNotWritten_data();
+    void recordTheReaderRefusesIsNotWritten();
     void lockedFolder_data();
     void lockedFolder();
     void staleTemporaryCopiesRemoved();
@@ -574,6 +576,40 @@ void TestDbFile::sizeLimitKeepsPreviousFile()
 #else
     QSKIP("needs a file size limit");
 #endif
+}
+
+void TestDbFile::recordTheReaderRefusesIsNotWritten_data()
+{
+    QTest::addColumn<int>("depth"); // of the record; the document and its collection hold it 2 down
+    QTest::addColumn<bool>("written");
+    QTest::newRow("as deep as the reader reads") << JsonValue::MaxDepth - 2 << true;
+    QTest::newRow("one level deeper") << JsonValue::MaxDepth - 1 << false;
+    QTest::newRow("far deeper") << 4 * JsonValue::MaxDepth << false;
+}
+
+void TestDbFile::recordTheReaderRefusesIsNotWritten()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, written);
+    auto store = makeStore(m_file, &m_notifier);
+    store->Load();
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("R"), parsed(R"({"v": "small"})")));
+    const QByteArray before = readBytes(m_file);
+    JsonValue record = JsonValue::makeObject();
+    JsonValue level = record;
+    for (int i = 1; i < depth; ++i) {
+        JsonValue inner = JsonValue::makeArray();
+        level.isArray() ? level.append(inner) : level.setMember(QStringLiteral("v"), inner);
+        level = inner;
+    }
+    QCOMPARE(options(*store)->NewRecord(QStringLiteral("Deep"), record), written);
+    if (!written)
+        QCOMPARE(readBytes(m_file), before);
+    // Whatever was written, the settings still open.
+    auto later = makeStore(m_file, &m_notifier);
+    later->Load();
+    QVERIFY(later->DbIsOpen());
+    QCOMPARE(options(*later)->GetRecord(QStringLiteral("Deep")).isNone(), !written);
 }
 
 void TestDbFile::fullFileSystemKeepsPreviousFile()
