@@ -11,11 +11,13 @@
 // nothing is converted then.
 //
 // --mongodb HOST[:PORT][/DATABASE] keeps the settings record in a MongoDB server instead of the file,
-// so that several encoding machines share one set of settings. --jobs N converts N files at once
-// (0: a quarter of the machine's cores, at least one); the default is one after another. The options
-// of TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU
-// parallel): a file skipped as done by an earlier run counts as done, and a run whose share of the
-// list is empty has nothing left to do (0).
+// so that several encoding machines share one set of settings; it also takes a connection string
+// (mongodb://..., with authentication, TLS and a replica set), or @FILE holding one, and
+// TAVI_MONGODB_URI gives one when neither --mongodb nor --settings is given. --jobs N converts N files at
+// once (0: a quarter of the machine's cores, at least one); the default is one after another. The options of
+// TCliBatchOptions make it one of several programs sharing a batch (a Slurm job array, GNU parallel): a file
+// skipped as done by an earlier run counts as done, and a run whose share of the list is empty has nothing
+// left to do (0).
 //
 // --watch DIR (TCliWatchOptions) makes it a watch folder: it converts each file that arrives or
 // changes once it has settled, until SIGINT or SIGTERM end the pass in progress cleanly and it exits
@@ -45,6 +47,7 @@
 #include "platform/TextFormat.h"
 #include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TMongoTarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,49 +65,6 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-
-// HOST[:PORT][/DATABASE] (an IPv6 host in brackets) into the store's host, port and database; false
-// when the text is not such an address. The database name becomes part of collection names, so it
-// holds none of the characters that separate or mark them.
-bool SetMongoAddress(TDbFile& store, const QString& address)
-{
-    QString rest = address;
-    const qsizetype slash = rest.indexOf(u'/');
-    if (slash >= 0) {
-        const QString database = rest.mid(slash + 1);
-        if (database.isEmpty() || database.contains(QRegularExpression(QStringLiteral("[ ./\\\"$*<>:|?]"))))
-            return false;
-        store.SetMongoDbName(database);
-        rest.truncate(slash);
-    }
-    QString host = rest;
-    QString port;
-    if (rest.startsWith(u'[')) {
-        const qsizetype close = rest.indexOf(u']');
-        if (close < 0 || (close + 1 < rest.size() && rest[close + 1] != u':'))
-            return false;
-        host = rest.mid(1, close - 1);
-        port = rest.mid(close + 2);
-        if (close + 1 < rest.size() && port.isEmpty())
-            return false;
-    } else if (const qsizetype colon = rest.indexOf(u':'); colon >= 0) {
-        host = rest.left(colon);
-        port = rest.mid(colon + 1);
-        if (port.isEmpty())
-            return false;
-    }
-    if (host.isEmpty())
-        return false;
-    store.Sethost(host);
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int number = port.toInt(&ok, 10);
-        if (!ok || number < 1 || number > 65535)
-            return false;
-        store.Setport(number);
-    }
-    return true;
-}
 
 QTextStream& out()
 {
@@ -408,6 +368,8 @@ int main(int argc, char* argv[])
         err() << parser.errorText() << Qt::endl;
         return ExitUsage;
     }
+    // Read by now: from here on the process list shows stars in place of a password.
+    TMongoTarget::HidePasswords(argc, argv);
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(ExitDone);
     if (parser.isSet(QStringLiteral("version")))
@@ -455,7 +417,10 @@ int main(int argc, char* argv[])
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
-    const bool useMongo = parser.isSet(mongoOption);
+    QString mongoValue = parser.isSet(mongoOption) ? parser.value(mongoOption) : QString();
+    if (mongoValue.isNull() && !parser.isSet(settingsOption))
+        mongoValue = TMongoTarget::FromEnvironment();
+    const bool useMongo = !mongoValue.isNull();
     if (useMongo && parser.isSet(settingsOption)) {
         err() << LoadResString(rsCliSettingsOrMongoDb) << Qt::endl;
         return ExitUsage;
@@ -481,12 +446,17 @@ int main(int argc, char* argv[])
     TDbFile& store = *session.Store();
     store.SetNotifier(&notifier);
     store.SetFileName(settingsPath);
+    TMongoTarget mongoTarget;
     if (useMongo) {
         store.SetUseMongoDb(true);
-        if (!SetMongoAddress(store, parser.value(mongoOption))) {
-            err() << FormatText(LoadResString(rsCliMongoDbAddress), {parser.value(mongoOption)}) << Qt::endl;
+        QString mongoError;
+        if (!mongoTarget.Read(mongoValue, parser.isSet(mongoOption), &mongoError)) {
+            err() << mongoError << Qt::endl;
             return ExitUsage;
         }
+        if (mongoTarget.PasswordOnCommandLine())
+            err() << LoadResString(rsCliMongoPasswordVisible) << Qt::endl;
+        mongoTarget.Apply(store);
     }
     // A dry run changes nothing, on disk or on a server: the defaults it reads stay in memory.
     store.SetReadOnly(dryRun);
@@ -497,7 +467,7 @@ int main(int argc, char* argv[])
     // A settings record that could not be read (a server that failed the read) is not "no
     // settings": the defaults would stand in for the user's settings without a word.
     if (const TRecordResult read = ReadSettingsRecord(store); read.IsFailed()) {
-        const QString from = useMongo ? parser.value(mongoOption) : settingsPath;
+        const QString from = useMongo ? mongoTarget.Shown() : settingsPath;
         err() << FormatText(LoadResString(rsSettingsNotRead), {from, read.Reason()}) << Qt::endl;
         return ExitUsage;
     }

@@ -19,9 +19,11 @@
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 #include "recordstore/EDbFException.h"
+#include "recordstore/IDbNotifier.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
+#include "recordstore/TMongoTarget.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -121,6 +123,7 @@ void TFormMain::FormCreate(const QStringList& arguments)
         FDbF1->SetFileName(argument);
     } else {
         FDbF1->SetFileName(defaultPath);
+        UseMongoTarget(argument);
     }
     FFormEncoder = nullptr;
     TFormOptions::Register(*this);
@@ -131,6 +134,27 @@ void TFormMain::FormCreate(const QStringList& arguments)
     FRestoredAtStart = FSession->RestoreUnsettled();
     FFilesAtStart = FilesToAdd(arguments);
     QMetaObject::invokeMethod(this, &TFormMain::StartUpNotices, Qt::QueuedConnection);
+}
+
+void TFormMain::UseMongoTarget(const QString& argument)
+{
+    const bool given = TMongoTarget::IsTarget(argument);
+    const QString value = given ? argument : TMongoTarget::FromEnvironment();
+    if (value.isNull())
+        return;
+    TMongoTarget target;
+    QString error;
+    // Refused: said, and the window goes on with its settings file, as with an argument that is no file.
+    if (!target.Read(value, given, &error)) {
+        FDbF1->ShowError(error);
+        return;
+    }
+    if (target.PasswordOnCommandLine() && FDbF1->Notifier())
+        FDbF1->Notifier()->ShowWarning(LoadResString(rsWarning), LoadResString(rsCliMongoPasswordVisible));
+    FDbF1->SetUseMongoDb(true);
+    target.Apply(*FDbF1);
+    // A slow server must not freeze the window: its store waits for the server on a thread of its own.
+    FDbF1->SetServerCallsOffThread(true);
 }
 
 QStringList TFormMain::FilesToAdd(const QStringList& arguments)

@@ -91,6 +91,8 @@ protected:
 private:
     void ConfigureDbF1();
     void FormCreate(const QStringList& arguments);
+    // The settings in a MongoDB server when `argument` (or TAVI_MONGODB_URI) says so.
+    void UseMongoTarget(const QString& argument);
     // OpenFiles, the files converted with `preset` when one is given (empty: the settings record)
     // instead of the queue window's choice.
     void OpenFilesWith(const QStringList& files, const std::optional<QString>& preset);

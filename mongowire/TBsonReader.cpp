@@ -355,3 +355,14 @@ QString TBsonReader::Text(const Element& element) const
     qsizetype pos = element.Value;
     return QString::fromUtf8(StringAt(pos, element.Offset));
 }
+
+QByteArray TBsonReader::Binary(const Element& element) const
+{
+    if (element.Type != 0x05)
+        return {};
+    const qint32 size = Int32At(element.Value);
+    if (size < 0)
+        throw EMongoException(QStringLiteral("Unexpected end of stream"));
+    Need(element.Value + 5, size);
+    return FBytes.sliced(element.Value + 5, size).toByteArray();
+}

@@ -39,6 +39,8 @@ public:
     double Number(const Element& element) const;
     // A string element's text; empty for others.
     QString Text(const Element& element) const;
+    // A binary element's bytes, whatever its subtype; empty for others.
+    QByteArray Binary(const Element& element) const;
 
     // Little-endian fixed-size values at `offset`.
     qint32 Int32At(qsizetype offset) const;

@@ -178,6 +178,14 @@ void TBsonWriter::AppendString(const QString& key, const QString& value)
     Put(bytes.constData(), bytes.size() + 1);
 }
 
+void TBsonWriter::AppendBinary(const QString& key, const QByteArray& bytes)
+{
+    PutKey(0x05, key, false);
+    AppendRawInt32(static_cast<qint32>(bytes.size()));
+    PutByte(0); // the generic subtype
+    Put(bytes.constData(), bytes.size());
+}
+
 void TBsonWriter::AppendInt32(const QString& key, qint32 value)
 {
     PutKey(0x10, key, false);

@@ -33,6 +33,8 @@ public:
     void AppendValue(const QString& key, const JsonValue& value, bool conversion = false);
     void AppendString(const QString& key, const QString& value);
     void AppendInt32(const QString& key, qint32 value);
+    // Generic binary data (subtype 0), as the authentication commands carry their messages.
+    void AppendBinary(const QString& key, const QByteArray& bytes);
     void AppendInt64(const QString& key, qint64 value);
     void AppendBool(const QString& key, bool value);
     // A document written before, as an embedded document.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mongowire/TMongoConnectionString.h"
 #include "mongowire/TMongoReply.h"
 
 #include <QByteArray>
@@ -7,9 +8,11 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDeadlineTimer;
+class TBsonWriter;
 class QTcpSocket;
 
 // A connection to a MongoDB server: message framing, the exchange of a message and its reply, and
@@ -42,6 +45,11 @@ public:
 
     // Connects and asks the server for its wire versions (isMaster on "admin.$cmd").
     void Open(const QString& host, quint16 port);
+    // Connects as the connection string says: over TLS when asked, to the primary of the replica
+    // set (each host asked in turn, following the one a secondary names as its primary, until
+    // serverSelectionTimeoutMS), then proves the user's password by SCRAM. A command that the
+    // server refuses because it is no longer the primary is sent once more to the new one.
+    void Open(const TMongoConnectionString& connection);
     void Close();
     bool IsOpen() const;
     // Bounds of the connection and of the wait for each reply, in milliseconds.
@@ -87,6 +95,30 @@ protected:
     QReadWriteLock FLock;
 
 private:
+    // What a server said of itself in its handshake.
+    struct THello
+    {
+        QString SetName;
+        bool Writable = false;
+        QString Primary;
+    };
+    void Connect(const QString& host, quint16 port, const TMongoConnectionString* connection);
+    THello Handshake(const TMongoConnectionString* connection);
+    // Connects to one host and, when it is the server wanted, authenticates; false with `why`
+    // when it is not the primary (then `primary` names the one it knows, if any).
+    bool OpenHost(const TMongoConnectionString::THost& host, const TMongoConnectionString& connection,
+                  QString& why, QString& primary);
+    void Authenticate(const TMongoConnectionString& connection, const QStringList& mechanisms);
+    // A command on `database` in the form the server takes: OP_MSG, or a query of "$cmd" for servers
+    // older than OP_MSG. Raises when it is refused.
+    TMongoReply RunCommand(const QString& database, const std::function<void(TBsonWriter&)>& members,
+                           const QString& context, qsizetype& body);
+    static bool ParseHostPort(const QString& text, TMongoConnectionString::THost& host);
+    // A refusal that means the server is no longer the primary.
+    static bool NotPrimary(qint64 code, const QString& message);
+    // Opens again the way the last Open with a connection string did; false when there was none.
+    bool Reselect();
+
     // Appends the message to `out` under a new request identifier, which it returns.
     qint32 Frame(qint32 opCode, const QByteArray& body, QByteArray& out);
     // Writes `messages` to the socket with one write and waits until they have left.
@@ -102,4 +134,8 @@ private:
     int FMaxWireVersion = 0;
     int FConnectTimeoutMs = DefaultTimeoutMs;
     int FReplyTimeoutMs = DefaultTimeoutMs;
+    // The last Open's connection string; no hosts after an Open by host and port.
+    TMongoConnectionString FConnection;
+    // The authentication mechanisms the server offers the user, from its handshake.
+    QStringList FMechanisms;
 };

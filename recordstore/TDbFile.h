@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mongowire/TMongoConnectionString.h"
 #include "recordstore/RecordStoreTypes.h"
 #include "json/JsonValue.h"
 
@@ -42,6 +43,14 @@ public:
     void Setport(int value) { FPort = value; }
     QString MongoDbName() const { return FMongoDbName; }
     void SetMongoDbName(const QString& value) { FMongoDbName = value; }
+    // Where the MongoDB back end connects when it names hosts (authentication, TLS, a replica set)
+    // in place of host and port. Held in memory only: it may carry a password.
+    const TMongoConnectionString& MongoConnection() const { return FMongoConnection; }
+    void SetMongoConnection(const TMongoConnectionString& value) { FMongoConnection = value; }
+    // The MongoDB back end's exchanges with the server run on a thread of their own while this
+    // thread goes on handling its events (a window's), instead of waiting on the socket. Before Load.
+    bool ServerCallsOffThread() const { return FServerCallsOffThread; }
+    void SetServerCallsOffThread(bool value) { FServerCallsOffThread = value; }
     QString FileName() const { return FFileName; }
     // Also clears the refusal to save.
     void SetFileName(const QString& value);
@@ -127,6 +136,8 @@ private:
     QString FHost = QStringLiteral("localhost");
     int FPort = 27017;
     QString FMongoDbName = QStringLiteral("dbf1");
+    TMongoConnectionString FMongoConnection;
+    bool FServerCallsOffThread = false;
     bool FShowOnlyOneForm = false;
     IDbNotifier* FNotifier = nullptr;
     IFormHost* FFormHost = nullptr;

@@ -37,14 +37,28 @@ TMongoRecordBackEnd::TMongoRecordBackEnd(TDbFile* dbFile)
 {
 }
 
-TMongoRecordBackEnd::~TMongoRecordBackEnd() = default;
+TMongoRecordBackEnd::~TMongoRecordBackEnd()
+{
+    // The socket goes on the thread that used it.
+    FCalls.Run([this] {
+        FMongoWireQuery.reset();
+        FMongoWire.reset();
+    });
+}
 
 void TMongoRecordBackEnd::SetTimeouts(int connectMs, int replyMs)
 {
     FConnectTimeoutMs = connectMs;
     FReplyTimeoutMs = replyMs;
     if (FMongoWire)
-        FMongoWire->SetTimeouts(connectMs, replyMs);
+        FCalls.Run([&] { FMongoWire->SetTimeouts(connectMs, replyMs); });
+}
+
+JsonValue TMongoRecordBackEnd::OnServer(const std::function<JsonValue()>& call)
+{
+    JsonValue answer;
+    FCalls.Run([&] { answer = call(); });
+    return answer;
 }
 
 QString TMongoRecordBackEnd::Namespace(const QString& collection) const
@@ -54,15 +68,23 @@ QString TMongoRecordBackEnd::Namespace(const QString& collection) const
 
 void TMongoRecordBackEnd::Open()
 {
+    // Read here, on the store's thread; only the exchange runs on the server's.
+    const TMongoConnectionString connection = FDbFile->MongoConnection();
+    if (!connection.Hosts.isEmpty()) {
+        FCalls.Run([&] { FMongoWire->Open(connection); });
+        return;
+    }
+    const QString host = FDbFile->host();
     const int port = FDbFile->port();
     if (port <= 0 || port > 65535)
         throw std::invalid_argument(QStringLiteral("port %1 is out of range").arg(port).toStdString());
-    FMongoWire->Open(FDbFile->host(), static_cast<quint16>(port));
+    FCalls.Run([&] { FMongoWire->Open(host, static_cast<quint16>(port)); });
 }
 
 bool TMongoRecordBackEnd::Load()
 {
     if (!FMongoWire) {
+        FCalls.SetOffThread(FDbFile->ServerCallsOffThread());
         FMongoWire = std::make_unique<TMongoWireSO>();
         FMongoWire->SetTimeouts(FConnectTimeoutMs, FReplyTimeoutMs);
         FMongoWireQuery = std::make_unique<TMongoWireSOQuery>(FMongoWire.get());
@@ -93,7 +115,8 @@ TRecordResult TMongoRecordBackEnd::GetRecord(const QString& collection, const Js
         return TRecordResult::Failed(FConnectError);
     JsonValue doc;
     try {
-        doc = FMongoWire->Get(Namespace(collection), qwery, returnFieldSelector);
+        const QString ns = Namespace(collection);
+        FCalls.Run([&] { doc = FMongoWire->Get(ns, qwery, returnFieldSelector); });
     } catch (const std::exception& ex) {
         const QDateTime now = FClock();
         if (!FReopenTimeOut.isValid())
@@ -101,7 +124,7 @@ TRecordResult TMongoRecordBackEnd::GetRecord(const QString& collection, const Js
         if (FReopenTimeOut.msecsTo(now) > reopenAfterMs) {
             FReopenTimeOut = now;
             try {
-                FMongoWire->Close();
+                FCalls.Run([this] { FMongoWire->Close(); });
                 Open();
             } catch (...) {
                 // The next failed read after another five seconds tries again.
@@ -144,7 +167,9 @@ TRecordResult TMongoRecordBackEnd::Missed(const QString& ns, const JsonValue& se
 {
     if (!useCntr)
         return TRecordResult::NotFound();
-    return FMongoWire->Get(ns, sel).isNone() ? TRecordResult::NotFound() : TRecordResult::Refused();
+    JsonValue found;
+    FCalls.Run([&] { found = FMongoWire->Get(ns, sel); });
+    return found.isNone() ? TRecordResult::NotFound() : TRecordResult::Refused();
 }
 
 TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const JsonValue& sel,
@@ -167,11 +192,12 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
     switch (chtyp) {
     case NewRec:
         // An insert has no reply of its own: the acknowledged insert asks in the same write.
-        return ErrorIn(FMongoWire->Insert(ns, doc, true));
+        return ErrorIn(OnServer([&] { return FMongoWire->Insert(ns, doc, true); }));
     case UpdateRec:
     case NewOrUpdateRec: {
+        const bool upsert = chtyp == NewOrUpdateRec && !useCntr;
         const JsonValue answer =
-            FMongoWire->Update(ns, selector, doc, chtyp == NewOrUpdateRec && !useCntr, false, true);
+            OnServer([&] { return FMongoWire->Update(ns, selector, doc, upsert, false, true); });
         if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
             return error;
         if (answer.member(QStringLiteral("updatedExisting")).asBool())
@@ -179,7 +205,7 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
         return Missed(ns, sel, useCntr);
     }
     case DelRec: {
-        const JsonValue answer = FMongoWire->Delete(ns, selector, false, true);
+        const JsonValue answer = OnServer([&] { return FMongoWire->Delete(ns, selector, false, true); });
         if (const TRecordResult error = ErrorIn(answer); !error.IsOk())
             return error;
         if (answer.member(QStringLiteral("n")).asInt() != 0)
@@ -193,11 +219,17 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
 void TMongoRecordBackEnd::Query(const QString& collection, const JsonValue& qwery,
                                 const JsonValue& returnFieldSelector)
 {
-    if (FMongoConnected)
-        FMongoWireQuery->Query(Namespace(collection), qwery, returnFieldSelector);
+    if (!FMongoConnected)
+        return;
+    const QString ns = Namespace(collection);
+    FCalls.Run([&] { FMongoWireQuery->Query(ns, qwery, returnFieldSelector); });
 }
 
 bool TMongoRecordBackEnd::Next(JsonValue& doc)
 {
-    return FMongoConnected && FMongoWireQuery->Next(doc);
+    if (!FMongoConnected)
+        return false;
+    bool more = false;
+    FCalls.Run([&] { more = FMongoWireQuery->Next(doc); });
+    return more;
 }

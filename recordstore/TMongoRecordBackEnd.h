@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordstore/IRecordBackEnd.h"
+#include "recordstore/TServerCalls.h"
 
 #include <QDateTime>
 
@@ -11,7 +12,8 @@ class TDbFile;
 class TMongoWireSO;
 class TMongoWireSOQuery;
 
-// Records kept in the MongoDB database MongoDbName on the store's host and port: collection NAME is
+// Records kept in the MongoDB database MongoDbName on the store's host and port (or where its
+// MongoConnection points): collection NAME is
 // the MongoDB collection MongoDbName + "." + NAME, and each record one document {"_ID": identifier,
 // "Value": record, "Cntr": counter}, the counter written by counted changes. Whether an update or a
 // delete found its document is taken from the server's last-error answer. A failed read reopens the
@@ -61,9 +63,12 @@ private:
     static TRecordResult ErrorIn(const JsonValue& answer);
     // Refused when a document matches `sel` (whose counter made the change miss it), else NotFound.
     TRecordResult Missed(const QString& ns, const JsonValue& sel, bool useCntr);
+    // Runs on the server's thread when the store has one (TDbFile::ServerCallsOffThread).
     void Open();
+    JsonValue OnServer(const std::function<JsonValue()>& call);
 
     TDbFile* FDbFile;
+    TServerCalls FCalls;
     std::unique_ptr<TMongoWireSO> FMongoWire;
     std::unique_ptr<TMongoWireSOQuery> FMongoWireQuery;
     bool FMongoConnected = false;

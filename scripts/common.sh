@@ -7,13 +7,14 @@ TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
 # Debian packages the build, the program and the tests need (help2man writes a manual page, dpkg-dev
 # and lintian make and check the Debian package, python3-debian reads its copyright file, appstream
 # checks the software centre's entry; slurm-wlm, munge and parallel run the CLI as the tasks of a job
-# array and of GNU parallel).
+# array and of GNU parallel; python3-pymongo checks the tests' authenticating MongoDB peer,
+# openssl makes their certificates).
 TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev
   ffmpeg libavformat-dev desktop-file-utils dbus libglib2.0-bin
-  python3-mockupdb
+  python3-mockupdb python3-pymongo openssl
   help2man dpkg-dev lintian appstream python3-debian
   slurm-wlm munge parallel
 )

@@ -635,6 +635,111 @@
         <translation>Не удалось сохранить очередь: %s</translation>
     </message>
     <message>
+        <source>unknown option %s</source>
+        <comment>65347</comment>
+        <translation>неизвестный параметр %s</translation>
+    </message>
+    <message>
+        <source>the option %s does not take the value "%s"</source>
+        <comment>65348</comment>
+        <translation>параметр %s не принимает значение "%s"</translation>
+    </message>
+    <message>
+        <source>"%s" is not a host with an optional port</source>
+        <comment>65349</comment>
+        <translation>"%s" не является узлом с необязательным портом</translation>
+    </message>
+    <message>
+        <source>"%s" is not a database name</source>
+        <comment>65350</comment>
+        <translation>"%s" не является именем базы данных</translation>
+    </message>
+    <message>
+        <source>a user, password or database holds a percent sign that is not followed by two hexadecimal digits</source>
+        <comment>65351</comment>
+        <translation>имя пользователя, пароль или имя базы данных содержит знак процента, за которым не следуют две шестнадцатеричные цифры</translation>
+    </message>
+    <message>
+        <source>a password or an authentication mechanism is given without a user</source>
+        <comment>65352</comment>
+        <translation>пароль или способ проверки подлинности указан без пользователя</translation>
+    </message>
+    <message>
+        <source>the user %s is given without a password</source>
+        <comment>65353</comment>
+        <translation>пользователь %s указан без пароля</translation>
+    </message>
+    <message>
+        <source>the authentication mechanism %s is not supported (SCRAM-SHA-256, SCRAM-SHA-1)</source>
+        <comment>65354</comment>
+        <translation>способ проверки подлинности %s не поддерживается (SCRAM-SHA-256, SCRAM-SHA-1)</translation>
+    </message>
+    <message>
+        <source>the server's authentication message does not follow SCRAM</source>
+        <comment>65355</comment>
+        <translation>сообщение сервера о проверке подлинности не следует SCRAM</translation>
+    </message>
+    <message>
+        <source>the server asks for %s iterations of the key derivation (4096 to 1000000 are accepted)</source>
+        <comment>65356</comment>
+        <translation>сервер требует %s повторений вычисления ключа (допускается от 4096 до 1000000)</translation>
+    </message>
+    <message>
+        <source>the server did not prove that it knows the password</source>
+        <comment>65357</comment>
+        <translation>сервер не доказал, что знает пароль</translation>
+    </message>
+    <message>
+        <source>authentication of %s failed: %s</source>
+        <comment>65358</comment>
+        <translation>проверка подлинности %s не удалась: %s</translation>
+    </message>
+    <message>
+        <source>the certificate file "%s" holds no certificate</source>
+        <comment>65359</comment>
+        <translation>файл сертификатов "%s" не содержит ни одного сертификата</translation>
+    </message>
+    <message>
+        <source>the TLS connection to %s was refused: %s</source>
+        <comment>65362</comment>
+        <translation>TLS-соединение с %s отклонено: %s</translation>
+    </message>
+    <message>
+        <source>no primary was found: %s</source>
+        <comment>65363</comment>
+        <translation>основной сервер не найден: %s</translation>
+    </message>
+    <message>
+        <source>the server %s belongs to replica set "%s", not "%s"</source>
+        <comment>65364</comment>
+        <translation>сервер %s входит в набор реплик "%s", а не "%s"</translation>
+    </message>
+    <message>
+        <source>the server %s is not the primary</source>
+        <comment>65365</comment>
+        <translation>сервер %s не является основным</translation>
+    </message>
+    <message>
+        <source>"%s" is not a usable MongoDB connection string: %s.</source>
+        <comment>65366</comment>
+        <translation>"%s" не является пригодной строкой подключения MongoDB: %s.</translation>
+    </message>
+    <message>
+        <source>Warning: a password on the command line can be seen by other users of this machine; give the connection string in TAVI_MONGODB_URI or in a file only you may read (@FILE) instead.</source>
+        <comment>65367</comment>
+        <translation>Внимание: пароль в командной строке виден другим пользователям этой машины; передайте строку подключения в TAVI_MONGODB_URI или в файле, который можете читать только вы (@FILE).</translation>
+    </message>
+    <message>
+        <source>The connection string file "%s" is refused: it may be read by others than its owner (chmod 600).</source>
+        <comment>65368</comment>
+        <translation>Файл строки подключения "%s" отклонён: его могут читать не только владелец (chmod 600).</translation>
+    </message>
+    <message>
+        <source>The connection string file "%s" cannot be read: %s.</source>
+        <comment>65369</comment>
+        <translation>Файл строки подключения "%s" не удаётся прочитать: %s.</translation>
+    </message>
+    <message>
         <source>Encoding finished</source>
         <comment>65360</comment>
         <translation>Кодирование завершено</translation>

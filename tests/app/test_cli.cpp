@@ -11,6 +11,7 @@
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/mongowire/DeployPeerKit.h"
 #include "tests/mongowire/MongoPeerKit.h"
 
 #include <QTcpServer>
@@ -53,7 +54,37 @@ class TestCli : public QObject
     std::unique_ptr<QTemporaryDir> FWork;
     QString FSettings;
 
+    // Variables a test sets for the programs it runs.
+    QProcessEnvironment FEnvironment;
+
     QString work(const QString& name) const { return FWork->filePath(name); }
+
+    // A file holding `text` with the mode `permissions` (octal, as chmod takes it).
+    QString secretFile(const QString& name, const QString& text, mode_t permissions)
+    {
+        const QString path = work(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8() + '\n') < 0)
+            return {};
+        file.close();
+        return ::chmod(QFile::encodeName(path).constData(), permissions) == 0 ? path : QString();
+    }
+
+    // Stores settings whose output folder is `shared` in the peer, as another machine would.
+    static bool storeSharedSettings(const QString& uri, const QString& shared)
+    {
+        TMongoConnectionString connection;
+        if (!connection.Parse(uri, nullptr))
+            return false;
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetUseMongoDb(true);
+        store.SetMongoConnection(connection);
+        store.SetMongoDbName(connection.Database);
+        store.Load();
+        return store.DbIsOpen() && !store.CollectionByName(QStringLiteral("Options"))
+                                        ->NewOrUpdateRecord(QStringLiteral("Options"), FastSettings(shared));
+    }
 
     QString source(const QString& clip, const QString& name) { return CopyClip(clip, work(name)); }
 
@@ -73,6 +104,8 @@ class TestCli : public QObject
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), work(QStringLiteral("state")));
+        environment.remove(QStringLiteral("TAVI_MONGODB_URI"));
+        environment.insert(FEnvironment);
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(QProcess::nullDevice());
     }
@@ -127,7 +160,11 @@ private slots:
         writeSettings();
     }
 
-    void cleanup() { FWork.reset(); }
+    void cleanup()
+    {
+        FWork.reset();
+        FEnvironment = {};
+    }
 
     void openStore(TDbFile& store) const
     {
@@ -391,6 +428,126 @@ private slots:
                  qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("config/Taviencoder"))));
+    }
+
+    void mongoDbConnectionStringFromEachSource_data()
+    {
+        QTest::addColumn<QString>("source"); // where the connection string comes from
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("file only its owner reads") << "file" << false;
+        QTest::newRow("environment") << "environment" << false;
+        QTest::newRow("command line") << "argument" << true;
+    }
+
+    void mongoDbConnectionStringFromEachSource()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, warned);
+        const QString password = QStringLiteral("s3cr%t:pw");
+        DeployPeerKit::DeployPeer peer(
+            {QStringLiteral("--user"), QStringLiteral("tavi"), QStringLiteral("--password"), password});
+        QVERIFY(peer.Port());
+        const QString uri = QStringLiteral("mongodb://tavi:s3cr%25t%3Apw@%1/Studio").arg(peer.Address());
+        const QString shared = work(QStringLiteral("shared out"));
+        QVERIFY(storeSharedSettings(uri, shared));
+        QStringList args{QStringLiteral("--dry-run")};
+        if (source == QLatin1String("file"))
+            args << QStringLiteral("--mongodb")
+                 << QLatin1Char('@') + secretFile(QStringLiteral("uri"), uri, 0600);
+        else if (source == QLatin1String("environment"))
+            FEnvironment.insert(QStringLiteral("TAVI_MONGODB_URI"), uri);
+        else
+            args << QStringLiteral("--mongodb") << uri;
+        const QString a = this->source(FClip, QStringLiteral("a.mkv"));
+        const CliResult result = run(args << a);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.value(0),
+                 QStringLiteral("1. ") + a + QStringLiteral(" -> ") + shared + QStringLiteral("/a.mp4"));
+        QCOMPARE(result.err.contains(LoadResString(rsCliMongoPasswordVisible)), warned);
+        QVERIFY(!result.err.contains(QStringLiteral("s3cr")));
+    }
+
+    void mongoDbConnectionRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("file others may read")
+            << "shared file"
+            << "The connection string file \"%2\" is refused: it may be read by others";
+        QTest::newRow("link to a file only its owner reads")
+            << "link"
+            << "The connection string file \"%2\" cannot be read";
+        QTest::newRow("missing file") << "missing"
+                                      << "The connection string file \"%2\" cannot be read";
+        QTest::newRow("wrong password") << "mongodb://tavi:wrong@%1/Studio"
+                                        << "authentication of tavi failed: Authentication failed.";
+        QTest::newRow("unknown option, password starred")
+            << "mongodb://tavi:s3cret@%1/Studio?tls=false&retryWrites=true"
+            << "\"mongodb://tavi:*****@%1/Studio?tls=false&retryWrites=true\" is not a usable MongoDB "
+               "connection string: unknown option retryWrites.";
+        QTest::newRow("other replica set") << "mongodb://tavi:s3cret@%1/Studio?replicaSet=rs1"
+                                           << "belongs to replica set \"\", not \"rs1\"";
+    }
+
+    void mongoDbConnectionRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        DeployPeerKit::DeployPeer peer({QStringLiteral("--user"), QStringLiteral("tavi"),
+                                        QStringLiteral("--password"), QStringLiteral("s3cret")});
+        QVERIFY(peer.Port());
+        const QString uri = QStringLiteral("mongodb://tavi:s3cret@%1/Studio").arg(peer.Address());
+        QString value = QString(how).replace(QStringLiteral("%1"), peer.Address());
+        QString file;
+        if (how == QLatin1String("shared file")) {
+            file = secretFile(QStringLiteral("uri"), uri, 0640);
+        } else if (how == QLatin1String("link")) {
+            file = work(QStringLiteral("link"));
+            QVERIFY(QFile::link(secretFile(QStringLiteral("uri"), uri, 0600), file));
+        } else if (how == QLatin1String("missing")) {
+            file = work(QStringLiteral("none"));
+        }
+        if (!file.isEmpty())
+            value = QLatin1Char('@') + file;
+        const CliResult result =
+            run({QStringLiteral("--mongodb"), value, source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(result.exitCode, 2);
+        const QString expected =
+            QString(shown).replace(QStringLiteral("%1"), peer.Address()).replace(QStringLiteral("%2"), file);
+        QVERIFY2(result.err.contains(expected), qPrintable(result.err));
+        QVERIFY2(!result.err.contains(QStringLiteral("s3cret")), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+    }
+
+    void mongoDbPasswordLeavesTheProcessList()
+    {
+        DeployPeerKit::DeployPeer peer({QStringLiteral("--user"), QStringLiteral("tavi"),
+                                        QStringLiteral("--password"), QStringLiteral("s3cret")});
+        QVERIFY(peer.Port());
+        // The settings read waits at the server, so the program is still running when looked at.
+        QVERIFY(peer.Tell("hold"));
+        QProcess process;
+        prepare(process);
+        process.start(Cli, {QStringLiteral("--dry-run"), QStringLiteral("--mongodb"),
+                            QStringLiteral("mongodb://tavi:s3cret@%1/Studio").arg(peer.Address()),
+                            source(FClip, QStringLiteral("a.mkv"))});
+        QVERIFY(process.waitForStarted());
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        QByteArray shown;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+            QVERIFY(cmdline.open(QIODevice::ReadOnly));
+            shown = cmdline.readAll();
+            cmdline.close();
+            if (shown.contains("tavi:******@"))
+                break;
+            QThread::msleep(5);
+        }
+        QVERIFY(peer.Tell("release"));
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(shown.contains("mongodb://tavi:******@127.0.0.1:"), shown.constData());
+        QVERIFY(!shown.contains("s3cret"));
+        QVERIFY(process.readAllStandardError().contains(LoadResString(rsCliMongoPasswordVisible).toUtf8()));
     }
 
     void settingsThatAreNoFile()

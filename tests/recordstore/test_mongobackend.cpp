@@ -59,14 +59,15 @@ private slots:
     void failedReadIsNoMissingRecord();
 
 private:
-    std::unique_ptr<TDbFile> openStore(quint16 port);
+    std::unique_ptr<TDbFile> openStore(quint16 port, bool offThread = false);
 
     RecordingNotifier m_notifier;
 };
 
-std::unique_ptr<TDbFile> TestMongoBackEnd::openStore(quint16 port)
+std::unique_ptr<TDbFile> TestMongoBackEnd::openStore(quint16 port, bool offThread)
 {
     auto store = std::make_unique<TDbFile>();
+    store->SetServerCallsOffThread(offThread);
     store->SetNotifier(&m_notifier);
     store->Collections()->Add()->SetName(QStringLiteral("Options"));
     store->SetUseMongoDb(true);
@@ -80,15 +81,20 @@ std::unique_ptr<TDbFile> TestMongoBackEnd::openStore(quint16 port)
 void TestMongoBackEnd::modes_data()
 {
     QTest::addColumn<int>("maxWire");
-    QTest::newRow("legacy") << 6;
-    QTest::newRow("OP_MSG") << 17;
+    // The window's store: the exchanges on a thread of their own, the caller's events handled meanwhile.
+    QTest::addColumn<bool>("offThread");
+    QTest::newRow("legacy") << 6 << false;
+    QTest::newRow("OP_MSG") << 17 << false;
+    QTest::newRow("legacy, calls off the thread") << 6 << true;
+    QTest::newRow("OP_MSG, calls off the thread") << 17 << true;
 }
 
 void TestMongoBackEnd::countedChanges()
 {
     QFETCH(int, maxWire);
+    QFETCH(bool, offThread);
     MongoPeer peer(maxWire);
-    auto store = openStore(peer.Port());
+    auto store = openStore(peer.Port(), offThread);
     QVERIFY(store->DbIsOpen());
     QVERIFY(m_notifier.messages.isEmpty());
     TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
@@ -133,8 +139,9 @@ void TestMongoBackEnd::countedChanges()
 void TestMongoBackEnd::uncountedChangesAndSelectors()
 {
     QFETCH(int, maxWire);
+    QFETCH(bool, offThread);
     MongoPeer peer(maxWire);
-    auto store = openStore(peer.Port());
+    auto store = openStore(peer.Port(), offThread);
     TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
 
     // Updating a missing record finds nothing; new-or-update inserts it, and reports false since no
@@ -164,8 +171,9 @@ void TestMongoBackEnd::uncountedChangesAndSelectors()
 void TestMongoBackEnd::queryOverSeveralBatches()
 {
     QFETCH(int, maxWire);
+    QFETCH(bool, offThread);
     MongoPeer peer(maxWire, 2);
-    auto store = openStore(peer.Port());
+    auto store = openStore(peer.Port(), offThread);
     TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
     for (int i = 0; i < 5; ++i) {
         int cntr = 0;
@@ -186,8 +194,9 @@ void TestMongoBackEnd::queryOverSeveralBatches()
 void TestMongoBackEnd::failedReadReconnectsAfterFiveSeconds()
 {
     QFETCH(int, maxWire);
+    QFETCH(bool, offThread);
     MongoPeer peer(maxWire);
-    auto store = openStore(peer.Port());
+    auto store = openStore(peer.Port(), offThread);
     TDbCollectionItem* options = store->CollectionByName(QStringLiteral("Options"));
     QVERIFY(options->NewRecord(R, rec("a")));
     auto* backEnd = dynamic_cast<TMongoRecordBackEnd*>(store->RecordBackEnd());
