@@ -19,6 +19,9 @@
 // skipped as done by an earlier run counts as done, and a run whose share of the list is empty has nothing
 // left to do (0).
 //
+// --init-settings FILE only writes a new settings database with the default settings, for the
+// programs of a batch to share (2 when FILE is there or cannot be written).
+//
 // --watch DIR (TCliWatchOptions) makes it a watch folder: it converts each file that arrives or
 // changes once it has settled, until SIGINT or SIGTERM end the pass in progress cleanly and it exits
 // 0. Files already there count as just arrived, with outputs done by an earlier run (and not older
@@ -30,6 +33,7 @@
 #include "app/TCliOptionsFile.h"
 #include "app/TCliWatch.h"
 #include "app/TCliWatchOptions.h"
+#include "engine/batch/FileList.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/output/TSetAsideJournal.h"
@@ -55,6 +59,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -94,12 +99,14 @@ private:
 
 QString doneLine(int number, const QString& source, const QString& output)
 {
-    return FormatText(LoadResString(rsCliFileDone), {QString::number(number), source, output});
+    return FormatText(LoadResString(rsCliFileDone),
+                      {QString::number(number), VisibleFileName(source), VisibleFileName(output)});
 }
 
 QString failedLine(int number, const QString& source, const QString& error)
 {
-    return FormatText(LoadResString(rsCliFileFailed), {QString::number(number), source, error});
+    return FormatText(LoadResString(rsCliFileFailed),
+                      {QString::number(number), VisibleFileName(source), error});
 }
 
 // Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
@@ -184,17 +191,41 @@ int PresetTasks(TDbFile& store, bool list, const std::optional<QString>& savePat
     return ExitDone;
 }
 
+// --init-settings FILE: a task of its own, so that no other option seems to take effect on the new file.
+int InitSettings(const QCommandLineParser& parser, const QString& path)
+{
+    if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty()) {
+        err() << LoadResString(rsCliInitSettingsAlone) << Qt::endl;
+        return ExitUsage;
+    }
+    QString error;
+    if (!WriteNewSettingsFile(path, &error)) {
+        err() << error << Qt::endl;
+        return ExitUsage;
+    }
+    return ExitDone;
+}
+
 // Follows a run of the session on the terminal and tells its outcome.
 class Run : public QObject
 {
 public:
-    Run(TEncodeSession& session, const TRunReport& report, bool watching)
+    Run(TEncodeSession& session, TRunReport& report, bool watching)
         : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal()), FWatching(watching)
     {
         // Numbered through the whole run, a watch folder's files one by one included.
         connect(&session, &TEncodeSession::JobsAdded, this, [this](int first, int count) {
             for (int i = first; i < first + count; ++i)
                 FNumbers.insert(FSession.JobAt(i).Id, ++FAdded);
+        });
+        // A report or log that is a named pipe nobody reads must not keep an interrupted run
+        // alive: its reader gets a moment for the last lines, then the run ends without them.
+        report.SetGiveUp([this] {
+            if (!InterruptNotifier::Raised())
+                return false;
+            if (!FSinceInterrupt.isValid())
+                FSinceInterrupt.start();
+            return FSinceInterrupt.hasExpired(LastLinesMs);
         });
         connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
@@ -239,7 +270,8 @@ private:
         const TEncodeJob& job = *FSession.Job(id);
         if (outcome.Result == TJobResult::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(Number(job)), job.Source, job.Output})
+                                {QString::number(Number(job)), VisibleFileName(job.Source),
+                                 VisibleFileName(job.Output)})
                   << Qt::endl;
             Record(job, TRunReport::Result::skipped, outcome);
         } else if (outcome.Result == TJobResult::ok) {
@@ -260,6 +292,7 @@ private:
 
     void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
     {
+        FRecorded.insert(job.Id);
         TRunReport::Entry entry;
         entry.Source = job.Source;
         entry.Output = !job.Output.isEmpty() ? job.Output
@@ -268,6 +301,8 @@ private:
         entry.What = result;
         entry.Error = outcome.ErrorText;
         entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
+        entry.Started = outcome.Started.isValid() ? outcome.Started : job.Outcome.Started;
+        entry.Finished = outcome.Finished.isValid() ? outcome.Finished : QDateTime::currentDateTimeUtc();
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
@@ -277,7 +312,8 @@ private:
         }
     }
 
-    // Ends ffmpeg at once; the files being converted count as cancelled and the rest are left.
+    // Ends ffmpeg at once; every file of the share not over yet, being converted or waiting for its
+    // turn, counts as cancelled, so that the report has a line for each.
     void Interrupted()
     {
         if (FInterrupted)
@@ -286,8 +322,16 @@ private:
         const QList<TJobId> running = FSession.RunningJobs();
         FSession.Abort();
         ClearStatus();
-        for (const TJobId id : running) {
+        QList<TJobId> unfinished = running;
+        for (int i = 0; i < FSession.Count(); ++i) {
+            const TEncodeJob& job = FSession.JobAt(i);
+            if (!running.contains(job.Id))
+                unfinished << job.Id;
+        }
+        for (const TJobId id : unfinished) {
             const TEncodeJob& job = *FSession.Job(id);
+            if (FRecorded.contains(id)) // told already, by its own end or by the abort
+                continue;
             out() << failedLine(Number(job), job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
             TJobOutcome cancelled;
             cancelled.ErrorText = LoadResString(rsEncodeCanceled);
@@ -298,8 +342,12 @@ private:
         QCoreApplication::exit(FWatching ? ExitDone : ExitFailed);
     }
 
+    static constexpr qint64 LastLinesMs = 500;
+
     TEncodeSession& FSession;
     const TRunReport& FReport;
+    QSet<TJobId> FRecorded; // has its report line
+    QElapsedTimer FSinceInterrupt;
     QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
@@ -350,6 +398,9 @@ int main(int argc, char* argv[])
     parser.addOption(presetOption);
     parser.addOption(listPresetsOption);
     parser.addOption(savePresetOption);
+    const QCommandLineOption initSettingsOption(
+        QStringLiteral("init-settings"), LoadResString(rsCliInitSettingsOption), QStringLiteral("FILE"));
+    parser.addOption(initSettingsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
     // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
@@ -374,6 +425,8 @@ int main(int argc, char* argv[])
         parser.showHelp(ExitDone);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    if (parser.isSet(initSettingsOption))
+        return InitSettings(parser, parser.value(initSettingsOption));
 
     const bool dryRun = parser.isSet(dryRunOption);
     bool jobsOk = false;
@@ -494,7 +547,7 @@ int main(int argc, char* argv[])
         return DryRun(session, files, presetId);
     if (files.isEmpty() && !watching)
         return ExitDone; // the other shares have it all
-    const TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
+    TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;

@@ -17,19 +17,18 @@ QCommandLineOption valueOption(const char* name, ResStringId help, const char* v
     return QCommandLineOption(QString::fromLatin1(name), LoadResString(help), QString::fromLatin1(valueName));
 }
 
-// The bytes of the list at `path` ("-": standard input); false with the reason in `error`.
-bool readList(const QString& path, QByteArray* bytes, QString* error)
+// Adds the names of the list at `path` ("-": standard input) to `names`; false with the reason in
+// `error`.
+bool readList(const QString& path, bool nul, QStringList* names, QString* error)
 {
     QFile file(path);
     const bool opened =
         path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (opened)
-        *bytes = file.readAll();
-    if (!opened || file.error() != QFileDevice::NoError) {
+    if (!opened) {
         *error = FormatText(LoadResString(rsCliFilesFromUnreadable), {path, file.errorString()});
         return false;
     }
-    return true;
+    return ReadFileList(file, nul, path, names, error);
 }
 
 } // namespace
@@ -63,10 +62,8 @@ bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QStringList&
     }
     QStringList list = arguments;
     if (parser.isSet(FFilesFrom)) {
-        QByteArray bytes;
-        if (!readList(parser.value(FFilesFrom), &bytes, error))
+        if (!readList(parser.value(FFilesFrom), parser.isSet(FNull), &list, error))
             return false;
-        list += ReadFileList(bytes, parser.isSet(FNull));
     }
     ListSize = list.size();
     Files.clear();

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -14,6 +16,9 @@
 
 namespace {
 
+// Set by the handler itself, so that a wait that keeps the event loop from running can see it.
+std::atomic<bool> raised{false};
+
 #ifdef Q_OS_WIN
 
 InterruptNotifier* theNotifier = nullptr;
@@ -22,6 +27,7 @@ BOOL WINAPI consoleHandler(DWORD type)
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT)
         return FALSE;
+    raised = true;
     if (theNotifier)
         QMetaObject::invokeMethod(theNotifier, &InterruptNotifier::Interrupted, Qt::QueuedConnection);
     return TRUE;
@@ -34,6 +40,7 @@ int selfPipe[2] = {-1, -1}; // [0] read by the notifier, [1] written by the hand
 void handleSignal(int)
 {
     const int saved = errno;
+    raised = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(selfPipe[1], &byte, 1);
     errno = saved;
@@ -82,6 +89,11 @@ InterruptNotifier::~InterruptNotifier()
     ::close(selfPipe[1]);
     selfPipe[0] = selfPipe[1] = -1;
 #endif
+}
+
+bool InterruptNotifier::Raised()
+{
+    return raised;
 }
 
 void InterruptNotifier::Drain()

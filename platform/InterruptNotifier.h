@@ -16,6 +16,10 @@ public:
     explicit InterruptNotifier(QObject* parent = nullptr);
     ~InterruptNotifier() override;
 
+    // An interrupt has come since the program started, even one whose signal has not been emitted
+    // yet because the thread is busy.
+    static bool Raised();
+
 signals:
     void Interrupted(QPrivateSignal);
 

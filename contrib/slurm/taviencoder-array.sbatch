@@ -17,6 +17,10 @@
 # time on 4 CPUs; with --jobs 4 each of those tasks keeps its 4 CPUs busy with 4 files, and with
 # --cpus-per-task=1 (and no --jobs) the node runs 4 tasks at once, one file each.
 #
+# On a fresh machine make the shared settings file first, once, with the default settings:
+#   taviencoder-cli --init-settings /shared/settings.TaviencConfig
+# and give each task --settings /shared/settings.TaviencConfig.
+#
 # Submitted again with the same list, the array converts only what is missing or broken: every
 # output that is there and passes the output check is skipped. A task's exit status is the
 # program's: 0 every file of its share done or skipped, 1 some not converted, 2 nothing could start.

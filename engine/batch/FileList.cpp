@@ -1,18 +1,67 @@
 #include "engine/batch/FileList.h"
 
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 
-QStringList ReadFileList(const QByteArray& bytes, bool nul)
+namespace {
+
+QString nameOf(const QByteArray& raw)
 {
-    QStringList names;
-    for (const QByteArray& raw : bytes.split(nul ? '\0' : '\n')) {
-        if (raw.isEmpty())
-            continue;
-        const QString name = QFile::decodeName(raw);
-        names << (QFile::encodeName(name) == raw ? name : name + QChar(0));
+    const QString name = QFile::decodeName(raw);
+    return QFile::encodeName(name) == raw ? name : name + QChar(0);
+}
+
+} // namespace
+
+bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringList* names, QString* error)
+{
+    const char separator = nul ? '\0' : '\n';
+    QStringList read;
+    QByteArray line;
+    qint64 lineNumber = 1;
+    qint64 total = 0;
+    const auto refuse = [&](const QString& text) {
+        *error = text;
+        return false;
+    };
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return refuse(
+                FormatText(LoadResString(rsCliFilesFromUnreadable), {listName, device.errorString()}));
+        if (got == 0)
+            break;
+        total += got;
+        if (total > MaxListBytes)
+            return refuse(FormatText(LoadResString(rsCliFileListTooBig),
+                                     {listName, QString::number(MaxListBytes >> 20)}));
+        for (const char byte : QByteArrayView(chunk.constData(), got)) {
+            if (byte == separator) {
+                if (!line.isEmpty())
+                    read << nameOf(line);
+                line.clear();
+                ++lineNumber;
+                continue;
+            }
+            if (byte == '\0')
+                return refuse(
+                    FormatText(LoadResString(rsCliFileListNul), {QString::number(lineNumber), listName}));
+            if (line.size() >= MaxListNameBytes)
+                return refuse(
+                    FormatText(LoadResString(rsCliFileListLineTooLong),
+                               {QString::number(lineNumber), listName, QString::number(MaxListNameBytes)}));
+            line += byte;
+        }
     }
-    return names;
+    if (!line.isEmpty())
+        read << nameOf(line);
+    *names += read;
+    return true;
 }
 
 QString AbsoluteFileName(const QString& name)
@@ -21,4 +70,21 @@ QString AbsoluteFileName(const QString& name)
     const bool marked = plain.endsWith(QChar(0));
     plain.remove(QChar(0));
     return QFileInfo(plain).absoluteFilePath() + (marked ? QString(QChar(0)) : QString());
+}
+
+QString VisibleFileName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t code = c.unicode();
+        if (c == u'\n' || c == u'\t' || (code >= 0x20 && code != 0x7f && !(code >= 0x80 && code < 0xa0))) {
+            shown += c;
+        } else if (c == u'\r') {
+            shown += QStringLiteral("\\r");
+        } else {
+            shown += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return shown;
 }

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 TRunReport::TRunReport(const QString& reportPath, const QString& logPath, const TBatchTask& task)
     : FReportPath(reportPath), FLogPath(logPath), FTask(task)
@@ -18,7 +20,7 @@ TRunReport::TRunReport(const QString& reportPath, const QString& logPath, const 
 bool TRunReport::append(const QString& path, const QByteArray& bytes, QString* error) const
 {
     QString reason;
-    if (AppendWhole(path, bytes, &reason))
+    if (AppendWhole(path, bytes, &reason, FGiveUp))
         return true;
     *error = FormatText(LoadResString(rsCliCannotAppend), {path, reason});
     return false;
@@ -26,14 +28,29 @@ bool TRunReport::append(const QString& path, const QByteArray& bytes, QString* e
 
 bool TRunReport::Open(QString* error) const
 {
-    for (const QString& path : {FReportPath, FLogPath}) {
-        if (path.isEmpty())
-            continue;
-        QDir().mkpath(QFileInfo(path).absolutePath()); // where it fails, the append says why
-        if (!append(path, QByteArray(), error))
+    if (!FReportPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(FReportPath).absolutePath()); // where it fails, the append says why
+        if (!append(FReportPath, QByteArray(), error))
             return false;
     }
-    return true;
+    return FLogPath.isEmpty() || checkLogPlace(error);
+}
+
+// A log that is there is opened as the first failure will open it; else its folder must take it.
+bool TRunReport::checkLogPlace(QString* error) const
+{
+    const QFileInfo log(FLogPath);
+    if (log.exists() || log.isSymLink())
+        return append(FLogPath, QByteArray(), error);
+    const QString folder = log.absolutePath();
+    QDir().mkpath(folder);
+    const QFileInfo place(folder);
+    const int why = !place.exists() ? ENOENT : !place.isDir() ? ENOTDIR : !place.isWritable() ? EACCES : 0;
+    if (why == 0)
+        return true;
+    *error =
+        FormatText(LoadResString(rsCliCannotAppend), {FLogPath, QString::fromLocal8Bit(std::strerror(why))});
+    return false;
 }
 
 QString TRunReport::ResultName(Result result)
@@ -61,6 +78,13 @@ QByteArray TRunReport::Line(const Entry& entry) const
     line.setMember(QStringLiteral("result"), JsonValue::makeString(ResultName(entry.What)));
     line.setMember(QStringLiteral("error"), JsonValue::makeString(entry.Error));
     line.setMember(QStringLiteral("seconds"), JsonValue::makeDouble(std::round(entry.Seconds * 1000) / 1000));
+    const QDateTime finished = entry.Finished.isValid() ? entry.Finished : QDateTime::currentDateTimeUtc();
+    const QDateTime started = entry.Started.isValid() ? entry.Started : finished;
+    line.setMember(QStringLiteral("started"),
+                   JsonValue::makeString(started.toUTC().toString(Qt::ISODateWithMs)));
+    line.setMember(QStringLiteral("finished"),
+                   JsonValue::makeString(finished.toUTC().toString(Qt::ISODateWithMs)));
+    line.setMember(QStringLiteral("schema"), JsonValue::makeInt(Schema));
     line.setMember(QStringLiteral("host"), JsonValue::makeString(FTask.Host));
     if (!FTask.SlurmJob.isEmpty())
         line.setMember(QStringLiteral("slurm_job"), JsonValue::makeString(FTask.SlurmJob));

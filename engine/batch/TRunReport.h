@@ -3,7 +3,10 @@
 #include "engine/batch/TBatchTask.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 // What became of each file of a run, for a person or a script to read after a batch has gone through
 // several programs and machines: one JSON object per line and file, appended as the file ends, and
@@ -28,30 +31,42 @@ public:
         Result What = Result::done;
         QString Error; // why it is not converted
         double Seconds = 0;
+        QDateTime Started; // when its first pass began; invalid when none ran (then its end)
+        QDateTime Finished;
     };
+
+    // The version of the lines' layout, in each line as "schema", so that a reader can tell lines
+    // of a later layout from those it knows.
+    static constexpr int Schema = 1;
 
     // `reportPath` and `logPath`: the files; empty for none.
     TRunReport(const QString& reportPath, const QString& logPath, const TBatchTask& task);
 
-    // Makes the files (and their folders) before any file is converted, so that a place that cannot
-    // be written stops the run before it has done work that no one would hear of. False with the
-    // reason in `error`.
+    // Makes the report (and the folders of both) before any file is converted, so that a place that
+    // cannot be written stops the run before it has done work that no one would hear of; the log is
+    // only made by the first failure, its place checked now. False with the reason in `error`.
     bool Open(QString* error) const;
+
+    // Asked while a write waits for the reader of a named pipe; true ends the wait, the write failed.
+    void SetGiveUp(std::function<bool()> giveUp) { FGiveUp = std::move(giveUp); }
 
     // Appends the entry's line to the report and, when ffmpegOutput is not empty, that output under
     // the source's name to the log. False with the reason in `error` when either cannot be written.
     bool Record(const Entry& entry, const QString& ffmpegOutput, QString* error) const;
 
-    // The report line of `entry`: keys error, host, output, result, seconds (to the millisecond),
-    // source, and slurm_job and slurm_task when the run is such a task; ended by a line feed.
+    // The report line of `entry`: keys error, finished and started (UTC, ISO 8601 to the
+    // millisecond), host, output, result, schema, seconds (to the millisecond), source, and slurm_job
+    // and slurm_task when the run is such a task; ended by a line feed.
     QByteArray Line(const Entry& entry) const;
 
     static QString ResultName(Result result);
 
 private:
     bool append(const QString& path, const QByteArray& bytes, QString* error) const;
+    bool checkLogPlace(QString* error) const;
 
     const QString FReportPath;
     const QString FLogPath;
     const TBatchTask FTask;
+    std::function<bool()> FGiveUp;
 };

@@ -3,6 +3,7 @@
 #include "engine/ffmpeg/CommandBuilder.h"
 #include "engine/output/TOutputPlace.h"
 #include "engine/settings/OptionDefaults.h"
+#include "engine/settings/QualitySettings.h"
 #include "engine/settings/SettingsCheck.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/text/ClockText.h"
@@ -41,6 +42,8 @@ TEncodeRunSetup TEncodeRunSetup::FromSettings(const TDbFile& store, JsonValue se
     if (!length.isEmpty())
         setup.Trim.Length = ReadFfmpegTime(length, &ok);
     setup.Trim.CheckLength = setup.Trim.CheckLength && ok;
+    setup.Trim.Quality.Mode = QualityModeOf(settings);
+    setup.Trim.Quality.MinSsim = MinSsimOf(settings);
     return setup;
 }
 
@@ -57,10 +60,11 @@ QString TEncodeRunSetup::OutputFor(const QString& source) const
     return folder.isEmpty() ? QString() : OutputFilePath(source, folder, KeepExt, IsMp4);
 }
 
-TOutputCheck TEncodeRunSetup::CheckFor(const QString& output) const
+TOutputCheck TEncodeRunSetup::CheckFor(const QString& source, const QString& output) const
 {
     TOutputCheck check = Trim;
     check.Output = output;
+    check.Quality.Source = source;
     return check;
 }
 

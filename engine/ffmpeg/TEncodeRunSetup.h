@@ -20,7 +20,7 @@ struct TEncodeRunSetup
     QString CommandTemplate;     // the encoding pass's arguments, filled per file
     QString OutputDir;           // absolute, with its trailing separator
     QString KeepFoldersBase;     // outputs keep their source's folder below it (TOutputPlace); empty: none
-    TOutputCheck Trim;           // the trim start and length, read from "Start" and "Duration"
+    TOutputCheck Trim; // the trim start and length ("Start", "Duration") and the quality check
     QStringList Problems;        // why the settings cannot make a command (SettingsProblems)
 
     // Reads the settings record of `store` with its defaults, builds the command template and reads
@@ -35,8 +35,8 @@ struct TEncodeRunSetup
 
     // Where the encoded file of `source` goes; empty for a source outside KeepFoldersBase.
     QString OutputFor(const QString& source) const;
-    // What the encoding pass into `output` must leave behind.
-    TOutputCheck CheckFor(const QString& output) const;
+    // What the encoding pass of `source` into `output` must leave behind.
+    TOutputCheck CheckFor(const QString& source, const QString& output) const;
     // The arguments of the measuring pass of `source`.
     QString MeasuringArgs(const QString& source) const;
     // The arguments of the encoding pass of `source` into `output`, raising the audio by

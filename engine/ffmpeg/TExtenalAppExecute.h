@@ -107,6 +107,9 @@ protected:
     // tried. The program is ended at once, no further attempt is made, and the run ends with
     // E_Error and the error text the hooks gave.
     void GiveUp() { FGiveUp = true; }
+    // Worker thread: the run is being cancelled or the worker stopped; work a hook does after the
+    // program ended (such as a comparison of its output) ends early.
+    bool StopRequested() const { return FCancel.load() || FTerminated.load(); }
     // Worker thread: the command line of the current run.
     const QString& RunCommandLine() const { return FCommandLine; }
     // Owner's thread: DoStop(), then waits until the worker has left. Idempotent.

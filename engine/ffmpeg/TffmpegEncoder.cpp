@@ -93,6 +93,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FVolumeDetect = VolumeDetect;
     FMaxVolume = FMeanVolume = NotMeasured;
     FMaxVolumeUi = FMeanVolumeUi = NotMeasured;
+    FQualityUi = {};
     FPassOutputUi.clear();
     FDurationUi = FFractionUi = 0;
     FPersentMsg = LoadResString(VolumeDetect ? rsMeasuredPercent : rsEncodedPercent);
@@ -100,6 +101,7 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
     FRemainingText = LoadResString(rsRemaining);
     FFailedText = LoadResString(rsEncodeFailed);
     FCanceledText = LoadResString(rsEncodeCanceled);
+    FNoVideoText = LoadResString(rsSourceNoVideo);
     FLocale = QLocale();
     FDurationFormat = DurationFormat(FLocale);
 }
@@ -112,10 +114,11 @@ void TffmpegEncoder::PrepareRun()
 void TffmpegEncoder::ProcessStarted()
 {
     FErrorMsg = FFailedText;
+    FQuality = {};
     lastEncPers = 0;
     FStart.start();
-    Duration = 0;
     FSourceSeconds = 0;
+    FInputSeen = FInputVideoSeen = FOutputSeen = false;
     FPassOutput.clear();
     FProgressSeen = false;
     FErrorLine.clear();
@@ -134,12 +137,12 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     if (FPassOutput.size() > MaxPassOutput + MaxPassOutput / 2)
         FPassOutput.remove(0, FPassOutput.size() - MaxPassOutput);
 
-    if (Duration == 0 && block.contains(QStringLiteral("Duration: "))) {
-        const QString text = textAfter(block, QStringLiteral("Duration: "), 11); // with hundredths
-        Duration = ReadClockText(text.left(8));
+    if (FSourceSeconds <= 0 && block.contains(QStringLiteral("Duration: "))) {
+        // With its hundredths: a source shorter than a second lasts more than nothing.
+        const QString text = textAfter(block, QStringLiteral("Duration: "), 11);
         bool ok = false;
         const double seconds = ReadFfmpegTime(text, &ok);
-        FSourceSeconds = ok && Duration != 0 ? seconds : double(Duration);
+        FSourceSeconds = ok && seconds > 0 ? seconds : double(ReadClockText(text.left(8)));
         // Known only now: ffmpeg would read the whole source for nothing, and again at the retry.
         if (!FVolumeDetect) {
             FGiveUpText = TrimStartProblem(FCheck.StartText, FCheck.Start, FSourceSeconds);
@@ -157,6 +160,10 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
     }
 
     NoteLines(block);
+    if (!FGiveUpText.isEmpty()) {
+        GiveUp();
+        return true;
+    }
 
     ParseVolume(block, QStringLiteral("mean_volume:"), FMeanVolume);
 
@@ -172,8 +179,8 @@ bool TffmpegEncoder::ParseOutput(const QString& block)
         completed = block.contains(QStringLiteral("video:"));
     }
     // A progress time under a second counts: the last picture of a source of one second starts at
-    // 0.96 s. A source shorter than a second shows a duration that reads as 0 and still fails.
-    if (completed && FProgressSeen && Duration != 0) {
+    // 0.96 s.
+    if (completed && FProgressSeen && FSourceSeconds > 0) {
         FEncodeResult = E_ok;
         return false;
     }
@@ -187,6 +194,7 @@ void TffmpegEncoder::NoteLines(const QString& block)
     for (const QString& line : blockLineList(block)) {
         if (line.trimmed().isEmpty())
             continue;
+        NoteStreams(line);
         if (isProgressLine(line)) {
             if (line.contains(QStringLiteral("frame"))) {
                 bool ok = false;
@@ -207,13 +215,33 @@ void TffmpegEncoder::NoteLines(const QString& block)
     }
 }
 
+// ffmpeg lists the input's streams before it maps them to the output; with no video among them
+// there is nothing to convert, and ffmpeg's own words for it vary with the command.
+void TffmpegEncoder::NoteStreams(const QString& line)
+{
+    if (FOutputSeen)
+        return;
+    if (line.startsWith(QStringLiteral("Input #"))) {
+        FInputSeen = true;
+    } else if (FInputSeen && line.trimmed().startsWith(QStringLiteral("Stream #"))) {
+        // A cover picture of a sound file is listed as a video stream of one picture.
+        if (line.contains(QStringLiteral(": Video: ")) && !line.contains(QStringLiteral("(attached pic)")))
+            FInputVideoSeen = true;
+    } else if (line.startsWith(QStringLiteral("Stream mapping:")) ||
+               line.startsWith(QStringLiteral("Output #"))) {
+        FOutputSeen = true;
+        if (FInputSeen && !FInputVideoSeen && FGiveUpText.isEmpty())
+            FGiveUpText = FNoVideoText;
+    }
+}
+
 void TffmpegEncoder::SendProgress(qint64 seconds)
 {
-    if (Duration == 0) {
+    if (FSourceSeconds <= 0) {
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("--")}));
         return;
     }
-    const double p = double(seconds) * 100.0 / double(Duration);
+    const double p = double(seconds) * 100.0 / FSourceSeconds;
     lastEncPers = p;
     QString text = FormatText(FPersentMsg, {QStringLiteral("%1").arg(static_cast<qint64>(p), 2)});
     const qint64 elapsedMs = FStart.elapsed();
@@ -225,7 +253,7 @@ void TffmpegEncoder::SendProgress(qint64 seconds)
         text += FRemainingText +
                 FormatDuration(static_cast<qint64>(remainingMs) / 1000, FLocale, FDurationFormat);
     }
-    RunOnOwnerThread([this, duration = double(Duration), fraction = qBound(0.0, p / 100.0, 1.0)] {
+    RunOnOwnerThread([this, duration = FSourceSeconds, fraction = qBound(0.0, p / 100.0, 1.0)] {
         FDurationUi = duration;
         FFractionUi = fraction;
     });
@@ -258,6 +286,8 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
             FErrorMsg = FCheckFailedText;
             break;
         }
+        if (!FVolumeDetect && !QualityPasses())
+            break;
         DoMsg(MarkerEncoding + FormatText(FPersentMsg, {QStringLiteral("100")}));
         break;
     case E_exception:
@@ -271,16 +301,48 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
         // the output.
         if (!FGiveUpText.isEmpty())
             FErrorMsg = FGiveUpText;
+        else if (FInputSeen && !FInputVideoSeen) // ffmpeg refused before it listed the output
+            FErrorMsg = FNoVideoText;
         else
             FErrorMsg = FErrorLine.isEmpty() ? FFailedText : FErrorLine;
         break;
     }
-    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume,
+    RunOnOwnerThread([this, maxVolume = FMaxVolume, meanVolume = FMeanVolume, quality = FQuality,
                       output = std::exchange(FPassOutput, QString()).right(MaxPassOutput)] {
         FMaxVolumeUi = maxVolume;
         FMeanVolumeUi = meanVolume;
+        FQualityUi = quality;
         FPassOutputUi = output;
     });
+}
+
+// Worker thread, after the duration check passed: compares the output with its source where the
+// check asks for it. False, with the result and error text of the pass set, when the output fails
+// its floor, cannot be measured, or the pass is cancelled meanwhile.
+bool TffmpegEncoder::QualityPasses()
+{
+    const TQualityCheck& quality = FCheck.Quality;
+    if (quality.Mode == TQualityMode::off || FCheck.Output.isEmpty())
+        return true;
+    TQualityMeasure measure(FAppLicationExeName, quality.Source, FCheck.Output);
+    measure.SetSourceOffset(FCheck.Start);
+    measure.SetPixelFormat(quality.PixelFormat);
+    measure.SetStopCheck([this] { return StopRequested(); });
+    FQuality = measure.Measure(quality.Mode, FCheck.ExpectedSeconds(FSourceSeconds));
+    if (!FQuality.Measured) {
+        FEncodeResult = StopRequested() ? E_Cancel : E_Error;
+        FErrorMsg = StopRequested() ? FCanceledText : FQuality.Error;
+        return false;
+    }
+    if (quality.MinSsim > 0 && FQuality.SsimAverage < quality.MinSsim) {
+        FEncodeResult = E_Error;
+        FErrorMsg =
+            FormatText(LoadResString(rsQualityBelowFloor), {QString::number(FQuality.SsimAverage, 'f', 4),
+                                                            QString::number(quality.MinSsim, 'f', 4),
+                                                            TQualityMeasure::TimeText(FQuality.SsimMinAt)});
+        return false;
+    }
+    return true;
 }
 
 void TffmpegEncoder::AddToDebug(const QString& Msg)

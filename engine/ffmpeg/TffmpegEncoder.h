@@ -40,6 +40,10 @@ public:
     // worker thread; the source's duration is the one ffmpeg showed).
     bool DoEncode(const QString& aCommandLineArgs, bool VolumeDetect, const TOutputCheck& check = {});
 
+    // What the quality check of the last encoding pass measured; not Measured when the check was
+    // off or could not measure.
+    const TQualityReading& Quality() const { return FQualityUi; }
+
     // Volumes in dB measured by the last pass; NotMeasured when the output showed none (a maximum
     // equal to the mean counts as none).
     static constexpr double NotMeasured = -30000;
@@ -82,7 +86,9 @@ private:
     void AddDebugLine(const QString& line);
     void NoteLines(const QString& block);
     void SendProgress(qint64 seconds);
+    void NoteStreams(const QString& line);
     void ParseVolume(const QString& block, const QString& key, double& value) const;
+    bool QualityPasses();
 
     const QString FAppLicationExeName;
 
@@ -93,14 +99,14 @@ private:
     QString FRemainingText;
     QString FFailedText;
     QString FCanceledText;
+    QString FNoVideoText;
     QString FCheckFailedText;
     TOutputCheck FCheck;
     QLocale FLocale;
     QString FDurationFormat;
 
     // Worker thread only during a run (reset by DoEncode() before it).
-    qint64 Duration = 0;       // of the input, in seconds; 0 while not known
-    double FSourceSeconds = 0; // the same with its fraction, for the output check
+    double FSourceSeconds = 0; // of the input, with its fraction; 0 while not known
     QElapsedTimer FStart;
     double lastEncPers = 0;
     double FMaxVolume = NotMeasured;
@@ -109,13 +115,18 @@ private:
     bool FProgressSeen = false; // a progress line showed a time above 0
     QString FErrorLine;         // the last line after the last progress line that tells a failure
     bool FAfterStatistics = false;
-    QString FGiveUpText; // why the pass cannot succeed, told by the output before it is converted
+    QString FGiveUpText;          // why the pass cannot succeed, told by the output before it is converted
+    bool FInputSeen = false;      // ffmpeg has begun to list the input's streams
+    bool FInputVideoSeen = false; // one of them is a video stream
+    bool FOutputSeen = false;     // the input's list is over
+    TQualityReading FQuality;
 
     std::atomic<bool> FDebug{false}; // written by the owner between passes, read by both
 
     // Owner's thread only.
     double FMaxVolumeUi = NotMeasured;
     double FMeanVolumeUi = NotMeasured;
+    TQualityReading FQualityUi;
     QString FPassOutputUi;
     double FDurationUi = 0;
     double FFractionUi = 0;

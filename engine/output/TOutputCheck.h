@@ -1,11 +1,23 @@
 #pragma once
 
+#include "engine/output/TQualityMeasure.h"
+
 #include <QString>
 
 // What a pass that ffmpeg reports as successful must have left behind: its output file exists, is
 // not empty, and its container tells a duration close to the expected one (within a second or 2 %).
 // ffmpeg's report alone is not enough: it goes on writing into a file whose folder has been
 // removed, and says it succeeded.
+// After the duration check, the output may be compared with its source (TQualityMeasure); with a
+// floor, an output whose average SSIM lies below it fails.
+struct TQualityCheck
+{
+    TQualityMode Mode = TQualityMode::off;
+    double MinSsim = 0; // 0: no floor
+    QString Source;
+    QString PixelFormat = QStringLiteral("yuv420p");
+};
+
 struct TOutputCheck
 {
     QString Output; // the output file; empty: nothing to check
@@ -13,6 +25,7 @@ struct TOutputCheck
     double Start = 0;   // seconds of the source left out at its start (the trim start)
     QString StartText;  // the trim start as the settings hold it, for the user
     double Length = -1; // seconds the output was asked to last (the trim length); negative: no trim
+    TQualityCheck Quality;
 
     // The duration the output should have, from the source's duration in seconds (0 when unknown,
     // so that only a trim length can tell); negative when nothing can be expected.

@@ -46,7 +46,7 @@ bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QStri
         return false; // no need to read the source
     if (redoOutdated && outputInfo.lastModified() < QFileInfo(source).lastModified())
         return false;
-    return setup.CheckFor(output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+    return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
 }
 
 // Opened for reading only: the time is set on the file descriptor, and no watcher sees a writer.
@@ -617,7 +617,8 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     SetState(job, measuring ? TJobState::measuring : TJobState::encoding);
     slot.PassStartMs = FProgress.ActiveMs();
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring, measuring ? TOutputCheck() : setup.CheckFor(slot.Output)))
+    if (slot.Encoder->DoEncode(args, measuring,
+                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
     if (!measuring)
         SettleOutput(slot, false);

@@ -1,5 +1,6 @@
 #include "engine/settings/SettingsCheck.h"
 
+#include "engine/settings/QualitySettings.h"
 #include "engine/settings/TVideoSizeTableRow.h"
 #include "engine/text/ClockText.h"
 #include "platform/ResStrings.h"
@@ -73,6 +74,7 @@ QStringList SettingsProblems(const JsonValue& settings)
     const QString length = timeText(settings, QStringLiteral("Duration"));
     if (!length.isEmpty() && ReadFfmpegTime(length, &ok) <= 0 && ok)
         problems << FormatText(LoadResString(rsSettingLengthNotPositive), {length});
+    problems << QualitySettingsProblems(settings);
     return problems;
 }
 

@@ -1,12 +1,20 @@
 #include "engine/settings/SettingsStore.h"
 
+#include "engine/settings/OptionDefaults.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "recordstore/TDbCollections.h"
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -56,4 +64,47 @@ TDbCollectionItem* WritableCollection(TDbFile* store, const QString& name)
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+bool WriteNewSettingsFile(const QString& path, QString* error)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        *error = FormatText(LoadResString(rsCliInitSettingsExists), {path});
+        return false;
+    }
+    const auto fail = [&](const QString& reason) {
+        *error = FormatText(LoadResString(rsCliInitSettingsFailed), {path, reason});
+        return false;
+    };
+    const QString folder = target.absolutePath();
+    if (const QFileInfo place(folder); !place.isDir())
+        return fail(QString::fromLocal8Bit(std::strerror(place.exists() ? ENOTDIR : ENOENT)));
+    // In the same folder, so that the finished file is renamed into place, never copied.
+    QTemporaryDir scratch(folder + QStringLiteral("/.taviencoder-new-XXXXXX"));
+    if (!scratch.isValid())
+        return fail(scratch.errorString());
+    const QString written = scratch.filePath(settingsFileName);
+    {
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetFileName(written);
+        store.Load();
+        JsonValue settings = JsonValue::makeObject();
+        FillOptionDefaults(settings);
+        TDbCollectionItem* options = WritableCollection(&store, SettingsNames::OptionsCollection);
+        if (!options || !options->NewOrUpdateRecord(SettingsNames::OptionsRecord, settings) ||
+            !QFileInfo(written).isFile())
+            return fail(LoadResString(rsSettingsRecordNotStored));
+    }
+    // A rename that refuses a name in use: another program's file of that name stays.
+    QFile file(written);
+    if (!file.rename(path)) {
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+            *error = FormatText(LoadResString(rsCliInitSettingsExists), {path});
+            return false;
+        }
+        return fail(file.errorString());
+    }
+    return true;
 }

@@ -32,3 +32,9 @@ TDbCollectionItem* WritableCollection(TDbFile* store, const QString& name);
 // "settings.TaviencConfig". With `create`, the folder is created when missing; a failure shows
 // later, when the store cannot write its file.
 QString DefaultSettingsPath(bool create = true);
+
+// Writes a new settings database at `path` that holds the settings record with the default
+// settings, and nothing else. Never replaces a file (or a link) that is there, even one made by
+// another program at the same moment: the database is written whole beside it and put in place
+// only where the name is free. False with the reason in `error`; nothing is left behind then.
+bool WriteNewSettingsFile(const QString& path, QString* error);

@@ -989,6 +989,56 @@
 %s</translation>
     </message>
     <message>
+        <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
+        <comment>65425</comment>
+        <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
+    </message>
+    <message>
+        <source>Line %s of the file list "%s" is longer than %s bytes.</source>
+        <comment>65426</comment>
+        <translation>Строка %s списка файлов "%s" длиннее %s байт.</translation>
+    </message>
+    <message>
+        <source>The file list "%s" is larger than %s MiB.</source>
+        <comment>65427</comment>
+        <translation>Список файлов "%s" больше %s МиБ.</translation>
+    </message>
+    <message>
+        <source>Write a new settings database with the default settings to FILE and end; a FILE that exists is refused.</source>
+        <comment>65428</comment>
+        <translation>Записать в FILE новую базу настроек с настройками по умолчанию и завершить работу; существующий FILE не принимается.</translation>
+    </message>
+    <message>
+        <source>"%s" exists already; a new settings database is written only where there is no file.</source>
+        <comment>65429</comment>
+        <translation>"%s" уже существует; новая база настроек записывается только туда, где нет файла.</translation>
+    </message>
+    <message>
+        <source>The settings database "%s" could not be written: %s</source>
+        <comment>65430</comment>
+        <translation>Не удалось записать базу настроек "%s": %s</translation>
+    </message>
+    <message>
+        <source>--init-settings is a task of its own: it takes no files and none of --settings, --mongodb, --dry-run or the preset options.</source>
+        <comment>65431</comment>
+        <translation>--init-settings — отдельная задача: с ним не указываются ни файлы, ни --settings, --mongodb, --dry-run или параметры предустановок.</translation>
+    </message>
+    <message>
+        <source>The source has no video stream</source>
+        <comment>65432</comment>
+        <translation>В исходном файле нет видеопотока</translation>
+    </message>
+    <message>
+        <source>the run was interrupted and the file's reader takes nothing</source>
+        <comment>65433</comment>
+        <translation>работа прервана, а читающий файл ничего не принимает</translation>
+    </message>
+    <message>
+        <source>the settings record could not be stored</source>
+        <comment>65434</comment>
+        <translation>не удалось сохранить запись настроек</translation>
+    </message>
+    <message>
         <source>being converted by another program</source>
         <comment>65520</comment>
         <translation>преобразуется другой программой</translation>
@@ -1012,6 +1062,36 @@
         <source>The earlier output file %s could not be moved back from %s. It will be put back at the next start.</source>
         <comment>65524</comment>
         <translation>Прежний выходной файл %s не удалось вернуть из %s. Он будет восстановлен при следующем запуске.</translation>
+    </message>
+    <message>
+        <source>The quality of the output could not be measured: %s</source>
+        <comment>65257</comment>
+        <translation>Не удалось измерить качество выходного файла: %s</translation>
+    </message>
+    <message>
+        <source>The quality measurement of the output was stopped.</source>
+        <comment>65258</comment>
+        <translation>Измерение качества выходного файла остановлено.</translation>
+    </message>
+    <message>
+        <source>no frame of the output could be compared with its source</source>
+        <comment>65259</comment>
+        <translation>ни один кадр выходного файла не удалось сравнить с исходным</translation>
+    </message>
+    <message>
+        <source>SSIM %s below %s, lowest at %s</source>
+        <comment>65260</comment>
+        <translation>SSIM %s ниже %s, наименьшее в %s</translation>
+    </message>
+    <message>
+        <source>The quality check &quot;%s&quot; is none of off, sampled and full.</source>
+        <comment>65261</comment>
+        <translation>Проверка качества «%s» не является ни одним из вариантов: выкл., выборочно, полностью.</translation>
+    </message>
+    <message>
+        <source>The SSIM floor &quot;%s&quot; is no number from 0 to 1.</source>
+        <comment>65262</comment>
+        <translation>Нижняя граница SSIM «%s» не является числом от 0 до 1.</translation>
     </message>
     <message>
         <source>Watch the folder DIR until interrupted, converting each file that arrives or changes once it has settled (may be given more than once; with --keep-folders its sub-folders too).</source>

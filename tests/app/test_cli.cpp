@@ -1088,12 +1088,108 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        // The file whose turn never came is over too.
         QCOMPARE(out, QStringLiteral("1. ") + work(QStringLiteral("long.mkv")) +
+                          QStringLiteral(": Encode canceled\n2. ") + work(QStringLiteral("next.mkv")) +
                           QStringLiteral(": Encode canceled\n"));
         QCOMPARE(ReadFile(work(QStringLiteral("out/long.mp4"))), QByteArray("the earlier good output"));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         for (qint64 pid : ffmpeg) // ended with the run, not left behind as an orphan
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
+
+    // --init-settings writes a database that a later run takes as it is, and never a file over
+    // another: "@" stands for the work folder.
+    void initSettings_data()
+    {
+        QTest::addColumn<QString>("there"); // what is at the path before: "", "file", "link", "dangling"
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a free name") << "" << QStringList{} << 0 << "";
+        const QString exists =
+            QStringLiteral("\"@/new.TaviencConfig\" exists already; a new settings database is written only "
+                           "where there is no file.");
+        QTest::newRow("a file there") << "file" << QStringList{} << 2 << exists;
+        QTest::newRow("a link there") << "link" << QStringList{} << 2 << exists;
+        QTest::newRow("a dangling link there") << "dangling" << QStringList{} << 2 << exists;
+        const QString alone = QStringLiteral("--init-settings is a task of its own");
+        QTest::newRow("with a file to convert") << "" << QStringList{QStringLiteral("@/a.mkv")} << 2 << alone;
+        QTest::newRow("with --settings")
+            << "" << QStringList{QStringLiteral("--settings"), QStringLiteral("@/other")} << 2 << alone;
+        QTest::newRow("in a folder that is not there")
+            << "folder" << QStringList{} << 2
+            << QStringLiteral("The settings database \"@/none/new.TaviencConfig\" could not be written: No "
+                              "such file or directory");
+    }
+
+    void initSettings()
+    {
+        QFETCH(QString, there);
+        QFETCH(QStringList, more);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        const QString victim = work(QStringLiteral("victim"));
+        QVERIFY(WriteFile(victim, "not a settings file"));
+        QString path = work(QStringLiteral("new.TaviencConfig"));
+        if (there == QStringLiteral("file"))
+            QVERIFY(WriteFile(path, "not a settings file"));
+        else if (there == QStringLiteral("link"))
+            QVERIFY(QFile::link(victim, path));
+        else if (there == QStringLiteral("dangling"))
+            QVERIFY(QFile::link(work(QStringLiteral("gone")), path));
+        else if (there == QStringLiteral("folder"))
+            path = work(QStringLiteral("none/new.TaviencConfig"));
+        const QStringList before = FolderEntries(FWork->path());
+        more.replaceInStrings(QStringLiteral("@"), FWork->path());
+        shown.replace(QStringLiteral("@"), FWork->path());
+        const CliResult result = run(QStringList{QStringLiteral("--init-settings"), path} + more);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(shown.isEmpty() ? result.err.isEmpty() : result.err.startsWith(shown),
+                 qPrintable(result.err));
+        QCOMPARE(result.out, QStringList());
+        QCOMPARE(ReadFile(victim), QByteArray("not a settings file"));
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("gone"))));
+        QStringList after = FolderEntries(FWork->path());
+        if (exitCode != 0) {
+            QCOMPARE(after, before);
+            if (there == QStringLiteral("file"))
+                QCOMPARE(ReadFile(path), QByteArray("not a settings file"));
+            return;
+        }
+        after.removeOne(QStringLiteral("new.TaviencConfig"));
+        QCOMPARE(after, before); // nothing else beside it
+
+        // The defaults, as a run reads them: the frame size and rate of the encoder's defaults.
+        const CliResult dry = run({QStringLiteral("--settings"), path, QStringLiteral("--dry-run"),
+                                   QStringLiteral("--output-dir"), work(QStringLiteral("out")),
+                                   source(FClip, QStringLiteral("a.mkv"))});
+        QCOMPARE(dry.exitCode, 0);
+        QCOMPARE(dry.err, QString());
+        QVERIFY2(dry.out.size() == 2 && dry.out.at(1).contains(QStringLiteral("-s hd1080 -r 25")),
+                 qPrintable(dry.out.join(u'\n')));
+        const CliResult again = run({QStringLiteral("--init-settings"), path});
+        QCOMPARE(again.exitCode, 2);
+    }
+
+    // Sources ffmpeg takes that the monitor once misread: no video at all, under a second long.
+    void sourcesWithoutVideoOrUnderASecond()
+    {
+        const QString half = work(QStringLiteral("half.mkv"));
+        QVERIFY(MakeClip(half, 0.5));
+        const QString sound = work(QStringLiteral("sound.mka"));
+        QProcess make;
+        make.start(Ffmpeg(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"), sound});
+        QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
+        const CliResult result = run({QStringLiteral("--settings"), FSettings, half, sound});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QStringList({QStringLiteral("1. ") + half + QStringLiteral(" -> ") +
+                                              work(QStringLiteral("out/half.mp4")),
+                                          QStringLiteral("2. ") + sound +
+                                              QStringLiteral(": The source has no video stream")}));
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/sound.mp4"))));
     }
 
     void settingsSavedBesideARunSurviveIt()

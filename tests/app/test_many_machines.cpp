@@ -15,7 +15,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace EncodeTestKit;
@@ -363,6 +366,7 @@ class TestManyMachines : public QObject
             QCOMPARE(line.value(QStringLiteral("error")).toString(), QString());
             QCOMPARE(line.value(QStringLiteral("host")).toString(), QSysInfo::machineHostName());
             QVERIFY(line.value(QStringLiteral("seconds")).toDouble() > 0);
+            checkTimes(line);
             QCOMPARE(line.value(QStringLiteral("slurm_job")).toString(), slurmJob);
             if (!slurmJob.isEmpty())
                 QVERIFY(Names({"0", "1", "2", "3"})
@@ -376,6 +380,21 @@ class TestManyMachines : public QObject
         QCOMPARE(reported, sources);
         QVERIFY(
             !QFileInfo::exists(work(QStringLiteral("settings out")))); // the settings' folder stays unused
+    }
+
+    // A line's "schema", and its "started" and "finished": UTC to the millisecond, in order, lately.
+    static void checkTimes(const QJsonObject& line)
+    {
+        QCOMPARE(line.value(QStringLiteral("schema")).toInt(), 1);
+        static const QRegularExpression utc(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+        const QString started = line.value(QStringLiteral("started")).toString();
+        const QString finished = line.value(QStringLiteral("finished")).toString();
+        QVERIFY2(utc.match(started).hasMatch(), qPrintable(started));
+        QVERIFY2(utc.match(finished).hasMatch(), qPrintable(finished));
+        QVERIFY(started <= finished);
+        const QDateTime end = QDateTime::fromString(finished, Qt::ISODateWithMs);
+        QVERIFY(qAbs(end.secsTo(QDateTime::currentDateTimeUtc())) < 3600);
     }
 
     // Deletes two outputs and damages one: the files the next round must convert again.
@@ -476,6 +495,135 @@ private slots:
         QCOMPARE(result.out, QString());
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("settings out"))));
         QCOMPARE(ReadFile(file), ReadFile(FClip));
+    }
+
+    // A list that cannot be taken as it stands starts nothing: "@" stands for the work folder, where
+    // a.mp4 and a.mp4junk both exist.
+    void listsThatAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a NUL inside a line")
+            << QByteArray("@/a.mp4junk\n@/a.mp4") + '\0' + QByteArray("junk\n") << QStringList{}
+            << "Line 2 of the file list \"@/list\" holds a NUL character; a list of NUL-separated names "
+               "needs "
+               "--null.";
+        QTest::newRow("a line longer than a path")
+            << QByteArray("@/a.mp4\n") + QByteArray(5000, 'a') + '\n'
+            << QStringList{} << "Line 2 of the file list \"@/list\" is longer than 4096 bytes.";
+        QTest::newRow("a NUL-separated name longer than a path")
+            << QByteArray(5000, 'a') << QStringList{QStringLiteral("--null")}
+            << "Line 1 of the file list \"@/list\" is longer than 4096 bytes.";
+        QTest::newRow("a device of NULs") << QByteArray() << QStringList{QStringLiteral("/dev/zero")}
+                                          << "Line 1 of the file list \"/dev/zero\" holds a NUL character";
+        QTest::newRow("a device of NULs, NUL-separated")
+            << QByteArray() << QStringList{QStringLiteral("/dev/zero"), QStringLiteral("--null")}
+            << "The file list \"/dev/zero\" is larger than 256 MiB.";
+    }
+
+    void listsThatAreRefused()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, args);
+        QFETCH(QString, shown);
+        const QString file = CopyClip(FClip, work(QStringLiteral("a.mp4")));
+        CopyClip(FClip, work(QStringLiteral("a.mp4junk")));
+        list.replace('@', QFile::encodeName(FWork->path()));
+        shown.replace(QStringLiteral("@"), FWork->path());
+        QVERIFY(WriteFile(work(QStringLiteral("list")), list));
+        QStringList given{QStringLiteral("--files-from")};
+        if (args.isEmpty() || args.front().startsWith(QStringLiteral("--")))
+            given << work(QStringLiteral("list"));
+        const RunResult result = cli(given + args);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.startsWith(shown), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("settings out"))));
+    }
+
+    // A list written on Windows ends its names with a carriage return, which belongs to the name:
+    // the line that tells why the file was not found shows it.
+    void aCarriageReturnOfAListIsShown()
+    {
+        const QString source = CopyClip(FClip, work(QStringLiteral("a.mkv")));
+        QVERIFY(WriteFile(work(QStringLiteral("list")), "a.mkv\r\n"));
+        const RunResult result = cli({QStringLiteral("--files-from"), work(QStringLiteral("list"))});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.out.startsWith(QStringLiteral("1. ") + source + QStringLiteral("\\r: ")),
+                 qPrintable(result.out));
+        QVERIFY(!result.out.contains(u'\r'));
+    }
+
+    // A report or log that is a named pipe whose reader holds it open and reads nothing: once the
+    // pipe is full the run can write no more, and an interrupt still ends it.
+    void aPipeNobodyReadsDoesNotHoldAnInterruptedRun_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("report") << "--report";
+        QTest::newRow("log") << "--log";
+    }
+
+    void aPipeNobodyReadsDoesNotHoldAnInterruptedRun()
+    {
+        QFETCH(QString, option);
+        const QString pipe = work(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) > 0);
+        QStringList sources;
+        for (int i = 0; i < 40; ++i) { // each fails at once, with a line and its ffmpeg output
+            sources << work(QStringLiteral("bad%1.m2t").arg(i));
+            QVERIFY(WriteFile(sources.last(), "this is no video"));
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(Cli, QStringList{QStringLiteral("--settings"), FSettings, option, pipe} + sources);
+        QVERIFY(process.waitForStarted());
+        const auto waiting = [reader] {
+            int bytes = 0;
+            return ::ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+        };
+        // Half full, then the program stops telling of further files: the next line or output found
+        // no room.
+        QTRY_VERIFY_WITH_TIMEOUT(waiting() > 2048, 60000);
+        QByteArray told;
+        for (QElapsedTimer quiet; !quiet.isValid() || !quiet.hasExpired(2000);) {
+            if (!quiet.isValid())
+                quiet.start();
+            process.waitForReadyRead(100);
+            if (const QByteArray more = process.readAllStandardOutput(); !more.isEmpty()) {
+                told += more;
+                quiet.restart();
+            }
+        }
+        QVERIFY(told.count('\n') < sources.size());
+        QVERIFY(process.state() == QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+    }
+
+    void theLogIsMadeByTheFirstFailure()
+    {
+        const QString log = work(QStringLiteral("logs/failed.log"));
+        const QString good = CopyClip(FClip, work(QStringLiteral("good.mkv")));
+        RunResult result = cli({QStringLiteral("--log"), log, good});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(log));
+        const QString bad = work(QStringLiteral("bad.m2t"));
+        QVERIFY(WriteFile(bad, "this is no video"));
+        result = cli({QStringLiteral("--log"), log, good, bad});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(QString::fromUtf8(ReadFile(log)).startsWith(QStringLiteral("ffmpeg output: ") + bad));
     }
 
     // Which files a run takes, and in what order: the arguments, then the list, then its share.
@@ -620,10 +768,19 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 1);
         const QList<QJsonObject> lines = ReadReports({work(QStringLiteral("report.jsonl"))});
-        QCOMPARE(lines.size(), 1); // the file never started is not reported
+        QCOMPARE(lines.size(), 2); // the file that never started too
         QCOMPARE(lines.at(0).value(QStringLiteral("source")).toString(), source);
-        QCOMPARE(lines.at(0).value(QStringLiteral("result")).toString(), QStringLiteral("cancelled"));
-        QCOMPARE(lines.at(0).value(QStringLiteral("error")).toString(), QStringLiteral("Encode canceled"));
+        QCOMPARE(lines.at(1).value(QStringLiteral("source")).toString(), work(QStringLiteral("next.mkv")));
+        for (const QJsonObject& line : lines) {
+            QCOMPARE(line.value(QStringLiteral("result")).toString(), QStringLiteral("cancelled"));
+            QCOMPARE(line.value(QStringLiteral("error")).toString(), QStringLiteral("Encode canceled"));
+            checkTimes(line);
+        }
+        // The pass under way ran for a while; the file after it never started.
+        QVERIFY(lines.at(0).value(QStringLiteral("started")).toString() <
+                lines.at(0).value(QStringLiteral("finished")).toString());
+        QCOMPARE(lines.at(1).value(QStringLiteral("started")), lines.at(1).value(QStringLiteral("finished")));
+        QCOMPARE(lines.at(1).value(QStringLiteral("seconds")).toDouble(), 0.0);
     }
 
     // Four programs on one machine, each taking its share of one list, as GNU parallel starts them;
@@ -663,7 +820,8 @@ private slots:
         });
     }
 
-    // The contributed batch script as the tasks of a job array on a cluster of one node.
+    // The contributed batch script as the tasks of a job array on a cluster of one node, as the
+    // README's recipe runs it on a fresh machine: the shared settings made by --init-settings first.
     void slurmArrayConvertsWhatIsMissing()
     {
         if (::geteuid() != 0)
@@ -677,6 +835,11 @@ private slots:
         OneNodeSlurm cluster(work(QStringLiteral("slurm")));
         const QString failure = cluster.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString shared = work(QStringLiteral("shared/settings.TaviencConfig"));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).path()));
+        const RunResult init =
+            RunProgram(Cli, {QStringLiteral("--init-settings"), shared}, environment(), {}, FWork->path());
+        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
 
         QProcessEnvironment submitter = environment();
         submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
@@ -686,7 +849,7 @@ private slots:
                                work(QStringLiteral("list")),
                                work(QStringLiteral("out")),
                                QStringLiteral("--settings"),
-                               FSettings,
+                               shared,
                                QStringLiteral("--keep-folders"),
                                work(QStringLiteral("in"))};
         const auto tasksOutput = [&] {

@@ -243,10 +243,12 @@ private slots:
         }
         // Each program has twelve of the sixteen, so each file is in two or three lists.
         std::vector<std::unique_ptr<QProcess>> programs;
+        QList<QStringList> lists;
         for (int p = 0; p < 3; ++p) {
             QStringList list;
             for (int i = 0; i < 12; ++i)
                 list << sources.at((p * 5 + i) % Files);
+            lists << list;
             programs.push_back(startCli(list, 4, work(QStringLiteral("report-%1.jsonl").arg(p))));
             QVERIFY(programs.back()->waitForStarted());
         }
@@ -265,6 +267,7 @@ private slots:
 
         QStringList done;
         int beingConverted = 0;
+        QList<QHash<QString, QString>> results; // per program: its report's result of each source
         for (size_t p = 0; p < programs.size(); ++p) {
             QProcess* program = programs[p].get();
             const QString said = QString::fromUtf8(program->readAllStandardOutput());
@@ -287,9 +290,31 @@ private slots:
                 });
                 QCOMPARE(int(reported), claimed);
             }
+            QHash<QString, QString> result;
+            for (const QByteArray& line :
+                 ReadFile(work(QStringLiteral("report-%1.jsonl").arg(p))).split('\n')) {
+                const JsonValue entry = JsonValue::parse(QString::fromUtf8(line));
+                if (entry.isObject())
+                    result.insert(entry.member(QStringLiteral("source")).asString(),
+                                  entry.member(QStringLiteral("result")).asString());
+            }
+            results << result;
         }
         done.removeDuplicates();
-        QVERIFY(done.size() >= Files - 2);
+        if (kill.isEmpty()) {
+            QCOMPARE(done.size(), Files);
+        } else {
+            // A file left undone was held by the program that lost its pass whenever another came to
+            // it; had a survivor found it free, it would have converted it.
+            for (int i = 0; i < Files; ++i) {
+                if (done.contains(out(names.at(i) + QStringLiteral(".mp4"))))
+                    continue;
+                for (int p = 1; p < 3; ++p) {
+                    if (lists.at(p).contains(sources.at(i)))
+                        QCOMPARE(results.at(p).value(sources.at(i)), QStringLiteral("claimed"));
+                }
+            }
+        }
 
         const auto before = snapshot();
         startEachProgram();

@@ -153,7 +153,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_clip;  // 2 s, audio peak at -6.4 dB
-    QString m_short; // under one second
+    QString m_short; // one picture, whose only progress time is 0
     QString m_ten;   // 10 s
     int m_fakes = 0;
 };
@@ -170,9 +170,8 @@ void TestFfmpegEncoder::initTestCase()
                QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(2), QStringLiteral("-c:v"),
                QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_clip});
     runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-               QStringLiteral("testsrc=size=96x64:rate=25:duration=0.6"), QStringLiteral("-f"),
-               QStringLiteral("lavfi"), QStringLiteral("-i"), audio.arg(0.6), QStringLiteral("-c:v"),
-               QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), m_short});
+               QStringLiteral("testsrc=size=96x64:rate=25:duration=0.04"), QStringLiteral("-c:v"),
+               QStringLiteral("mpeg2video"), m_short});
     m_ten = m_dir.filePath(QStringLiteral("ten.mkv"));
     runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                QStringLiteral("testsrc=size=96x64:rate=25:duration=10"), QStringLiteral("-f"),
@@ -418,7 +417,7 @@ void TestFfmpegEncoder::aTrimStartBeyondTheSourceEndsThePassAtOnce()
 
 void TestFfmpegEncoder::shortClipFails()
 {
-    // Every progress time of a clip under one second reads as 0, so no percentage is computed.
+    // The only progress time of a clip of one picture is 0: nothing shows that ffmpeg converted it.
     TffmpegEncoder encoder(Ffmpeg);
     const Pass pass = runPass(encoder,
                               QStringLiteral("-i %1 -vcodec mpeg2video -f mpegts -y %2")
@@ -511,10 +510,19 @@ void TestFfmpegEncoder::errorTextWhateverTheReads_data()
         << QStringLiteral("-i %1 -y %2").arg(quoted(missing), quoted(missing + QStringLiteral(".mp4")))
         << missing + QStringLiteral(": No such file or directory");
     // The closing statistics and the encoders' figures after them are no error text.
-    QTest::newRow("source under a second")
+    QTest::newRow("source of one picture")
         << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
                .arg(quoted(m_short), quoted(m_dir.filePath(QStringLiteral("cut.mp4"))))
         << QStringLiteral("Encode failed!");
+    const QString sound = m_dir.filePath(QStringLiteral("sound.mka"));
+    runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:a"),
+               QStringLiteral("pcm_s16le"), sound});
+    // ffmpeg would convert the sound alone and call that a success.
+    QTest::newRow("source without video")
+        << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+               .arg(quoted(sound), quoted(m_dir.filePath(QStringLiteral("sound.mp4"))))
+        << QStringLiteral("The source has no video stream");
 }
 
 void TestFfmpegEncoder::errorTextWhateverTheReads()
@@ -576,10 +584,10 @@ void TestFfmpegEncoder::sameFailureSameTextEveryRun_data()
     QTest::newRow("output folder that is a file")
         << mpeg2.arg(quoted(m_clip), quoted(notFolder + QStringLiteral("/out.m2t")))
         << QStringLiteral("Not a directory");
-    QTest::newRow("half a second") << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
-                                          .arg(quoted(clip(0.5, true)),
-                                               quoted(m_dir.filePath(QStringLiteral("half.mp4"))))
-                                   << QStringLiteral("Encode failed!");
+    QTest::newRow("one picture") << QStringLiteral("-i %1 -c:v libx264 -acodec aac -f mp4 -y %2")
+                                        .arg(quoted(m_short),
+                                             quoted(m_dir.filePath(QStringLiteral("one.mp4"))))
+                                 << QStringLiteral("Encode failed!");
 }
 
 void TestFfmpegEncoder::sameFailureSameTextEveryRun()
@@ -598,8 +606,8 @@ void TestFfmpegEncoder::shortSources_data()
     QTest::addColumn<bool>("done");
     for (const bool audio : {false, true}) {
         const char* const with = audio ? "with audio" : "video only";
-        // Under a second the duration reads as 0 s: no percentage can be told, and the pass fails.
-        QTest::addRow("0.5 s, %s", with) << 0.5 << audio << false;
+        // Under a second the duration is read with its hundredths.
+        QTest::addRow("0.5 s, %s", with) << 0.5 << audio << true;
         QTest::addRow("1 s, %s", with) << 1.0 << audio << true;
         QTest::addRow("1.5 s, %s", with) << 1.5 << audio << true;
         QTest::addRow("2 s, %s", with) << 2.0 << audio << true;

@@ -52,7 +52,7 @@ class TestEncodeQueue : public QObject
     QString FClip;        // 2 s, tone peaking at -6.4 dB
     QString FConstant;    // 2 s, constant audio: its maximum equals its mean
     QString FSilentVideo; // 2 s, no audio
-    QString FShort;       // 0.5 s: ffmpeg never shows a progress time of a second
+    QString FShort;       // one picture: ffmpeg writes it but shows no progress time above 0
     QString FLong;        // 20 s, for passes slowed to real time
 
     std::unique_ptr<QTemporaryDir> FWork;
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(MakeClip(FClip, 2));
         QVERIFY(MakeClip(FConstant, 2, QStringLiteral("0.5")));
         QVERIFY(MakeClip(FSilentVideo, 2, QString()));
-        QVERIFY(MakeClip(FShort, 0.5));
+        QVERIFY(MakeClip(FShort, 0.04, QString()));
         QVERIFY(MakeClip(FLong, 20));
     }
 
@@ -508,7 +508,7 @@ private slots:
         QVERIFY(WriteFile(earlierPath, earlier));
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
-        // ffmpeg writes the whole short clip, but shows no progress time of a second: a failed pass.
+        // ffmpeg writes the whole short clip, but shows no progress time above 0: a failed pass.
         session->AddFiles({source(succeeds ? FClip : FShort, name + QStringLiteral(".mkv"))});
         WAIT_IDLE(session);
         QCOMPARE(queue->State(0), succeeds ? TEncodeQueue::qsDone : TEncodeQueue::qsError);

@@ -1,0 +1,244 @@
+#include "engine/ffmpeg/TffmpegEncoder.h"
+#include "engine/output/TQualityMeasure.h"
+#include "engine/output/TQualitySearch.h"
+#include "tests/engine/EncodeTestKit.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The comparison of a finished output with its source, on real clips that the tests make and real
+// ffmpeg passes.
+class TestQuality final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FFolder;
+
+    QString Path(const QString& name) const { return FFolder.filePath(name); }
+
+    // Runs ffmpeg with `args` after the common options; true when it succeeded.
+    static bool Ffmpeg(const QStringList& args)
+    {
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ffmpeg.setStandardInputFile(QProcess::nullDevice());
+        ffmpeg.start(EncodeTestKit::Ffmpeg(),
+                     QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+        return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+               ffmpeg.exitCode() == 0;
+    }
+
+    // `seconds` of a moving picture, lossless, so that a copy compares as identical.
+    bool MakeSource(const QString& path, int seconds, const QString& filter = QStringLiteral("null"))
+    {
+        return Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(seconds),
+                       QStringLiteral("-vf"), filter, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                       QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"), path});
+    }
+
+    static QStringList X264(int quality)
+    {
+        return {QStringLiteral("-c:v"),     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                QStringLiteral("veryfast"), QStringLiteral("-crf"),    QString::number(quality),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    }
+
+    TQualityReading Measure(const QString& source, const QString& output, TQualityMode mode, double seconds)
+    {
+        return TQualityMeasure(EncodeTestKit::Ffmpeg(), source, output).Measure(mode, seconds);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FFolder.isValid());
+        QVERIFY(!EncodeTestKit::Ffmpeg().isEmpty());
+    }
+
+    void windowsCoverTheFileAsAsked_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("full, a minute") << int(TQualityMode::full) << 60.0 << 1;
+        QTest::newRow("sampled, too short to sample") << int(TQualityMode::sampled) << 15.0 << 1;
+        QTest::newRow("sampled, a minute") << int(TQualityMode::sampled) << 60.0 << 3;
+        QTest::newRow("sampled, ten minutes") << int(TQualityMode::sampled) << 600.0 << 30;
+        QTest::newRow("sampled, two hours") << int(TQualityMode::sampled) << 7200.0 << 30;
+        QTest::newRow("off") << int(TQualityMode::off) << 60.0 << 0;
+    }
+    void windowsCoverTheFileAsAsked()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, duration);
+        QFETCH(int, windows);
+        const QList<TQualityWindow> found = TQualityMeasure::Windows(TQualityMode(mode), duration);
+        QCOMPARE(found.size(), windows);
+        double covered = 0;
+        double end = 0;
+        for (const TQualityWindow& window : found) {
+            QVERIFY(window.Start >= end);
+            end = window.Start + window.Length;
+            covered += window.Length;
+        }
+        QVERIFY(end <= duration + 1e-9);
+        if (windows > 0)
+            QVERIFY2(covered >= 0.1 * duration - 1e-9, qPrintable(QString::number(covered)));
+    }
+
+    void aCopyOfTheSourceMeasuresAsIdentical()
+    {
+        const QString source = Path(QStringLiteral("copy-source.mp4"));
+        QVERIFY(MakeSource(source, 3));
+        const QString copy = Path(QStringLiteral("copy.mp4"));
+        QVERIFY(QFile::copy(source, copy));
+        const TQualityReading reading = Measure(source, copy, TQualityMode::full, 3);
+        QVERIFY2(reading.Measured, qPrintable(reading.Error));
+        QCOMPARE(reading.Frames, 75);
+        QVERIFY(reading.SsimAverage >= 0.9999);
+        QVERIFY(reading.SsimMin >= 0.9999);
+        QCOMPARE(reading.PsnrAverage, TQualityReading::MaxPsnr);
+    }
+
+    // A second of black frames in an otherwise faithful output: the lowest frame lies in it, and
+    // the source is scaled to the output's size before frames are compared.
+    void theLowestFrameLiesInTheDamage()
+    {
+        const QString source = Path(QStringLiteral("damage-source.mp4"));
+        QVERIFY(MakeSource(source, 6));
+        const QString damaged = Path(QStringLiteral("damaged.mp4"));
+        QVERIFY(Ffmpeg({QStringLiteral("-i"), source, QStringLiteral("-vf"),
+                        QStringLiteral("scale=160:120,drawbox=enable='between(t,3,3.96)':c=black:t=fill"),
+                        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-crf"),
+                        QStringLiteral("18"), damaged}));
+        const TQualityReading reading = Measure(source, damaged, TQualityMode::full, 6);
+        QVERIFY2(reading.Measured, qPrintable(reading.Error));
+        QVERIFY2(reading.SsimMinAt >= 3 && reading.SsimMinAt < 4,
+                 qPrintable(QString::number(reading.SsimMinAt)));
+        QVERIFY(reading.SsimMin < 0.5);
+        QVERIFY(reading.SsimAverage > reading.SsimMin);
+        QCOMPARE(TQualityMeasure::TimeText(reading.SsimMinAt), QStringLiteral("00:00:03"));
+    }
+
+    // The windows of a sampled measurement tell the same average as every frame of a file whose
+    // quality does not change much along it.
+    void sampledAgreesWithFull()
+    {
+        const QString source = Path(QStringLiteral("long-source.mp4"));
+        QVERIFY(MakeSource(source, 40));
+        const QString output = Path(QStringLiteral("long-output.mp4"));
+        QVERIFY(Ffmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                        QStringLiteral("-crf"), QStringLiteral("30"), output}));
+        const TQualityReading full = Measure(source, output, TQualityMode::full, 40);
+        const TQualityReading sampled = Measure(source, output, TQualityMode::sampled, 40);
+        QVERIFY2(full.Measured && sampled.Measured, qPrintable(full.Error + sampled.Error));
+        QCOMPARE(full.Frames, 1000);
+        QVERIFY(sampled.Frames >= 100 && sampled.Frames < 1000);
+        QVERIFY2(std::abs(full.SsimAverage - sampled.SsimAverage) <= 0.003,
+                 qPrintable(QStringLiteral("%1 %2").arg(full.SsimAverage).arg(sampled.SsimAverage)));
+        QVERIFY(full.PsnrAverage > 20 && full.PsnrAverage < TQualityReading::MaxPsnr);
+    }
+
+    // The floor on a real encoding pass: an output below it fails with what was measured and where
+    // (the session then puts the earlier output back, as for any failed pass); one above it passes.
+    void anEncodingPassFailsBelowItsFloor_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<double>("floor");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("starved") << QStringLiteral("-b:v 8k") << 0.99 << false;
+        QTest::newRow("sane") << QStringLiteral("-crf 18") << 0.9 << true;
+        QTest::newRow("no floor") << QStringLiteral("-b:v 8k") << 0.0 << true;
+    }
+    void anEncodingPassFailsBelowItsFloor()
+    {
+        QFETCH(QString, rate);
+        QFETCH(double, floor);
+        QFETCH(bool, passes);
+        const QString source = Path(QStringLiteral("floor-source.mp4"));
+        if (!QFile::exists(source))
+            QVERIFY(MakeSource(source, 3));
+        const QString output = Path(QStringLiteral("floor-output.mp4"));
+        TOutputCheck check;
+        check.Output = output;
+        check.Quality.Mode = TQualityMode::full;
+        check.Quality.MinSsim = floor;
+        check.Quality.Source = source;
+        TffmpegEncoder encoder(EncodeTestKit::Ffmpeg());
+        QSignalSpy stopped(&encoder, &TExtenalAppExecute::OnStopEvent);
+        QVERIFY(encoder.DoEncode(QStringLiteral("-y -i %1 -c:v libx264 %2 %3").arg(source, rate, output),
+                                 false, check));
+        QVERIFY(stopped.wait(120000));
+        const auto result = stopped.at(0).at(0).value<TExtenalAppExecuteResult>();
+        const QString error = stopped.at(0).at(1).toString();
+        QVERIFY2(encoder.Quality().Measured, qPrintable(error));
+        QCOMPARE(result == E_ok, passes);
+        if (!passes) {
+            QVERIFY2(error.startsWith(QStringLiteral("SSIM 0.")), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral(" below 0.9900, lowest at 00:00:0")), qPrintable(error));
+            QVERIFY(error.contains(QString::number(encoder.Quality().SsimAverage, 'f', 4)));
+        }
+    }
+
+    // The target mode's search, then the whole file at the value found, measured in full and, when
+    // it falls short, once more at the corrected value: the whole file reaches the target, and
+    // content that is harder to encode gets a value that spends more bits.
+    void theSearchFindsAValuePerContent()
+    {
+        const double target = 0.95;
+        const QStringList sources{QStringLiteral("smptebars=size=320x240:rate=25:duration=9"),
+                                  QStringLiteral("testsrc2=size=320x240:rate=25:duration=9"),
+                                  QStringLiteral("nullsrc=size=320x240:rate=25:duration=9,"
+                                                 "geq=lum='random(1)*255':cb=128:cr=128")};
+        QList<int> chosen;
+        for (const QString& picture : sources) {
+            const QString source = Path(QStringLiteral("search-%1.mkv").arg(chosen.size()));
+            QVERIFY(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
+                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                            QStringLiteral("0"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source}));
+            TQualitySearch search(EncodeTestKit::Ffmpeg(), source, 9, &X264);
+            const TQualitySearch::TResult found = search.Find(target);
+            QVERIFY2(found.Found, qPrintable(found.Error));
+            QVERIFY(found.Encodes <= 6);
+            int quality = found.Quality;
+            TQualityReading whole;
+            for (int pass = 0; pass < 2; ++pass) {
+                const QString output =
+                    Path(QStringLiteral("searched-%1-%2.mkv").arg(chosen.size()).arg(pass));
+                QVERIFY(
+                    Ffmpeg(QStringList{QStringLiteral("-i"), source} + X264(quality) + QStringList{output}));
+                whole = Measure(source, output, TQualityMode::full, 9);
+                QVERIFY2(whole.Measured, qPrintable(whole.Error));
+                if (whole.SsimAverage >= target)
+                    break;
+                quality = search.Corrected(quality, whole.SsimAverage, target);
+            }
+            QVERIFY2(
+                whole.SsimAverage >= target,
+                qPrintable(QStringLiteral("%1: %2 at %3").arg(picture).arg(whole.SsimAverage).arg(quality)));
+            chosen.append(found.Quality);
+        }
+        QVERIFY2(chosen[0] > chosen[1] && chosen[1] > chosen[2],
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(chosen[0]).arg(chosen[1]).arg(chosen[2])));
+    }
+
+    void whatIsNotMediaIsNotMeasured()
+    {
+        const QString source = Path(QStringLiteral("junk-source.mp4"));
+        QVERIFY(MakeSource(source, 1));
+        const QString junk = Path(QStringLiteral("junk.mp4"));
+        QVERIFY(EncodeTestKit::WriteFile(junk, QByteArray(4096, 'x')));
+        const TQualityReading reading = Measure(source, junk, TQualityMode::full, 1);
+        QVERIFY(!reading.Measured);
+        QVERIFY(!reading.Error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuality)
+#include "test_quality.moc"
