@@ -31,17 +31,21 @@
 
 #include "app/TCliBatchOptions.h"
 #include "app/TCliOptionsFile.h"
+#include "app/TCliStreamOptions.h"
 #include "app/TCliWatch.h"
 #include "app/TCliWatchOptions.h"
 #include "engine/batch/FileList.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
+#include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/session/TEncodeSession.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsCheck.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/settings/TStreamChoice.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -124,9 +128,21 @@ int DryRun(const TEncodeSession& session, const QStringList& files, const QStrin
         out() << doneLine(number, plan.Source, plan.Output) << '\n';
         for (const QString& line : plan.CommandLines)
             out() << line << '\n';
+        for (const QString& note : plan.Notes)
+            err() << note << Qt::endl;
     }
     out().flush();
     return result;
+}
+
+// One line per video encoder: its name, a tab, and whether this machine can use it.
+int ListEncoders(const QString& ffmpegPath)
+{
+    const QStringList encoders = TDeviceCheck::FfmpegEncoders(ffmpegPath);
+    for (const TVideoEncoderRow& row : VideoEncoderTable())
+        out() << row.Name << '\t' << TDeviceCheck::Availability(row, ffmpegPath, encoders) << '\n';
+    out().flush();
+    return ExitDone;
 }
 
 // The preset options, in this order: --save-preset stores the settings record as it stands at its
@@ -276,6 +292,10 @@ private:
             Record(job, TRunReport::Result::skipped, outcome);
         } else if (outcome.Result == TJobResult::ok) {
             out() << doneLine(Number(job), job.Source, job.Output) << Qt::endl;
+            // What was kept in place of what was asked (the source's tracks were read for the pass).
+            if (job.Settings)
+                for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
+                    err() << note << Qt::endl;
             Record(job, TRunReport::Result::done, outcome);
         } else {
             FFailed = true;
@@ -389,6 +409,7 @@ int main(int argc, char* argv[])
     TCliWatchOptions watch(parser);
     parser.addOption(QCommandLineOption(QString::fromLatin1(TCliOptionsFile::OptionName),
                                         LoadResString(rsCliOptionsFileOption), QStringLiteral("FILE")));
+    TCliStreamOptions streams(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -451,6 +472,12 @@ int main(int argc, char* argv[])
         err() << LoadResString(rsCliWatchDryRun) << Qt::endl;
         return ExitUsage;
     }
+    if (!streams.Read(parser, &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    if (streams.ListEncoders)
+        return ListEncoders(FindFfmpeg(ProgramDir()));
     const QStringList& files = batch.Files;
     for (const QCommandLineOption* option : {&presetOption, &savePresetOption}) {
         if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
@@ -534,9 +561,16 @@ int main(int argc, char* argv[])
         if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }
-    QStringList problems = SettingsProblems(ReadOptions(store));
+    session.SetSettingsOverrides(streams.Overrides);
+    const JsonValue settings = session.SettingsWithOverrides(ReadOptions(store));
+    QStringList problems = SettingsProblems(settings);
     if (problems.isEmpty() && !dryRun)
         problems << FfmpegStartProblem(session.FfmpegPath());
+    problems.removeAll(QString());
+    // A hardware encoder whose device is missing fails the run before anything is converted.
+    if (const TStreamChoice choice = TStreamChoice::Read(settings);
+        problems.isEmpty() && !dryRun && choice.Video)
+        problems << TDeviceCheck::DeviceProblem(*choice.Video, session.FfmpegPath());
     problems.removeAll(QString());
     if (!problems.isEmpty()) {
         err() << problems.join(u'\n') << Qt::endl;

@@ -4,7 +4,11 @@
 #include "binding/TLayerOfComps.h"
 #include "engine/settings/ContractSettingsPath.h"
 #include "engine/settings/SettingsReaders.h"
+#include "engine/settings/TAudioCodecRow.h"
+#include "engine/settings/TContainerRow.h"
 #include "engine/settings/TRateMode.h"
+#include "engine/settings/TStreamChoice.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "engine/settings/TVideoRateTableRow.h"
 #include "engine/settings/TVideoSizeTableRow.h"
 #include "platform/IUserPrompts.h"
@@ -13,6 +17,9 @@
 #include "ui_TEncoderSettingsPage.h"
 
 #include <QDir>
+#include <QStandardItemModel>
+
+#include <utility>
 
 namespace {
 
@@ -45,6 +52,19 @@ void ResolutionSave(TJsonComp& comp)
     comp.SetCurrent(JsonValue::makeString(combo->currentData().toString()));
 }
 
+// The lists of the encoder choice store a row's name, whatever the language shows.
+void selectData(QComboBox* combo, const QString& data)
+{
+    const int index = combo->findData(data);
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void setData(QComboBox* combo, const QStringList& data)
+{
+    for (int i = 0; i < combo->count() && i < data.size(); ++i)
+        combo->setItemData(i, data.at(i));
+}
+
 } // namespace
 
 TEncoderSettingsPage::TEncoderSettingsPage(TDbFile& store, QWidget* parent)
@@ -69,6 +89,19 @@ TEncoderSettingsPage::TEncoderSettingsPage(TDbFile& store, QWidget* parent)
         ui->ComboBoxFrameRate->addItem(row.text);
     ui->ComboBoxFrameRate->setCurrentIndex(DefaultVideoRateRow);
     ShowRateMode();
+    for (const TVideoEncoderRow& row : VideoEncoderTable())
+        ui->ComboBoxVideoCodec->addItem(row.Caption, row.Name);
+    for (const TContainerRow& row : ContainerTable())
+        ui->ComboBoxContainer->addItem(row.Caption, row.Name);
+    for (const TAudioCodecRow& row : AudioCodecTable())
+        ui->ComboBoxAudioCodec->addItem(row.Caption, row.Name);
+    setData(ui->ComboBoxAudioChannels, {QStringLiteral("stereo"), QStringLiteral("source")});
+    setData(ui->ComboBoxSubtitles, {QStringLiteral("none"), QStringLiteral("copy")});
+    // The codec list takes the place of the format list, which stays to write "VFormat" for the
+    // programs that know only that.
+    ui->GroupBox7->hide();
+    connect(ui->ComboBoxVideoCodec, &QComboBox::currentIndexChanged, this,
+            &TEncoderSettingsPage::VideoCodecChange);
 
     connect(ui->ButtonDir1, &QPushButton::clicked, this, &TEncoderSettingsPage::ButtonDir1Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TEncoderSettingsPage::ButtonDir1Click);
@@ -87,6 +120,11 @@ QWidget* TEncoderSettingsPage::FilesPage() const
 QWidget* TEncoderSettingsPage::EncoderPage() const
 {
     return ui->TabSheet3;
+}
+
+QWidget* TEncoderSettingsPage::StreamsPage() const
+{
+    return ui->TabSheet4;
 }
 
 void TEncoderSettingsPage::Bind(TLayerOfComps& layer)
@@ -108,12 +146,30 @@ void TEncoderSettingsPage::Bind(TLayerOfComps& layer)
     layer.AddComp(QStringLiteral("Filters"), ui->EditFilters, vt_String);
     layer.AddComp(QStringLiteral("RateMode"), ui->ComboBoxRateMode, vt_Integer);
     layer.AddComp(QStringLiteral("Quality"), ui->EditQuality, vt_Integer);
+    const auto dataLoad = [](TJsonComp& comp) {
+        if (auto* combo = qobject_cast<QComboBox*>(comp.Component()))
+            selectData(combo, comp.Current().asString());
+    };
+    for (const auto& [key, combo] : {std::pair{QStringLiteral("VideoCodec"), ui->ComboBoxVideoCodec},
+                                     std::pair{QStringLiteral("Container"), ui->ComboBoxContainer},
+                                     std::pair{QStringLiteral("AudioCodec"), ui->ComboBoxAudioCodec},
+                                     std::pair{QStringLiteral("AudioChannels"), ui->ComboBoxAudioChannels},
+                                     std::pair{QStringLiteral("Subtitles"), ui->ComboBoxSubtitles}})
+        TJsonComp::Create(&layer, key, combo, vt_String, JsonValue(), dataLoad, ResolutionSave);
+    layer.AddComp(QStringLiteral("AudioBitRate"), ui->EditAudioBitRate, vt_Integer);
+    layer.AddComp(QStringLiteral("AudioTracks"), ui->EditAudioTracks, vt_String);
+    layer.AddComp(QStringLiteral("HardwareJobs"), ui->EditHardwareJobs, vt_Integer);
 }
 
 void TEncoderSettingsPage::Load(TLayerOfComps& layer, const JsonValue& record)
 {
     BeginLoad();
     layer.SetCompInfo(record);
+    // A record from before the choice names its encoder by "VFormat", its container by the
+    // encoder.
+    const TStreamChoice choice = TStreamChoice::Read(record.isObject() ? record : JsonValue::makeObject());
+    selectData(ui->ComboBoxVideoCodec, choice.VideoName);
+    selectData(ui->ComboBoxContainer, choice.ContainerName);
     EndLoad();
 }
 
@@ -162,6 +218,22 @@ void TEncoderSettingsPage::ShowRateMode()
     ui->Label1->setVisible(!quality);
     ui->EditQuality->setVisible(quality);
     ui->LabelQuality->setVisible(quality);
+}
+
+// "VFormat" follows the codec, so that a program that knows only it converts MPEG-2 as MPEG-2 and
+// everything else as H.264.
+void TEncoderSettingsPage::VideoCodecChange()
+{
+    const bool mpeg2 = ui->ComboBoxVideoCodec->currentData().toString() == u"mpeg2";
+    ui->ComboBoxVideoFormat->setCurrentIndex(mpeg2 ? 1 : 0);
+    const TVideoEncoderRow* row = FindVideoEncoder(ui->ComboBoxVideoCodec->currentData().toString());
+    // Only the containers the encoder may go into are offered.
+    for (int i = 0; i < ui->ComboBoxContainer->count(); ++i) {
+        const bool takes = row && row->Takes(ui->ComboBoxContainer->itemData(i).toString());
+        qobject_cast<QStandardItemModel*>(ui->ComboBoxContainer->model())->item(i)->setEnabled(takes);
+    }
+    if (row && !row->Takes(ui->ComboBoxContainer->currentData().toString()))
+        selectData(ui->ComboBoxContainer, row->Containers.first());
 }
 
 void TEncoderSettingsPage::ButtonDir1Click()

@@ -34,6 +34,8 @@ public:
 
     QWidget* FilesPage() const;
     QWidget* EncoderPage() const;
+    // "Codecs and tracks": the video encoder, container, audio and subtitles.
+    QWidget* StreamsPage() const;
 
     // Binds the controls to their keys in `layer`, in the record's order; each takes the value the
     // control holds now as its default.
@@ -47,6 +49,7 @@ private:
     void SetResolutionChangeHandlers(bool connected);
     void ComboBoxResolutionChange();
     void ShowRateMode();
+    void VideoCodecChange();
     void ButtonDir1Click();
     // Lets the user pick a folder for `edit`, starting at the folder the edit names.
     void ChooseFolder(QLineEdit* edit);

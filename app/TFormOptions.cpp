@@ -55,6 +55,7 @@ void TFormOptions::FormCreate()
     FPage->hide(); // a holder only: its pages move into the page area
     ui->PageControlOpt->addWidget(FPage->FilesPage());
     ui->PageControlOpt->addWidget(FPage->EncoderPage());
+    ui->PageControlOpt->addWidget(FPage->StreamsPage());
 
     // The controls hold their initial values now; each binding takes its control's value as the
     // default that shows where the record lacks the key.
@@ -71,6 +72,7 @@ void TFormOptions::FormCreate()
     ui->PageControlOpt->setCurrentIndex(0);
     AddItem(LoadResString(rsPageFilesAndDirectories), FPage->FilesPage());
     AddItem(LoadResString(rsPageEncoder), FPage->EncoderPage());
+    AddItem(LoadResString(rsStreamsPage), FPage->StreamsPage());
 }
 
 void TFormOptions::AddItem(const QString& t, QWidget* TabSheet)

@@ -39,6 +39,7 @@ TFormPresets::TFormPresets(TDbFile& store, QWidget* parent) : TChildForm(parent)
     tabs->setObjectName(QStringLiteral("PresetPages"));
     tabs->addTab(FPage->FilesPage(), LoadResString(rsPageFilesAndDirectories));
     tabs->addTab(FPage->EncoderPage(), LoadResString(rsPageEncoder));
+    tabs->addTab(FPage->StreamsPage(), LoadResString(rsStreamsPage));
     auto* pageColumn = new QVBoxLayout(FFrame->RecordPage());
     pageColumn->setContentsMargins(0, 4, 0, 0);
     pageColumn->addWidget(tabs);

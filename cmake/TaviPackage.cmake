@@ -65,12 +65,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/contrib/slurm/taviencoder-array.sbatch
 
 # The Debian package. CPack packs what `cmake --install` installs, into /usr; dpkg-shlibdeps works
 # out the libraries' packages from the binaries. ffmpeg is named since the programs only start it,
-# and ffmpeg's container library since they load it when a file is first checked
-# (TAvFormatLibrary): the packages of the libraries' major versions the build's headers have.
+# and ffmpeg's container and codec libraries since they load them when a file is first checked or
+# probed (TAvFormatLibrary, TAvStreamLibrary): the packages of the libraries' major versions the build's headers have.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TAVI_AV REQUIRED libavformat libavutil)
+pkg_check_modules(TAVI_AV REQUIRED libavformat libavcodec libavutil)
 set(av_packages)
-foreach(library libavformat libavutil)
+foreach(library libavformat libavcodec libavutil)
   string(REGEX MATCH "^[0-9]+" major "${TAVI_AV_${library}_VERSION}")
   list(APPEND av_packages ${library}${major})
 endforeach()

@@ -13,7 +13,7 @@ TAVI_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev
-  ffmpeg libavformat-dev desktop-file-utils dbus libglib2.0-bin
+  ffmpeg libavformat-dev libavcodec-dev desktop-file-utils dbus libglib2.0-bin
   python3-mockupdb python3-pymongo openssl
   help2man dpkg-dev lintian appstream python3-debian
   slurm-wlm munge parallel

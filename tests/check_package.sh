@@ -33,7 +33,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 # ffmpeg's libraries are loaded, not linked, so no tool finds them in the programs: named by hand.
-for package in ffmpeg 'libavformat[0-9]+' 'libavutil[0-9]+' libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 \
+for package in ffmpeg 'libavformat[0-9]+' 'libavcodec[0-9]+' 'libavutil[0-9]+' libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 \
   libqt6dbus6; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package: $depends"
 done

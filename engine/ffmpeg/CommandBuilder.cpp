@@ -206,10 +206,15 @@ QString VideoFilterArgs(const JsonValue& settings)
 QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt, bool mp4,
                        const PlatformValues& platform)
 {
+    return OutputFilePath(source, outputDir, keepExt, mp4 ? QStringLiteral(".mp4") : QStringLiteral(".m2t"),
+                          platform);
+}
+
+QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt,
+                       const QString& extension, const PlatformValues& platform)
+{
     const QString base = keepExt ? source : RemoveFileExtension(source, platform);
-    const QString name =
-        ExtractFileName(base, platform) + (mp4 ? QStringLiteral(".mp4") : QStringLiteral(".m2t"));
-    return IncludeTrailingSeparator(outputDir, platform) + name;
+    return IncludeTrailingSeparator(outputDir, platform) + ExtractFileName(base, platform) + extension;
 }
 
 bool OutputWouldReplaceSource(const QString& source, const QString& output)
@@ -236,7 +241,7 @@ QString VolumeDetectArgs(const QString& source, const PlatformValues& platform)
 }
 
 QString BuildFileCommand(const QString& commandTemplate, const QString& source, double maxVolume,
-                         const QString& output)
+                         const QString& output, const QString& streams)
 {
     const QString slotValues[] = {EscapeQuotedArgument(source), VolumeGainArgs(maxVolume),
                                   EscapeQuotedArgument(output)};
@@ -248,6 +253,9 @@ QString BuildFileCommand(const QString& commandTemplate, const QString& source, 
         if (rest.startsWith(u"%%")) {
             out.append(u'%');
             i += 2;
+        } else if (rest.startsWith(u"%streams%")) { // before "%s", which it begins with
+            out.append(streams);
+            i += 9;
         } else if (rest.startsWith(u"%s")) {
             if (next < std::size(slotValues))
                 out.append(slotValues[next]);

@@ -38,6 +38,9 @@ QString VideoFilterArgs(const JsonValue& settings);
 // ".mp4" or ".m2t" (kept in front of the new one with `keepExt`).
 QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt, bool mp4,
                        const PlatformValues& platform = PlatformValues::current());
+// The same with the container's `extension` (with its dot).
+QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt,
+                       const QString& extension, const PlatformValues& platform = PlatformValues::current());
 
 // True when writing `output` would overwrite the file `source` itself: both exist and lead to the
 // same file once links, "." and ".." are resolved. ffmpeg opens its output before it reads the
@@ -51,10 +54,11 @@ QString VolumeGainArgs(double maxVolume);
 // The arguments of the measuring run for `source`: the volumedetect filter, output discarded.
 QString VolumeDetectArgs(const QString& source, const PlatformValues& platform = PlatformValues::current());
 
-// The arguments of the encoding run: `commandTemplate` (from BuildCommandTemplate) with the source
-// path, the volume argument of `maxVolume` and the output path filled in.
+// The arguments of the encoding run: `commandTemplate` (from BuildCommandTemplate or
+// BuildStreamTemplate) with the source path, the volume argument of `maxVolume` and the output path
+// filled in, and the source's stream arguments (StreamArgsFor) in place of "%streams%".
 QString BuildFileCommand(const QString& commandTemplate, const QString& source, double maxVolume,
-                         const QString& output);
+                         const QString& output, const QString& streams = QString());
 
 // The whole command line of a pass as the runner starts it: the quoted program path, a blank and
 // the arguments. Both the run and its dry run take their lines from here.

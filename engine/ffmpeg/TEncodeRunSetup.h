@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/ffmpeg/StreamCommand.h"
 #include "engine/output/TOutputCheck.h"
+#include "engine/settings/TStreamChoice.h"
 #include "json/JsonValue.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -16,13 +19,27 @@ struct TEncodeRunSetup
     bool Debug = false;          // show ffmpeg's output in a log window ("EDebug")
     bool NormalizeAudio = false; // measure the loudest peak first and raise the audio by it
     bool KeepExt = false;        // keep the source's extension inside the output file name
-    bool IsMp4 = true;           // H.264 in MP4, else MPEG-2 in a transport stream
-    QString CommandTemplate;     // the encoding pass's arguments, filled per file
-    QString OutputDir;           // absolute, with its trailing separator
-    QString KeepFoldersBase;     // outputs keep their source's folder below it (TOutputPlace); empty: none
-    TOutputCheck Trim; // the trim start and length ("Start", "Duration") and the quality check
-    QStringList Problems;        // why the settings cannot make a command (SettingsProblems)
+    TStreamChoice Streams;       // the encoder, container and tracks
+    bool Classic = true;         // the command line every settings record gave before the choice
+    QString Extension = QStringLiteral(".mp4"); // of the outputs, with its dot
+    int HardwareJobs = 2;    // jobs at once on one device, for a hardware encoder ("HardwareJobs")
+    QString CommandTemplate; // the encoding pass's arguments, filled per file
+    QString OutputDir;       // absolute, with its trailing separator
+    QString KeepFoldersBase; // outputs keep their source's folder below it (TOutputPlace); empty: none
+    TOutputCheck Trim;       // the trim start and length ("Start", "Duration") and the quality check
+    QStringList Problems;    // why the settings cannot make a command (SettingsProblems)
 
+private:
+    struct TProbeCache
+    {
+        QString Source;
+        qint64 Size = -1;
+        QDateTime Modified;
+        TStreamArgs Args;
+    };
+    mutable TProbeCache FLastProbe; // the user-interface thread's, like the whole setup
+
+public:
     // Reads the settings record of `store` with its defaults, builds the command template and reads
     // the output folder. Never changes the store.
     static TEncodeRunSetup Read(const TDbFile& store);
@@ -42,6 +59,11 @@ struct TEncodeRunSetup
     // The arguments of the encoding pass of `source` into `output`, raising the audio by
     // -`maxVolume` dB (0: no change).
     QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
+
+    // What the source's streams put into the encoding pass (looked up in the file itself), or why
+    // it cannot be converted with these settings. The last source asked about is remembered, as
+    // a job asks first whether it can start, then for its pass.
+    TStreamArgs StreamsOf(const QString& source) const;
 
     // The passes of a file, in their order: the measuring pass only with NormalizeAudio.
     enum class TPass

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-
 // What a comparison of an output with its source found: SSIM over all planes (average, and the
 // lowest frame with its time in the output) and PSNR (from the average squared error, as ffmpeg's
 // own summary gives it). A frame pair that is identical has no finite PSNR; the average is capped

@@ -3,11 +3,13 @@
 #include "engine/ffmpeg/CommandBuilder.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/StatusMarkers.h"
+#include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/FileNameText.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -34,7 +36,7 @@ QString refusalOf(const TEncodeRunSetup& setup, const QString& source, bool name
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, output))
         return LoadResString(rsOutputWouldReplaceSource);
-    return {};
+    return setup.StreamsOf(source).Problem;
 }
 
 // An earlier run left `output` for `source` and it passes the check of `setup`; the source's
@@ -480,8 +482,11 @@ void TEncodeSession::ReadRunSettings()
 {
     FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
-    const QStringList refusal =
+    QStringList refusal =
         FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
+    // A hardware encoder's device is asked for once, before anything is converted.
+    if (refusal.first().isEmpty() && FSetup->Streams.Video)
+        refusal = QStringList{TDeviceCheck::DeviceProblem(*FSetup->Streams.Video, FFfmpegPath)};
     FRefusal = refusal.first();
     if (!FRefusal.isEmpty())
         emit RunRefused(refusal, QPrivateSignal());
@@ -494,10 +499,23 @@ void TEncodeSession::ReadRunSettings()
         QDir().mkpath(FSetup->OutputDir);
 }
 
+JsonValue TEncodeSession::SettingsWithOverrides(const JsonValue& settings) const
+{
+    if (!FOverrides.isObject())
+        return settings;
+    JsonValue merged = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
+    for (const QString& name : FOverrides.memberNames())
+        merged.setMember(name, FOverrides.member(name).deepCopy());
+    return merged;
+}
+
 TEncodeRunSetup TEncodeSession::ReadSetup(const JsonValue& preset) const
 {
     TEncodeRunSetup setup =
-        preset.isNone() ? TEncodeRunSetup::Read(*FStore) : TEncodeRunSetup::FromSettings(*FStore, preset);
+        preset.isNone() && !FOverrides.isObject()
+            ? TEncodeRunSetup::Read(*FStore)
+            : TEncodeRunSetup::FromSettings(
+                  *FStore, SettingsWithOverrides(preset.isNone() ? ReadOptions(*FStore) : preset));
     setup.Place(FOutputPlace);
     return setup;
 }
@@ -530,11 +548,28 @@ TEncodeJob* TEncodeSession::NextWaiting() const
             continue;
         const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
         const QString output = setup ? setup->OutputFor(job.Source) : QString();
+        if (setup && DeviceFull(*setup))
+            continue;
         if (std::none_of(FSlots.begin(), FSlots.end(),
                          [&](const auto& slot) { return slot->Job && slot->Output == output; }))
             return &job;
     }
     return nullptr;
+}
+
+// A hardware device takes as many jobs at once as its setting says, however many cores there are.
+bool TEncodeSession::DeviceFull(const TEncodeRunSetup& setup) const
+{
+    const TVideoEncoderRow* video = setup.Streams.Video;
+    if (!video || !video->IsHardware())
+        return false;
+    const QString device = TDeviceCheck::DeviceName(*video);
+    const auto onDevice = std::count_if(FSlots.begin(), FSlots.end(), [&](const auto& slot) {
+        const TVideoEncoderRow* other =
+            slot->Job && slot->Job->Settings ? slot->Job->Settings->Streams.Video : nullptr;
+        return other && other->IsHardware() && TDeviceCheck::DeviceName(*other) == device;
+    });
+    return onDevice >= setup.HardwareJobs;
 }
 
 // Jobs start from the top and never while a running job writes their output (NextWaiting), so the
@@ -563,8 +598,17 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
                QString());
         return;
     }
-    if (job.Settings != FSetup)
+    if (job.Settings != FSetup) {
         QDir().mkpath(job.Settings->OutputDir); // as the run does for its own folder
+        if (const TVideoEncoderRow* video = job.Settings->Streams.Video; video && video->IsHardware()) {
+            if (const QString problem = TDeviceCheck::DeviceProblem(*video, FFfmpegPath);
+                !problem.isEmpty()) {
+                slot.Output.clear();
+                EndJob(slot, TJobResult::notStarted, problem, QString());
+                return;
+            }
+        }
+    }
     slot.Output = job.Settings->OutputFor(job.Source);
     if (!FRefusal.isEmpty()) {
         EndJob(slot, TJobResult::notStarted, FRefusal, QString());
@@ -763,6 +807,7 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, c
             }
             plan.CommandLines << FullCommandLine(
                 FFfmpegPath, setup.PassArgs(TPass::encoding, plan.Source, 0, plan.Output));
+            plan.Notes = setup.StreamsOf(plan.Source).Notes;
         }
         plans << plan;
     }

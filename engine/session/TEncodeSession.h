@@ -152,6 +152,11 @@ public:
     // The settings of the current (or last) run.
     const TEncodeRunSetup& Setup() const { return *FSetup; }
 
+    // Settings members that stand in for the stored ones (or a preset's) from the next run (and
+    // Plan) on, the store unchanged: the command line's choices for one run. An object, or none.
+    void SetSettingsOverrides(const JsonValue& overrides) { FOverrides = overrides; }
+    // The settings record as a run would read it: with the overrides, without the defaults.
+    JsonValue SettingsWithOverrides(const JsonValue& settings) const;
     // Where the outputs go instead of the settings' folder; from the next run (and Plan) on.
     void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
     // A file whose output is there already and passes the output check is not converted again: its
@@ -181,6 +186,7 @@ public:
         QString Output;
         QString Refusal; // empty when the file would be converted
         QStringList CommandLines;
+        QStringList Notes; // what the run takes in place of what the settings ask (TStreamArgs)
     };
     QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
 
@@ -252,6 +258,8 @@ private:
     void StoreDefaultOutputDir();
     void Schedule();
     TEncodeJob* NextWaiting() const;
+    // The device of `setup`'s hardware encoder has as many jobs as it takes.
+    bool DeviceFull(const TEncodeRunSetup& setup) const;
     // The source of a job of another source that writes or has written `output`; empty for none.
     QString OtherJobWriting(const TEncodeJob& job, const QString& output) const;
     void StartJob(TRunnerSlot& slot, TEncodeJob& job);
@@ -283,6 +291,7 @@ private:
 
     int FCurrIndex = 0;               // while no job runs
     RunState FState = RunState::idle; // idle, aborted, or encoding while a run goes on
+    JsonValue FOverrides;             // SetSettingsOverrides
     TProcessJournal FJournal;         // this process's own, in the user's state folder; outlives the runners
     std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
     int FJobCount = 1;

@@ -87,12 +87,14 @@ QStringList splitPath(const QString& path)
 const QStringList& PresetMembers()
 {
     static const QStringList members = {
-        QStringLiteral("WinVideoDir"),    QStringLiteral("OutputDir"),   QStringLiteral("Resolution"),
-        QStringLiteral("BitRate"),        QStringLiteral("AspectRatio"), QStringLiteral("FrameRate"),
-        QStringLiteral("NormalizeAudio"), QStringLiteral("KeepExt"),     QStringLiteral("VFormat"),
-        QStringLiteral("Rotate"),         QStringLiteral("EDebug"),      QStringLiteral("Start"),
-        QStringLiteral("Duration"),       QStringLiteral("Filters"),     QStringLiteral("RateMode"),
-        QStringLiteral("Quality")};
+        QStringLiteral("WinVideoDir"),    QStringLiteral("OutputDir"),    QStringLiteral("Resolution"),
+        QStringLiteral("BitRate"),        QStringLiteral("AspectRatio"),  QStringLiteral("FrameRate"),
+        QStringLiteral("NormalizeAudio"), QStringLiteral("KeepExt"),      QStringLiteral("VFormat"),
+        QStringLiteral("Rotate"),         QStringLiteral("EDebug"),       QStringLiteral("Start"),
+        QStringLiteral("Duration"),       QStringLiteral("Filters"),      QStringLiteral("RateMode"),
+        QStringLiteral("Quality"),        QStringLiteral("VideoCodec"),   QStringLiteral("Container"),
+        QStringLiteral("AudioCodec"),     QStringLiteral("AudioBitRate"), QStringLiteral("AudioChannels"),
+        QStringLiteral("AudioTracks"),    QStringLiteral("Subtitles"),    QStringLiteral("HardwareJobs")};
     return members;
 }
 

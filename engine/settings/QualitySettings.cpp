@@ -12,7 +12,8 @@ const QString FloorKey = QStringLiteral("MinSsim");
 
 bool knownMode(const JsonValue& value)
 {
-    return value.type() == JsonType::Null || (value.isInt() && value.asInt() >= 0 && value.asInt() <= int(TQualityMode::full));
+    return value.type() == JsonType::Null ||
+           (value.isInt() && value.asInt() >= 0 && value.asInt() <= int(TQualityMode::full));
 }
 
 bool usableFloor(const JsonValue& value)

@@ -1,6 +1,9 @@
 #include "engine/settings/SettingsCheck.h"
 
 #include "engine/settings/QualitySettings.h"
+#include "engine/settings/TAudioCodecRow.h"
+#include "engine/settings/TStreamChoice.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "engine/settings/TVideoSizeTableRow.h"
 #include "engine/text/ClockText.h"
 #include "platform/ResStrings.h"
@@ -50,6 +53,29 @@ QString timeText(const JsonValue& settings, const QString& key)
     return settings.member(key).asString().trimmed();
 }
 
+// ffmpeg takes the last encoder named for a stream, and the program names its own after the extra
+// options: one typed there would silently lose.
+bool setsVideoEncoder(const QString& filters)
+{
+    static const QRegularExpression option(
+        QStringLiteral("(^|\\s)-(c|codec)(:v|:V)(:\\S*)?(\\s|$)|(^|\\s)-vcodec(\\s|$)"));
+    return option.match(filters).hasMatch();
+}
+
+QStringList choiceProblems(const JsonValue& settings)
+{
+    const TStreamChoice choice = TStreamChoice::Read(settings);
+    QStringList problems = choice.Problems();
+    if (choice.Video && choice.Video->IsCopy() && settings.member(QStringLiteral("Rotate")).asInt() > 0)
+        problems << FormatText(LoadResString(rsSettingsConflict),
+                               {LoadResString(rsRotationSetting), choice.Video->Caption});
+    if (choice.Audio && (choice.Audio->IsCopy() || choice.Audio->IsNone()) &&
+        settings.member(QStringLiteral("NormalizeAudio")).asBool())
+        problems << FormatText(LoadResString(rsSettingsConflict),
+                               {LoadResString(rsNormalizeSetting), choice.Audio->Caption});
+    return problems;
+}
+
 } // namespace
 
 QStringList SettingsProblems(const JsonValue& settings)
@@ -75,6 +101,9 @@ QStringList SettingsProblems(const JsonValue& settings)
     if (!length.isEmpty() && ReadFfmpegTime(length, &ok) <= 0 && ok)
         problems << FormatText(LoadResString(rsSettingLengthNotPositive), {length});
     problems << QualitySettingsProblems(settings);
+    if (const QString filters = timeText(settings, QStringLiteral("Filters")); setsVideoEncoder(filters))
+        problems << FormatText(LoadResString(rsFiltersSetEncoder), {filters});
+    problems << choiceProblems(settings);
     return problems;
 }
 

@@ -1094,6 +1094,121 @@
         <translation>Нижняя граница SSIM «%s» не является числом от 0 до 1.</translation>
     </message>
     <message>
+        <source>The setting %s has no choice named "%s".</source>
+        <comment>65483</comment>
+        <translation>У параметра %s нет варианта «%s».</translation>
+    </message>
+    <message>
+        <source>%s cannot be stored in %s.</source>
+        <comment>65484</comment>
+        <translation>%s нельзя записать в %s.</translation>
+    </message>
+    <message>
+        <source>%s cannot be used with %s.</source>
+        <comment>65485</comment>
+        <translation>%s нельзя использовать вместе с %s.</translation>
+    </message>
+    <message>
+        <source>The additional filters "%s" set the video encoder: choose it under Video codec instead.</source>
+        <comment>65486</comment>
+        <translation>Дополнительные фильтры «%s» задают кодировщик видео: выберите его в поле «Видеокодек».</translation>
+    </message>
+    <message>
+        <source>The source is HDR video (%s): %s would lose it. Choose HEVC 10-bit or AV1.</source>
+        <comment>65487</comment>
+        <translation>Источник — видео HDR (%s): %s его потеряет. Выберите HEVC 10 бит или AV1.</translation>
+    </message>
+    <message>
+        <source>No audio track in %s: the first track is kept.</source>
+        <comment>65488</comment>
+        <translation>Нет звуковой дорожки на языках %s: оставлена первая дорожка.</translation>
+    </message>
+    <message>
+        <source>The device %s for %s cannot be used: %s</source>
+        <comment>65489</comment>
+        <translation>Устройство %s для %s недоступно: %s</translation>
+    </message>
+    <message>
+        <source>available</source>
+        <comment>65490</comment>
+        <translation>доступен</translation>
+    </message>
+    <message>
+        <source>this ffmpeg has no %s</source>
+        <comment>65491</comment>
+        <translation>в этом ffmpeg нет %s</translation>
+    </message>
+    <message>
+        <source>no device %s</source>
+        <comment>65492</comment>
+        <translation>нет устройства %s</translation>
+    </message>
+    <message>
+        <source>Convert with this video encoder for this run (%s); the settings stay as they are.</source>
+        <comment>65493</comment>
+        <translation>Кодировать этим кодировщиком видео в этом запуске (%s); параметры не меняются.</translation>
+    </message>
+    <message>
+        <source>Write this container for this run (%s).</source>
+        <comment>65494</comment>
+        <translation>Записывать этот контейнер в этом запуске (%s).</translation>
+    </message>
+    <message>
+        <source>Convert the audio with this codec for this run (%s).</source>
+        <comment>65495</comment>
+        <translation>Кодировать звук этим кодеком в этом запуске (%s).</translation>
+    </message>
+    <message>
+        <source>The audio bit rate in kbit/s for this run.</source>
+        <comment>65496</comment>
+        <translation>Битовая скорость звука в кбит/с в этом запуске.</translation>
+    </message>
+    <message>
+        <source>The audio tracks kept for this run: first, all, or languages such as rus,eng in that order.</source>
+        <comment>65497</comment>
+        <translation>Звуковые дорожки в этом запуске: first (первая), all (все) или языки, например rus,eng, в этом порядке.</translation>
+    </message>
+    <message>
+        <source>The subtitles for this run: none or copy.</source>
+        <comment>65498</comment>
+        <translation>Субтитры в этом запуске: none (нет) или copy (копировать).</translation>
+    </message>
+    <message>
+        <source>Convert at this constant quality of the chosen encoder for this run (0 is best).</source>
+        <comment>65499</comment>
+        <translation>Кодировать с этим постоянным качеством выбранного кодировщика в этом запуске (0 — лучшее).</translation>
+    </message>
+    <message>
+        <source>List the video encoders, each with whether it can be used here, and exit.</source>
+        <comment>65502</comment>
+        <translation>Показать кодировщики видео и доступен ли каждый здесь, и выйти.</translation>
+    </message>
+    <message>
+        <source>%s: "%s" is none of %s.</source>
+        <comment>65503</comment>
+        <translation>%s: «%s» не входит в %s.</translation>
+    </message>
+    <message>
+        <source>Codecs and tracks</source>
+        <comment>65504</comment>
+        <translation>Кодеки и дорожки</translation>
+    </message>
+    <message>
+        <source>The audio bit rate %s is not a whole number from %s to %s kbit/s.</source>
+        <comment>65505</comment>
+        <translation>Битовая скорость звука %s — не целое число от %s до %s кбит/с.</translation>
+    </message>
+    <message>
+        <source>Rotation and flip</source>
+        <comment>65506</comment>
+        <translation>Поворот и отражение</translation>
+    </message>
+    <message>
+        <source>Normalize audio</source>
+        <comment>65507</comment>
+        <translation>Нормализация звука</translation>
+    </message>
+    <message>
         <source>Watch the folder DIR until interrupted, converting each file that arrives or changes once it has settled (may be given more than once; with --keep-folders its sub-folders too).</source>
         <comment>65511</comment>
         <translation>Следить за папкой DIR до прерывания и преобразовывать каждый появившийся или изменённый файл, когда он перестанет меняться (можно указать несколько раз; с --keep-folders — и её подпапки).</translation>
@@ -1277,6 +1392,58 @@
     <message>
         <source>Constant quality</source>
         <translation>Постоянное качество</translation>
+    </message>
+    <message>
+        <source>Video codec</source>
+        <translation>Видеокодек</translation>
+    </message>
+    <message>
+        <source>Container</source>
+        <translation>Контейнер</translation>
+    </message>
+    <message>
+        <source>Audio codec and bitrate</source>
+        <translation>Аудиокодек и битовая скорость</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Стерео</translation>
+    </message>
+    <message>
+        <source>Channels of the source</source>
+        <translation>Каналы источника</translation>
+    </message>
+    <message>
+        <source>Audio tracks</source>
+        <translation>Звуковые дорожки</translation>
+    </message>
+    <message>
+        <source>first, all, or languages in order (rus,eng)</source>
+        <translation>first, all или языки по порядку (rus,eng)</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Субтитры</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>jobs at once per device</source>
+        <translation>заданий одновременно на устройство</translation>
+    </message>
+    <message>
+        <source>Audio channels</source>
+        <translation>Звуковые каналы</translation>
+    </message>
+    <message>
+        <source>Hardware encoders</source>
+        <translation>Аппаратные кодировщики</translation>
     </message>
 </context>
 <context>

@@ -5,9 +5,11 @@
 #include "app/TFormOptions.h"
 #include "controls/TFloatSpinEdit.h"
 #include "engine/ffmpeg/CommandBuilder.h"
+#include "engine/ffmpeg/TEncodeRunSetup.h"
 #include "engine/settings/ContractSettingsPath.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -37,12 +40,14 @@
 namespace {
 
 const QStringList settingsKeys = {
-    QStringLiteral("AspectRatio"), QStringLiteral("BitRate"),        QStringLiteral("Duration"),
-    QStringLiteral("EDebug"),      QStringLiteral("Filters"),        QStringLiteral("FrameRate"),
+    QStringLiteral("AspectRatio"), QStringLiteral("AudioBitRate"),   QStringLiteral("AudioChannels"),
+    QStringLiteral("AudioCodec"),  QStringLiteral("AudioTracks"),    QStringLiteral("BitRate"),
+    QStringLiteral("Container"),   QStringLiteral("Duration"),       QStringLiteral("EDebug"),
+    QStringLiteral("Filters"),     QStringLiteral("FrameRate"),      QStringLiteral("HardwareJobs"),
     QStringLiteral("KeepExt"),     QStringLiteral("NormalizeAudio"), QStringLiteral("OutputDir"),
     QStringLiteral("Quality"),     QStringLiteral("RateMode"),       QStringLiteral("Resolution"),
-    QStringLiteral("Rotate"),      QStringLiteral("Start"),          QStringLiteral("VFormat"),
-    QStringLiteral("WinVideoDir")};
+    QStringLiteral("Rotate"),      QStringLiteral("Start"),          QStringLiteral("Subtitles"),
+    QStringLiteral("VFormat"),     QStringLiteral("VideoCodec"),     QStringLiteral("WinVideoDir")};
 
 QByteArray readBytes(const QString& path)
 {
@@ -126,7 +131,9 @@ JsonValue defaultRecord()
 {
     JsonValue record = json(R"({"AspectRatio": "16:9", "BitRate": 5000, "Duration": "", "EDebug": false,
         "Filters": "", "FrameRate": "25P", "KeepExt": false, "NormalizeAudio": false, "Quality": 23,
-        "RateMode": 0, "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0})");
+        "RateMode": 0, "Resolution": "HD1080 1920x1080", "Rotate": 0, "Start": "", "VFormat": 0,
+        "VideoCodec": "h264", "Container": "mp4", "AudioCodec": "aac", "AudioBitRate": 128,
+        "AudioChannels": "stereo", "AudioTracks": "first", "Subtitles": "none", "HardwareJobs": 2})");
     record.setMember(QStringLiteral("WinVideoDir"),
                      JsonValue::makeString(PlatformValues::current().defaultSourceDir));
     record.setMember(QStringLiteral("OutputDir"),
@@ -139,7 +146,9 @@ JsonValue defaultRecord()
 const char* const editedRecordText = R"({"AspectRatio": "4:3", "BitRate": 7777, "Duration": "2:00",
     "EDebug": true, "Filters": "-vf hflip", "FrameRate": "50I", "KeepExt": true, "NormalizeAudio": true,
     "OutputDir": "../out", "Quality": 30, "RateMode": 1, "Resolution": "PAL 720x576", "Rotate": 5,
-    "Start": "0:10.5", "VFormat": 0, "WinVideoDir": "/media/clips"})";
+    "Start": "0:10.5", "VFormat": 0, "WinVideoDir": "/media/clips", "VideoCodec": "hevc10",
+    "Container": "mkv", "AudioCodec": "opus", "AudioBitRate": 96, "AudioChannels": "source",
+    "AudioTracks": "rus,eng", "Subtitles": "copy", "HardwareJobs": 3})";
 
 void waitUntilFreed(const QPointer<TFormOptions>& form)
 {
@@ -232,7 +241,18 @@ private slots:
                               QStringLiteral("50P"), QStringLiteral("60P"), QStringLiteral("50I"),
                               QStringLiteral("60I")}));
         QCOMPARE(items("ComboBoxAspect"), QStringList({QStringLiteral("16:9"), QStringLiteral("4:3")}));
-        QCOMPARE(items("ComboBoxVideoFormat"), QStringList({QStringLiteral("H.264 AVC")}));
+        QCOMPARE(items("ComboBoxVideoFormat"),
+                 QStringList({QStringLiteral("H.264 AVC"), QStringLiteral("MPEG-2")}));
+        QStringList captions;
+        for (const TVideoEncoderRow& row : VideoEncoderTable())
+            captions << row.Caption;
+        QCOMPARE(items("ComboBoxVideoCodec"), captions);
+        QCOMPARE(items("ComboBoxContainer"),
+                 QStringList({QStringLiteral("MP4"), QStringLiteral("MPEG-TS"), QStringLiteral("Matroska"),
+                              QStringLiteral("WebM")}));
+        QCOMPARE(items("ComboBoxAudioCodec"),
+                 QStringList({QStringLiteral("AAC"), QStringLiteral("Opus"), QStringLiteral("AC-3"),
+                              QStringLiteral("FLAC"), QStringLiteral("Copy"), QStringLiteral("None")}));
         QCOMPARE(
             items("ComboBoxRotate"),
             QStringList({QStringLiteral("Disable"), QStringLiteral("90 CounterCLockwise and Vertical Flip"),
@@ -348,6 +368,24 @@ private slots:
         QVERIFY(program.prompts.texts().isEmpty());
     }
 
+    // What this window writes converts with the line the program gave before the encoder choice,
+    // and a program that knows only the older keys makes that same line from it.
+    void aSavedRecordGivesTheLandedLine()
+    {
+        Program program;
+        QPointer<TFormOptions> form = program.openOptions();
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        const TEncodeRunSetup setup = TEncodeRunSetup::Read(*program.main->DbF1());
+        QVERIFY(setup.Classic);
+        JsonValue landed = ReadOptions(*program.main->DbF1());
+        bool isMp4 = false;
+        const QString source = QStringLiteral("/video/clip.m2t");
+        const QString output = setup.OutputFor(source);
+        QCOMPARE(setup.EncodingArgs(source, 0, output),
+                 BuildFileCommand(BuildCommandTemplate(landed, isMp4), source, 0, output));
+        QVERIFY(isMp4);
+    }
+
     void saveWritesWhatTheControlsShow()
     {
         Program program(databaseWith(R"({"Filters": "-an"})"));
@@ -373,6 +411,24 @@ private slots:
         auto* filters = part<QLineEdit>(form, "EditFilters");
         filters->clear();
         QTest::keyClicks(filters, QStringLiteral("-vf hflip"));
+        auto pick = [&](const char* name, const char* data) {
+            auto* combo = part<QComboBox>(form, name);
+            combo->setCurrentIndex(combo->findData(QString::fromLatin1(data)));
+        };
+        pick("ComboBoxVideoCodec", "hevc10");
+        pick("ComboBoxContainer", "mkv");
+        pick("ComboBoxAudioCodec", "opus");
+        pick("ComboBoxAudioChannels", "source");
+        pick("ComboBoxSubtitles", "copy");
+        auto* audioRate = part<TFloatSpinEdit>(form, "EditAudioBitRate");
+        audioRate->selectAll();
+        QTest::keyClicks(audioRate, QStringLiteral("96"));
+        auto* hardwareJobs = part<TFloatSpinEdit>(form, "EditHardwareJobs");
+        hardwareJobs->selectAll();
+        QTest::keyClicks(hardwareJobs, QStringLiteral("3"));
+        auto* tracks = part<QLineEdit>(form, "EditAudioTracks");
+        tracks->clear();
+        QTest::keyClicks(tracks, QStringLiteral("rus,eng"));
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         compareRecords(program.storedRecord(), json(editedRecordText));
         waitUntilFreed(form);
@@ -461,13 +517,49 @@ private slots:
 
     // A format the list does not offer (MPEG-2, set by hand or by another program) shows no item and
     // is saved back as it was.
-    void anUnlistedFormatSurvivesASave()
+    // A record from before the encoder choice names MPEG-2 by "VFormat" alone (any value but 0):
+    // the window shows it as the MPEG-2 encoder, and a save keeps it MPEG-2 for both readers.
+    void anOldFormatShowsAsItsEncoder_data()
     {
-        Program program(databaseWith(R"({"VFormat": 1})"));
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("VFormat 1") << QByteArray(R"({"VFormat": 1})");
+        QTest::newRow("VFormat 7") << QByteArray(R"({"VFormat": 7})");
+    }
+
+    void anOldFormatShowsAsItsEncoder()
+    {
+        QFETCH(QByteArray, record);
+        Program program(databaseWith(record.constData()));
         TFormOptions* form = program.openOptions();
-        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentIndex(), -1);
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoCodec")->currentData().toString(),
+                 QStringLiteral("mpeg2"));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxContainer")->currentData().toString(), QStringLiteral("ts"));
         QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
         QCOMPARE(program.storedRecord().member(QStringLiteral("VFormat")).asInt(), 1);
+        QCOMPARE(program.storedRecord().member(QStringLiteral("VideoCodec")).asString(),
+                 QStringLiteral("mpeg2"));
+    }
+
+    // Picking an encoder offers only the containers it may go into, and writes "VFormat" for a
+    // program that knows only that: MPEG-2 as MPEG-2, everything else as H.264.
+    void codecChoiceKeepsContainerAndFormatInStep()
+    {
+        Program program;
+        TFormOptions* form = program.openOptions();
+        auto* codec = part<QComboBox>(form, "ComboBoxVideoCodec");
+        auto* container = part<QComboBox>(form, "ComboBoxContainer");
+        container->setCurrentIndex(container->findData(QStringLiteral("ts")));
+        codec->setCurrentIndex(codec->findData(QStringLiteral("vp9")));
+        QCOMPARE(container->currentData().toString(), QStringLiteral("webm"));
+        const auto* model = qobject_cast<QStandardItemModel*>(container->model());
+        QVERIFY(!model->item(container->findData(QStringLiteral("ts")))->isEnabled());
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentIndex(), 0);
+        codec->setCurrentIndex(codec->findData(QStringLiteral("mpeg2")));
+        QCOMPARE(part<QComboBox>(form, "ComboBoxVideoFormat")->currentIndex(), 1);
+        QCOMPARE(container->currentData().toString(), QStringLiteral("ts"));
+        QTest::mouseClick(part<QPushButton>(form, "BitBtnSave"), Qt::LeftButton);
+        QCOMPARE(program.storedRecord().member(QStringLiteral("VFormat")).asInt(), 1);
+        QCOMPARE(program.storedRecord().member(QStringLiteral("Container")).asString(), QStringLiteral("ts"));
     }
 
     void closeBoxFreesWithoutSaving()
@@ -490,9 +582,10 @@ private slots:
         auto* title = part<QLabel>(form, "Panel1");
         const QString files = LoadResString(rsPageFilesAndDirectories);
         const QString encoder = LoadResString(rsPageEncoder);
-        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItemCount(), 3);
         QCOMPARE(tree->topLevelItem(0)->text(0), files);
         QCOMPARE(tree->topLevelItem(1)->text(0), encoder);
+        QCOMPARE(tree->topLevelItem(2)->text(0), LoadResString(rsStreamsPage));
         QCOMPARE(pages->currentWidget()->objectName(), QString(QStringLiteral("TabSheet1")));
         QCOMPARE(title->text(), files);
 

@@ -73,13 +73,14 @@ void TestSettingsCheck::problems_data()
     QTest::newRow("quality check and floor")
         << QByteArray(R"({"QualityCheck": 2, "MinSsim": 0.95})") << QStringList();
     QTest::newRow("floor of 1") << QByteArray(R"({"MinSsim": 1})") << QStringList();
-    QTest::newRow("unknown quality check") << QByteArray(R"({"QualityCheck": 3})") << QStringList{check.arg(3)};
+    QTest::newRow("unknown quality check")
+        << QByteArray(R"({"QualityCheck": 3})") << QStringList{check.arg(3)};
     QTest::newRow("quality check as text")
         << QByteArray(R"({"QualityCheck": "full"})") << QStringList{check.arg(QStringLiteral("full"))};
     QTest::newRow("floor above 1") << QByteArray(R"({"MinSsim": 1.5})") << QStringList{floor.arg(1.5)};
     QTest::newRow("negative floor") << QByteArray(R"({"MinSsim": -0.1})") << QStringList{floor.arg(-0.1)};
-    QTest::newRow("floor as text")
-        << QByteArray(R"({"MinSsim": "0.9"})") << QStringList{floor.arg(QStringLiteral("0.9"))};
+    QTest::newRow("floor as text") << QByteArray(R"({"MinSsim": "0.9"})")
+                                   << QStringList{floor.arg(QStringLiteral("0.9"))};
     QTest::newRow("every problem, in the order of the options window")
         << QByteArray(R"({"BitRate": 0, "Resolution": "HUGE", "Start": "-1", "Duration": "0ms"})")
         << QStringList{bitRate.arg(0), size.arg(QStringLiteral("HUGE")),
