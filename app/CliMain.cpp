@@ -21,9 +21,19 @@
 //
 // --init-settings FILE only writes a new settings database with the default settings, for the
 // programs of a batch to share (2 when FILE is there or cannot be written).
+//
+// --watch DIR (TCliWatchOptions) makes it a watch folder: it converts each file that arrives or
+// changes once it has settled, until SIGINT or SIGTERM end the pass in progress cleanly and it exits
+// 0. Files already there count as just arrived, with outputs done by an earlier run (and not older
+// than their source) skipped, so that a restart or a second watcher on the folder converts nothing
+// twice; a file that failed is tried again when it changes. --options-file reads options from a
+// file (TCliOptionsFile), as the systemd user unit taviencoder-watch@.service does.
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliOptionsFile.h"
 #include "app/TCliStreamOptions.h"
+#include "app/TCliWatch.h"
+#include "app/TCliWatchOptions.h"
 #include "engine/batch/FileList.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
@@ -216,9 +226,14 @@ int InitSettings(const QCommandLineParser& parser, const QString& path)
 class Run : public QObject
 {
 public:
-    Run(TEncodeSession& session, TRunReport& report)
-        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeSession& session, TRunReport& report, bool watching)
+        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal()), FWatching(watching)
     {
+        // Numbered through the whole run, a watch folder's files one by one included.
+        connect(&session, &TEncodeSession::JobsAdded, this, [this](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                FNumbers.insert(FSession.JobAt(i).Id, ++FAdded);
+        });
         // A report or log that is a named pipe nobody reads must not keep an interrupted run
         // alive: its reader gets a moment for the last lines, then the run ends without them.
         report.SetGiveUp([this] {
@@ -232,7 +247,10 @@ public:
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
                     [this](TJobId, const QString& text) { ShowStatus(text); });
-        connect(&session, &TEncodeSession::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&session, &TEncodeSession::RunFinished, this, [this] {
+            if (!FWatching)
+                QCoreApplication::exit(ExitCode());
+        });
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
@@ -259,6 +277,8 @@ private:
         FStatusLength = 0;
     }
 
+    int Number(const TEncodeJob& job) const { return FNumbers.value(job.Id, job.Number); }
+
     void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
         ClearStatus();
@@ -267,17 +287,21 @@ private:
         FExitCode = qMax(FExitCode, verdict.ExitCode);
         if (outcome.Code == TJobCode::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(job.Number), VisibleFileName(job.Source),
+                                {QString::number(Number(job)), VisibleFileName(job.Source),
                                  VisibleFileName(outcome.Output)})
                   << Qt::endl;
         } else if (outcome.Code == TJobCode::done) {
-            out() << doneLine(job.Number, job.Source, outcome.Output) << Qt::endl;
+            out() << doneLine(Number(job), job.Source, outcome.Output) << Qt::endl;
             // What was kept in place of what was asked (the source's tracks were read for the pass).
             if (job.Settings)
                 for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
                     err() << note << Qt::endl;
         } else {
-            out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
+            out() << failedLine(Number(job), job.Source, outcome.ErrorText) << Qt::endl;
+            // A watch folder leaves the file until it changes; one another program took, or one
+            // the end of the program stopped, is no failure of its own.
+            if (FWatching && outcome.Code != TJobCode::claimed && outcome.Code != TJobCode::aborted)
+                err() << FormatText(LoadResString(rsCliWatchTriedWhenChanged), {job.Source}) << Qt::endl;
         }
         Record(job, verdict.Report, outcome);
     }
@@ -310,7 +334,8 @@ private:
         FInterrupted = true;
         FSession.Abort(TEncodeSession::TAbortEnd::finished);
         ClearStatus();
-        QCoreApplication::exit(qMax(FExitCode, ExitFailed));
+        // A watch folder ends only so, and every pass it ended has been put right.
+        QCoreApplication::exit(FWatching ? ExitDone : qMax(FExitCode, ExitFailed));
     }
 
     static constexpr qint64 LastLinesMs = 500;
@@ -320,6 +345,9 @@ private:
     QElapsedTimer FSinceInterrupt;
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
+    const bool FWatching;
+    QHash<TJobId, int> FNumbers;
+    int FAdded = 0;
     qsizetype FStatusLength = 0;
     int FExitCode = ExitDone;
     bool FInterrupted = false;
@@ -352,6 +380,9 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    TCliWatchOptions watch(parser);
+    parser.addOption(QCommandLineOption(QString::fromLatin1(TCliOptionsFile::OptionName),
+                                        LoadResString(rsCliOptionsFileOption), QStringLiteral("FILE")));
     TCliStreamOptions streams(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
@@ -373,6 +404,11 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc && i < arguments.size(); ++i) {
         if (QFile::encodeName(arguments.at(i)) != QByteArray(argv[i]))
             arguments[i] += QChar(0);
+    }
+    QString optionsError;
+    if (!TCliOptionsFile::Expand(arguments, &optionsError)) {
+        err() << optionsError << Qt::endl;
+        return ExitUsage;
     }
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl;
@@ -401,6 +437,15 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
+    if (!watch.Read(parser, !batch.Place.KeepFoldersBase.isEmpty(), &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    const bool watching = watch.Watching();
+    if (watching && dryRun) {
+        err() << LoadResString(rsCliWatchDryRun) << Qt::endl;
+        return ExitUsage;
+    }
     if (!streams.Read(parser, &batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;
@@ -422,7 +467,7 @@ int main(int argc, char* argv[])
     }
     // Listing or storing presets is a task of its own: no file needs to be named with it.
     const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
-    if (batch.ListSize == 0 && !presetTask) {
+    if (batch.ListSize == 0 && !presetTask && !watching) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -487,7 +532,7 @@ int main(int argc, char* argv[])
             store, parser.isSet(listPresetsOption),
             parser.isSet(savePresetOption) ? std::optional(parser.value(savePresetOption)) : std::nullopt,
             parser.isSet(presetOption) ? std::optional(parser.value(presetOption)) : std::nullopt, presetId);
-        if (presetResult != ExitDone || batch.ListSize == 0)
+        if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }
     session.SetSettingsOverrides(streams.Overrides);
@@ -508,7 +553,7 @@ int main(int argc, char* argv[])
     session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, files, presetId);
-    if (files.isEmpty())
+    if (files.isEmpty() && !watching)
         return ExitDone; // the other shares have it all
     TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
@@ -518,10 +563,19 @@ int main(int argc, char* argv[])
 
     TSetAsideJournal::TellRestored(session.RestoreUnsettled());
     session.SetJobs(jobs);
-    session.SetSkipDone(batch.SkipDone);
-    Run run(session, report);
+    session.SetSkipDone(batch.SkipDone || watching);
+    session.SetRedoOutdated(watching);
+    session.SetKeepDates(watch.KeepDates);
+    Run run(session, report, watching);
+    TCliWatch watcher(session, watch.Watch, presetId);
     session.AddFiles(files, presetId);
-    if (!session.Running()) // every file failed before any pass
+    if (watching) {
+        err() << FormatText(LoadResString(rsCliWatching),
+                            {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})
+              << Qt::endl;
+        watcher.Start();
+    } else if (!session.Running()) { // every file failed before any pass
         return run.ExitCode();
+    }
     return QCoreApplication::exec();
 }

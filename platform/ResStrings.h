@@ -276,6 +276,22 @@ enum ResStringId : quint16
     rsSettingAudioBitRate = 65505,
     rsRotationSetting = 65506,
     rsNormalizeSetting = 65507,
+    // Watch folders.
+    rsCliWatchOption = 65511,
+    rsCliMatchOption = 65512,
+    rsCliSettleOption = 65513,
+    rsCliRescanOption = 65514,
+    rsCliKeepDatesOption = 65515,
+    rsCliOptionsFileOption = 65516,
+    rsCliSecondsInvalid = 65517,
+    rsCliWatchFolderMissing = 65518,
+    rsCliOptionsFileUnreadable = 65519,
+    rsCliOptionsFileLine = 65525,
+    rsCliWatchTriedWhenChanged = 65526,
+    rsCliWatching = 65527,
+    rsCliWatchWithoutPatterns = 65528,
+    rsCliWatchDryRun = 65529,
+    rsCliOptionsFileNotFile = 65530,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

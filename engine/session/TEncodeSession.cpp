@@ -85,11 +85,23 @@ JsonValue withRange(const JsonValue& settings, const TJobSpec::TRange& range)
 
 // An earlier run left `output` for `source` and it passes the check of `setup`; the source's
 // duration is read from its container, as ffmpeg's report of it is gone with that run.
-bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output)
+bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output, bool redoOutdated)
 {
-    if (!QFileInfo(output).isFile())
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.isFile())
         return false; // no need to read the source
+    if (redoOutdated && outputInfo.lastModified() < QFileInfo(source).lastModified())
+        return false;
     return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+}
+
+// Opened for reading only: the time is set on the file descriptor, and no watcher sees a writer.
+void KeepSourceDate(const QString& source, const QString& output)
+{
+    const QDateTime modified = QFileInfo(source).lastModified();
+    QFile file(output);
+    if (modified.isValid() && file.open(QIODevice::ReadOnly))
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -237,9 +249,11 @@ QList<TJobId> TEncodeSession::Add(const QList<TJobSpec>& specs, const QList<bool
     if (FStaleFrom == first)
         FStaleFrom = Count(); // the new entries hold their indices
     emit JobsAdded(first, int(specs.size()), QPrivateSignal());
-    // A run in progress finds the new jobs by itself.
+    // A run in progress gives them the runners that are free now, and the others as they come free.
     if (!Running())
         StartRun();
+    else
+        Schedule();
     return ids;
 }
 
@@ -823,7 +837,7 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobCode::claimed, refusal, QString());
         return;
     }
-    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output)) {
+    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output, FRedoOutdated)) {
         job.Output = slot.Output;
         EndJob(slot, TJobCode::skipped, QString(), QString());
         return;
@@ -942,6 +956,8 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     }
     if (result == E_ok) {
         SettleOutput(slot, true);
+        if (FKeepDates)
+            KeepSourceDate(slot.Job->Source, slot.Output);
         slot.Job->Output = slot.Output;
         EndJob(slot, TJobCode::done, QString(), QString());
     } else {

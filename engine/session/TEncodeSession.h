@@ -174,6 +174,12 @@ public:
     // A file whose output is there already and passes the output check is not converted again: its
     // job ends done at once, its result skipped, its output the one found.
     void SetSkipDone(bool on) { FSkipDone = on; }
+    // With SetSkipDone: an output older than its source is not done, as the source was written
+    // again after it (a watch folder that sees a file change converts it again).
+    void SetRedoOutdated(bool on) { FRedoOutdated = on; }
+    // Each output gets its source's modification time, so that a library sorted by date keeps its
+    // order.
+    void SetKeepDates(bool on) { FKeepDates = on; }
 
     // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
     // must outlive the session or be detached first.
@@ -351,4 +357,6 @@ private:
     QHash<QString, std::weak_ptr<TSourceFacts>> FFacts; // by source
     TOutputPlace FOutputPlace;
     bool FSkipDone = false;
+    bool FRedoOutdated = false;
+    bool FKeepDates = false;
 };
