@@ -21,11 +21,22 @@
 //
 // --init-settings FILE only writes a new settings database with the default settings, for the
 // programs of a batch to share (2 when FILE is there or cannot be written).
+//
+// --watch DIR (TCliWatchOptions) makes it a watch folder: it converts each file that arrives or
+// changes once it has settled, until SIGINT or SIGTERM end the pass in progress cleanly and it exits
+// 0. Files already there count as just arrived, with outputs done by an earlier run (and not older
+// than their source) skipped, so that a restart or a second watcher on the folder converts nothing
+// twice; a file that failed is tried again when it changes. --options-file reads options from a
+// file (TCliOptionsFile), as the systemd user unit taviencoder-watch@.service does.
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliOptionsFile.h"
 #include "app/TCliQualityOptions.h"
 #include "app/TCliStreamOptions.h"
+#include "app/TCliWatch.h"
+#include "app/TCliWatchOptions.h"
 #include "engine/batch/FileList.h"
+#include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/TDeviceCheck.h"
@@ -54,7 +65,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -217,9 +227,14 @@ int InitSettings(const QCommandLineParser& parser, const QString& path)
 class Run : public QObject
 {
 public:
-    Run(TEncodeSession& session, TRunReport& report)
-        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal())
+    Run(TEncodeSession& session, TRunReport& report, bool watching)
+        : FSession(session), FReport(report), FShowStatus(StandardErrorIsTerminal()), FWatching(watching)
     {
+        // Numbered through the whole run, a watch folder's files one by one included.
+        connect(&session, &TEncodeSession::JobsAdded, this, [this](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                FNumbers.insert(FSession.JobAt(i).Id, ++FAdded);
+        });
         // A report or log that is a named pipe nobody reads must not keep an interrupted run
         // alive: its reader gets a moment for the last lines, then the run ends without them.
         report.SetGiveUp([this] {
@@ -229,16 +244,18 @@ public:
                 FSinceInterrupt.start();
             return FSinceInterrupt.hasExpired(LastLinesMs);
         });
-        connect(&session, &TEncodeSession::JobStarted, this, [this](TJobId id) { FStarted[id].start(); });
         connect(&session, &TEncodeSession::JobFinished, this, &Run::JobFinished);
         if (FShowStatus) // with several files at once, the line shows whichever spoke last
             connect(&session, &TEncodeSession::JobProgress, this,
                     [this](TJobId, const QString& text) { ShowStatus(text); });
-        connect(&session, &TEncodeSession::RunFinished, this, [this] { QCoreApplication::exit(ExitCode()); });
+        connect(&session, &TEncodeSession::RunFinished, this, [this] {
+            if (!FWatching)
+                QCoreApplication::exit(ExitCode());
+        });
         connect(&FInterrupt, &InterruptNotifier::Interrupted, this, &Run::Interrupted);
     }
 
-    int ExitCode() const { return FFailed ? ExitFailed : ExitDone; }
+    int ExitCode() const { return FExitCode; }
 
 private:
     // Rewrites the status line; blanks cover what is left of a longer text before it.
@@ -261,96 +278,79 @@ private:
         FStatusLength = 0;
     }
 
+    int Number(const TEncodeJob& job) const { return FNumbers.value(job.Id, job.Number); }
+
     void JobFinished(TJobId id, const TJobOutcome& outcome)
     {
         ClearStatus();
         const TEncodeJob& job = *FSession.Job(id);
-        if (outcome.Result == TJobResult::skipped) {
+        const TJobVerdict verdict = TJobVerdict::Of(outcome.Code);
+        FExitCode = qMax(FExitCode, verdict.ExitCode);
+        if (outcome.Code == TJobCode::skipped) {
             out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(job.Number), VisibleFileName(job.Source),
-                                 VisibleFileName(job.Output)})
+                                {QString::number(Number(job)), VisibleFileName(job.Source),
+                                 VisibleFileName(outcome.Output)})
                   << Qt::endl;
-            Record(job, TRunReport::Result::skipped, outcome);
-        } else if (outcome.Result == TJobResult::ok) {
-            out() << doneLine(job.Number, job.Source, job.Output) << Qt::endl;
+        } else if (outcome.Code == TJobCode::done) {
+            out() << doneLine(Number(job), job.Source, outcome.Output) << Qt::endl;
             // What was kept in place of what was asked (the source's tracks were read for the pass).
             if (job.Settings)
                 for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
                     err() << note << Qt::endl;
-            Record(job, TRunReport::Result::done, outcome);
         } else {
-            FFailed = true;
-            out() << failedLine(job.Number, job.Source, outcome.ErrorText) << Qt::endl;
-            Record(job,
-                   outcome.Result == TJobResult::cancelled ? TRunReport::Result::cancelled
-                   : outcome.Result == TJobResult::claimed ? TRunReport::Result::claimed
-                                                           : TRunReport::Result::failed,
-                   outcome);
+            out() << failedLine(Number(job), job.Source, outcome.ErrorText) << Qt::endl;
+            // A watch folder leaves the file until it changes; one another program took, or one
+            // the end of the program stopped, is no failure of its own.
+            if (FWatching && outcome.Code != TJobCode::claimed && outcome.Code != TJobCode::aborted)
+                err() << FormatText(LoadResString(rsCliWatchTriedWhenChanged), {job.Source}) << Qt::endl;
         }
+        Record(job, verdict.Report, outcome);
     }
 
     void Record(const TEncodeJob& job, TRunReport::Result result, const TJobOutcome& outcome)
     {
-        FRecorded.insert(job.Id);
         TRunReport::Entry entry;
         entry.Source = job.Source;
-        entry.Output = !job.Output.isEmpty() ? job.Output
-                       : job.Settings        ? job.Settings->OutputFor(job.Source)
-                                             : QString();
+        entry.Output = outcome.Output;
         entry.What = result;
         entry.Error = outcome.ErrorText;
-        entry.Seconds = FStarted.contains(job.Id) ? double(FStarted.value(job.Id).elapsed()) / 1000 : 0;
-        entry.Started = outcome.Started.isValid() ? outcome.Started : job.Outcome.Started;
-        entry.Finished = outcome.Finished.isValid() ? outcome.Finished : QDateTime::currentDateTimeUtc();
+        entry.Seconds = outcome.Seconds();
+        entry.Started = outcome.Started;
+        entry.Finished = outcome.Finished;
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
-            FFailed = true; // converted, but no one will hear of it from the report
+            FExitCode = qMax(FExitCode, ExitFailed); // converted, but no one will hear of it from the report
         }
     }
 
     // Ends ffmpeg at once; every file of the share not over yet, being converted or waiting for its
-    // turn, counts as cancelled, so that the report has a line for each.
+    // turn, ends cancelled (the session tells each), so that the report has a line for each.
     void Interrupted()
     {
         if (FInterrupted)
             return;
         FInterrupted = true;
-        const QList<TJobId> running = FSession.RunningJobs();
-        FSession.Abort();
+        FSession.Abort(TEncodeSession::TAbortEnd::finished);
         ClearStatus();
-        QList<TJobId> unfinished = running;
-        for (int i = 0; i < FSession.Count(); ++i) {
-            const TEncodeJob& job = FSession.JobAt(i);
-            if (!running.contains(job.Id))
-                unfinished << job.Id;
-        }
-        for (const TJobId id : unfinished) {
-            const TEncodeJob& job = *FSession.Job(id);
-            if (FRecorded.contains(id)) // told already, by its own end or by the abort
-                continue;
-            out() << failedLine(job.Number, job.Source, LoadResString(rsEncodeCanceled)) << Qt::endl;
-            TJobOutcome cancelled;
-            cancelled.ErrorText = LoadResString(rsEncodeCanceled);
-            Record(job, TRunReport::Result::cancelled, cancelled);
-        }
-        FFailed = true;
-        QCoreApplication::exit(ExitFailed);
+        // A watch folder ends only so, and every pass it ended has been put right.
+        QCoreApplication::exit(FWatching ? ExitDone : qMax(FExitCode, ExitFailed));
     }
 
     static constexpr qint64 LastLinesMs = 500;
 
     TEncodeSession& FSession;
     const TRunReport& FReport;
-    QSet<TJobId> FRecorded; // has its report line
     QElapsedTimer FSinceInterrupt;
-    QHash<TJobId, QElapsedTimer> FStarted; // since a runner took the job
     InterruptNotifier FInterrupt;
     const bool FShowStatus;
+    const bool FWatching;
+    QHash<TJobId, int> FNumbers;
+    int FAdded = 0;
     qsizetype FStatusLength = 0;
-    bool FFailed = false;
+    int FExitCode = ExitDone;
     bool FInterrupted = false;
 };
 
@@ -381,6 +381,9 @@ int main(int argc, char* argv[])
     parser.addOption(dryRunOption);
     parser.addOption(jobsOption);
     TCliBatchOptions batch(parser);
+    TCliWatchOptions watch(parser);
+    parser.addOption(QCommandLineOption(QString::fromLatin1(TCliOptionsFile::OptionName),
+                                        LoadResString(rsCliOptionsFileOption), QStringLiteral("FILE")));
     TCliStreamOptions streams(parser);
     const TCliQualityOptions quality(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
@@ -403,6 +406,11 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc && i < arguments.size(); ++i) {
         if (QFile::encodeName(arguments.at(i)) != QByteArray(argv[i]))
             arguments[i] += QChar(0);
+    }
+    QString optionsError;
+    if (!TCliOptionsFile::Expand(arguments, &optionsError)) {
+        err() << optionsError << Qt::endl;
+        return ExitUsage;
     }
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << Qt::endl;
@@ -431,6 +439,15 @@ int main(int argc, char* argv[])
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
+    if (!watch.Read(parser, !batch.Place.KeepFoldersBase.isEmpty(), &batchError)) {
+        err() << batchError << Qt::endl;
+        return ExitUsage;
+    }
+    const bool watching = watch.Watching();
+    if (watching && dryRun) {
+        err() << LoadResString(rsCliWatchDryRun) << Qt::endl;
+        return ExitUsage;
+    }
     JsonValue overrides;
     if (!streams.Read(parser, &batchError) ||
         !quality.Read(parser, overrides = streams.Overrides, &batchError)) {
@@ -454,7 +471,7 @@ int main(int argc, char* argv[])
     }
     // Listing or storing presets is a task of its own: no file needs to be named with it.
     const bool presetTask = parser.isSet(listPresetsOption) || parser.isSet(savePresetOption);
-    if (batch.ListSize == 0 && !presetTask) {
+    if (batch.ListSize == 0 && !presetTask && !watching) {
         err() << LoadResString(rsCliNoFiles) << Qt::endl;
         return ExitUsage;
     }
@@ -519,7 +536,7 @@ int main(int argc, char* argv[])
             store, parser.isSet(listPresetsOption),
             parser.isSet(savePresetOption) ? std::optional(parser.value(savePresetOption)) : std::nullopt,
             parser.isSet(presetOption) ? std::optional(parser.value(presetOption)) : std::nullopt, presetId);
-        if (presetResult != ExitDone || batch.ListSize == 0)
+        if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }
     session.SetSettingsOverrides(overrides);
@@ -540,7 +557,7 @@ int main(int argc, char* argv[])
     session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, files, presetId);
-    if (files.isEmpty())
+    if (files.isEmpty() && !watching)
         return ExitDone; // the other shares have it all
     TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
@@ -550,10 +567,19 @@ int main(int argc, char* argv[])
 
     TSetAsideJournal::TellRestored(session.RestoreUnsettled());
     session.SetJobs(jobs);
-    session.SetSkipDone(batch.SkipDone);
-    Run run(session, report);
+    session.SetSkipDone(batch.SkipDone || watching);
+    session.SetRedoOutdated(watching);
+    session.SetKeepDates(watch.KeepDates);
+    Run run(session, report, watching);
+    TCliWatch watcher(session, watch.Watch, presetId);
     session.AddFiles(files, presetId);
-    if (!session.Running()) // every file failed before any pass
+    if (watching) {
+        err() << FormatText(LoadResString(rsCliWatching),
+                            {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})
+              << Qt::endl;
+        watcher.Start();
+    } else if (!session.Running()) { // every file failed before any pass
         return run.ExitCode();
+    }
     return QCoreApplication::exec();
 }

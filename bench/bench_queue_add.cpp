@@ -1,8 +1,10 @@
 // Adding 1,000, 10,000 and 100,000 files at once to the encode queue window (offscreen, with its
 // grid, row commands, kept queue and progress line): the time from the call until the window has
 // taken them in, for each (median of several runs, each into a new window), and the ratio of the
-// 100,000 time to the 10,000 one. Then the time one progress text costs the window with 100,000
-// rows, while a real ffmpeg converts the first of them.
+// 100,000 time to the 10,000 one, in two cases: every job fails at once (ffmpeg cannot be started,
+// so each file ends as soon as it is taken), and the files wait (the first one's pass goes on
+// meanwhile). Then the time one progress text costs the window with 100,000 rows, while a real
+// ffmpeg converts the first of them.
 // Aims: the ratio at most 12 (the cost grows with the length, not its square), 100,000 files in at
 // most 1 s, one progress text at most 0.1 ms.
 //
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,13 +63,13 @@ QStringList Names(const QString& folder, int count)
     return names;
 }
 
-// Milliseconds from the call until the window has taken the files in. The ffmpeg program does not
-// exist, so the passes that start meanwhile fail at once.
-double AddTime(const QString& folder, int count)
+// Milliseconds from the call until the window has taken the files in, with `ffmpeg` as the
+// runners' program.
+double AddTime(const QString& folder, const QString& ffmpeg, int count)
 {
     TDbFile store;
     OpenStore(store, folder);
-    TEncodeSession session(&store, folder + QStringLiteral("/no-ffmpeg"));
+    TEncodeSession session(&store, ffmpeg);
     TFormEncoder form(&session);
     form.resize(800, 400);
     form.show();
@@ -134,16 +137,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
 
-    std::vector<double> medians;
-    for (const int count : {1000, 10000, 100000}) {
-        std::vector<double> times;
-        for (int run = 0; run < Runs; ++run)
-            times.push_back(AddTime(folder.path(), count));
-        medians.push_back(Median(times));
-        std::printf("add %6d files: %8.2f ms (median of %d)\n", count, medians.back(), Runs);
+    // A program that never starts: every job fails at once. One that takes its time: the first
+    // file's pass goes on and the others wait.
+    const QString slow = folder.filePath(QStringLiteral("slow-ffmpeg"));
+    {
+        QFile script(slow);
+        if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexec sleep 60\n") < 0)
+            return 1;
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
-    std::printf("ratio 100,000 / 10,000: %.2f (aim <= 12)\n", medians[2] / medians[1]);
-    std::printf("100,000 files: %.3f s (aim <= 1 s)\n", medians[2] / 1000);
+    const struct
+    {
+        const char* name;
+        QString ffmpeg;
+    } cases[] = {{"every job fails at once", folder.filePath(QStringLiteral("no-ffmpeg"))},
+                 {"the files wait", slow}};
+    for (const auto& kind : cases) {
+        std::vector<double> medians;
+        for (const int count : {1000, 10000, 100000}) {
+            std::vector<double> times;
+            for (int run = 0; run < Runs; ++run)
+                times.push_back(AddTime(folder.path(), kind.ffmpeg, count));
+            medians.push_back(Median(times));
+            std::printf("%s: add %6d files: %8.2f ms (median of %d)\n", kind.name, count, medians.back(),
+                        Runs);
+        }
+        std::printf("%s: ratio 100,000 / 10,000: %.2f (aim <= 12)\n", kind.name, medians[2] / medians[1]);
+        std::printf("%s: 100,000 files: %.3f s (aim <= 1 s)\n", kind.name, medians[2] / 1000);
+    }
 
     // One progress text with 1,000 and with 100,000 rows: the first is a real clip, converted at
     // real time. The two should cost the same.

@@ -357,6 +357,12 @@ const std::map<int, Entry>& table()
                                    "The trim start \"%s\" is beyond the end of the source, which lasts %s s.",
                                    "65465")},
         {65466, QT_TRANSLATE_NOOP3("ResStrings", "Nothing was converted:\n%s", "65466")},
+        // Jobs that wait for other jobs.
+        {65467, QT_TRANSLATE_NOOP3("ResStrings", "Not started: it waits for %s, which failed", "65467")},
+        {65468,
+         QT_TRANSLATE_NOOP3("ResStrings", "Not started: it waits for %s, which was cancelled", "65468")},
+        {65469,
+         QT_TRANSLATE_NOOP3("ResStrings", "Not started: a job it waits for is not in the queue", "65469")},
         {65425, QT_TRANSLATE_NOOP3("ResStrings",
                                    "Line %s of the file list \"%s\" holds a NUL character; a list of "
                                    "NUL-separated names needs --null.",
@@ -458,6 +464,44 @@ const std::map<int, Entry>& table()
                             "65505")},
         {65506, QT_TRANSLATE_NOOP3("ResStrings", "Rotation and flip", "65506")},
         {65507, QT_TRANSLATE_NOOP3("ResStrings", "Normalize audio", "65507")},
+        {65511,
+         QT_TRANSLATE_NOOP3(
+             "ResStrings",
+             "Watch the folder DIR until interrupted, converting each file that arrives or changes once it "
+             "has settled (may be given more than once; with --keep-folders its sub-folders too).",
+             "65511")},
+        {65512, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "With --watch: take only files whose names match one of PATTERNS (shell patterns "
+                    "separated by commas, in any case); by default the types the Open dialog offers (%s).",
+                    "65512")},
+        {65513,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "With --watch: take a file once its size and modification time have stayed the "
+                            "same for SECONDS and no program has it open for writing (default 30).",
+                            "65513")},
+        {65514, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "With --watch: look through the watched folders every SECONDS besides the system's "
+                    "change notification, which misses changes made by other machines (default 60).",
+                    "65514")},
+        {65515,
+         QT_TRANSLATE_NOOP3("ResStrings", "Give each output its source's modification time.", "65515")},
+        {65516, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Read more options from FILE, one a line: the option, then its value "
+                                   "after a space; empty lines and lines starting with # are left out.",
+                                   "65516")},
+        {65517, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a number of seconds (0 or more) for --%s.",
+                                   "65517")},
+        {65518, QT_TRANSLATE_NOOP3("ResStrings", "The folder to watch \"%s\" does not exist.", "65518")},
+        {65519, QT_TRANSLATE_NOOP3("ResStrings", "The options file \"%s\" can not be read: %s", "65519")},
+        {65525, QT_TRANSLATE_NOOP3("ResStrings", "Line %s of the options file \"%s\" is not an option: %s",
+                                   "65525")},
+        {65526, QT_TRANSLATE_NOOP3("ResStrings", "%s is not tried again until it changes.", "65526")},
+        {65527, QT_TRANSLATE_NOOP3("ResStrings", "Watching %s for %s.", "65527")},
+        {65528, QT_TRANSLATE_NOOP3("ResStrings", "--match names no pattern.", "65528")},
+        {65529, QT_TRANSLATE_NOOP3("ResStrings", "--watch does not go with --dry-run.", "65529")},
+        {65530, QT_TRANSLATE_NOOP3("ResStrings", "not a regular file", "65530")},
     };
     return entries;
 }

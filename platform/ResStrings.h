@@ -224,6 +224,10 @@ enum ResStringId : quint16
     rsSettingLengthNotPositive = 65464,
     rsSettingStartBeyondSource = 65465,
     rsNothingConverted = 65466,
+    // Jobs that wait for other jobs.
+    rsPredecessorFailed = 65467,
+    rsPredecessorCancelled = 65468,
+    rsPredecessorMissing = 65469,
     // The command line's edges: lists, the settings it makes, sources it cannot convert.
     rsCliFileListNul = 65425,
     rsCliFileListLineTooLong = 65426,
@@ -274,6 +278,22 @@ enum ResStringId : quint16
     rsSettingAudioBitRate = 65505,
     rsRotationSetting = 65506,
     rsNormalizeSetting = 65507,
+    // Watch folders.
+    rsCliWatchOption = 65511,
+    rsCliMatchOption = 65512,
+    rsCliSettleOption = 65513,
+    rsCliRescanOption = 65514,
+    rsCliKeepDatesOption = 65515,
+    rsCliOptionsFileOption = 65516,
+    rsCliSecondsInvalid = 65517,
+    rsCliWatchFolderMissing = 65518,
+    rsCliOptionsFileUnreadable = 65519,
+    rsCliOptionsFileLine = 65525,
+    rsCliWatchTriedWhenChanged = 65526,
+    rsCliWatching = 65527,
+    rsCliWatchWithoutPatterns = 65528,
+    rsCliWatchDryRun = 65529,
+    rsCliOptionsFileNotFile = 65530,
 };
 
 // Identifiers are taken only as ResStringId, so that none is computed by arithmetic on integers.

@@ -88,6 +88,9 @@ public:
     bool DbIsOpen() const { return FOpened; }
     // Saving refused after a version problem or a file that could not be read, until FileName is assigned.
     bool SaveDisabled() const { return FDisableSaveDB; }
+    // Refuses saving from now on, until FileName is assigned: the file could not be read as this
+    // program's database, and writing over it would lose what it holds.
+    void DisableSave() { FDisableSaveDB = true; }
 
     // Where Load, Save, New and the record operations of the collections go: the file, or MongoDB
     // when UseMongoDb is on.

@@ -138,7 +138,7 @@ bool TFileRecordBackEnd::Load()
     try {
         return LoadFile();
     } catch (const std::exception& ex) {
-        FDbFile->FDisableSaveDB = true;
+        FDbFile->DisableSave();
         FDbFile->ShowError(
             FormatText(LoadResString(rsDbDamaged), {FDbFile->FFileName, QString::fromStdString(ex.what())}));
         return false;
@@ -159,7 +159,7 @@ bool TFileRecordBackEnd::LoadFile()
     }
     QString reason;
     if (!ReadDocument(file, &reason)) {
-        FDbFile->FDisableSaveDB = true;
+        FDbFile->DisableSave();
         FDbFile->ShowError(FormatText(LoadResString(rsDbDamaged), {fileName, reason}));
         return false;
     }
@@ -220,7 +220,7 @@ bool TFileRecordBackEnd::CheckVersion()
         return true;
     if (order < 0) {
         store.ShowError(FormatText(LoadResString(rsDbNewer), {store.FFileName, loaded, store.FDBVersion}));
-        store.FDisableSaveDB = true;
+        store.DisableSave();
         return false;
     }
 
@@ -255,7 +255,7 @@ bool TFileRecordBackEnd::CheckVersion()
     }
     store.ShowError(
         FormatText(LoadResString(rsUnableToConvertDb), {store.FFileName, loaded, store.DBVersion()}));
-    store.FDisableSaveDB = true;
+    store.DisableSave();
     return false;
 }
 
@@ -387,7 +387,7 @@ JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteA
     }
     if (refusal.isEmpty())
         return disk;
-    store.FDisableSaveDB = true;
+    store.DisableSave();
     messages.Errors << refusal;
     throw std::runtime_error(refusal.toStdString());
 }

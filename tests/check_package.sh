@@ -21,7 +21,8 @@ for path in usr/bin/taviencoder usr/bin/taviencoder-cli usr/share/taviencoder/tr
   usr/share/icons/hicolor/256x256/apps/taviencoder.png usr/share/man/man1/taviencoder.1.gz \
   usr/share/man/man1/taviencoder-cli.1.gz usr/share/metainfo/org.taviencoder.taviencoder.metainfo.xml \
   usr/share/doc/taviencoder/copyright usr/share/doc/taviencoder/changelog.gz \
-  usr/share/doc/taviencoder/examples/taviencoder-array.sbatch; do
+  usr/share/doc/taviencoder/examples/taviencoder-array.sbatch \
+  usr/lib/systemd/user/taviencoder-watch@.service; do
   grep -q " \./$path\$" <<<"$contents" || fail "not in the package: $path"$'\n'"$contents"
 done
 # Nothing outside /usr, and no language module among the programs.

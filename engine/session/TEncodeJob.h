@@ -1,15 +1,13 @@
 #pragma once
 
 #include "engine/ffmpeg/TEncodeRunSetup.h"
+#include "engine/session/TJobSpec.h"
 
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
 #include <memory>
-
-// A job's id: stable for the life of its session, never used for another job, never 0.
-using TJobId = quint64;
 
 // Where a job stands. A job waits until a runner takes it; it is measuring or encoding while a pass
 // of it runs, and ends done, failed (a pass failed, the file was refused before any pass, or another
@@ -36,13 +34,47 @@ enum class TJobResult
     skipped     // an earlier run left an output that passes the check (TEncodeSession::SetSkipDone)
 };
 
+// Why a job ended as it did, one value per reason: the code is for programs (TJobVerdict makes the
+// command line's exit status and report result of it), the outcome's ErrorText says it to people.
+enum class TJobCode
+{
+    none,                 // not ended yet
+    done,                 // converted, and its output passed the check
+    skipped,              // an earlier run left an output that passes the check
+    nameNotText,          // the source's name did not survive as text
+    outsideKeptFolders,   // the source lies outside the folder whose tree the outputs keep
+    wouldReplaceSource,   // the output would replace its own source
+    otherSourcesOutput,   // a job of another source has written the same output
+    presetUnreadable,     // its preset cannot be read
+    impossibleSettings,   // the settings cannot make an ffmpeg command
+    ffmpegMissing,        // ffmpeg cannot be started at all
+    streamsUnusable,      // the chosen streams cannot be made of this source
+    deviceUnusable,       // the hardware device of its encoder cannot be used
+    claimed,              // another program converts the same output
+    claimFailed,          // the output's claim could not be taken
+    guardFailed,          // the earlier output could not be set aside safely
+    startFailed,          // ffmpeg did not start for a pass
+    passFailed,           // a pass ran, but did not succeed (or its output failed the check)
+    cancelled,            // a pass was cancelled
+    aborted,              // the session was aborted before the job ended
+    predecessorFailed,    // a job it waits for failed
+    predecessorCancelled, // a job it waits for was cancelled or aborted
+    predecessorMissing    // a job it waits for is not in the session
+};
+
 struct TJobOutcome
 {
     TJobResult Result = TJobResult::none;
+    TJobCode Code = TJobCode::none;
     QString ErrorText;    // the text a failed or cancelled job is shown with; empty when done
     QString FfmpegOutput; // everything ffmpeg printed in the last pass of a failed or cancelled job
     QDateTime Started;    // when its first pass was asked for; invalid for a job refused before
     QDateTime Finished;
+    QDateTime Taken; // when a runner took it (JobStarted); invalid for a job that never got so far
+    QString Output;  // where its output goes (went, once done); empty when it was never worked out
+
+    // Seconds from Taken to Finished; 0 for a job no runner took.
+    double Seconds() const { return Taken.isValid() ? double(Taken.msecsTo(Finished)) / 1000 : 0; }
 };
 
 // One file of a session: where it comes from, where it goes, how it stands.
@@ -55,7 +87,11 @@ struct TEncodeJob
     // The preset it is converted with (its "_ID" in the collection "Presets"), read when it starts;
     // empty: the settings record of its run.
     QString Preset;
-    QString Output; // written once the job is done
+    TJobSpec::TRange Range;              // the part of the source it converts; empty: the settings' trim
+    QString OutputOverride;              // its output's path in place of the settings'; empty: theirs
+    QList<TJobId> After;                 // the jobs that must have ended done before it starts
+    std::shared_ptr<TSourceFacts> Facts; // shared with the other jobs of its source
+    QString Output;                      // written once the job is done
     TJobState State = TJobState::waiting;
     QString ProgressText; // the monitor's last progress text, without its marker
     double Duration = 0;  // seconds of the source, once ffmpeg has shown it

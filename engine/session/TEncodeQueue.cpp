@@ -18,8 +18,22 @@ TEncodeQueue::TEncodeQueue(TEncodeSession* session, QObject* parent)
     connect(session, &TEncodeSession::JobAboutToMove, this,
             [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
     connect(session, &TEncodeSession::JobMoved, this, [this] { endMoveRows(); });
-    connect(session, &TEncodeSession::JobStarted, this,
-            [this](TJobId id) { emit CurrentRowChanged(RowOf(id), QPrivateSignal()); });
+    // Told once the run's own work is over: a long queue whose jobs end as soon as they start would
+    // otherwise move the view once per job.
+    connect(session, &TEncodeSession::JobStarted, this, [this](TJobId id) {
+        const bool pending = FCurrentPending != 0;
+        FCurrentPending = id;
+        if (pending)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const int row = RowOf(std::exchange(FCurrentPending, 0));
+                if (row >= 0)
+                    emit CurrentRowChanged(row, QPrivateSignal());
+            },
+            Qt::QueuedConnection);
+    });
     connect(session, &TEncodeSession::JobStateChanged, this,
             [this](TJobId id) { CellsChanged(id, ColStatus, ColStatus); });
     connect(session, &TEncodeSession::JobProgress, this,

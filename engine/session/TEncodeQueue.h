@@ -88,7 +88,7 @@ public:
     static QString StatusWithoutMarker(const QString& status);
 
 signals:
-    // A runner has taken `row`; a view selects it.
+    // A runner has taken `row` (the last of those taken at once); a view selects it.
     void CurrentRowChanged(int row, QPrivateSignal);
     // `row` is done or has failed.
     void RowFinished(int row, QPrivateSignal);
@@ -104,6 +104,7 @@ private:
     void EmptyRowDone();
 
     QPointer<TEncodeSession> FSession;
+    TJobId FCurrentPending = 0; // the job last started, until CurrentRowChanged tells it
     // What the pending end of a change of rows has to do.
     bool FRowsPending = false;
     bool FEmptyRowChanges = false;

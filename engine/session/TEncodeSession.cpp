@@ -6,6 +6,7 @@
 #include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TSetAsideJournal.h"
+#include "engine/settings/OptionDefaults.h"
 #include "engine/settings/PresetStore.h"
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
@@ -17,6 +18,7 @@
 #include "recordstore/TDbFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -26,26 +28,80 @@ namespace {
 
 using TPass = TEncodeRunSetup::TPass;
 
-// Why `source` is not to be converted into `output` (as `setup` places it), or empty.
-QString refusalOf(const TEncodeRunSetup& setup, const QString& source, bool nameLost, const QString& output)
+// Why a job is not to be converted: its code and its text; no code when it is.
+struct TRefusal
+{
+    TJobCode Code = TJobCode::none;
+    QString Text;
+    bool IsEmpty() const { return Code == TJobCode::none; }
+};
+
+// Why `source` is not to be converted into `output` (as `setup` places it).
+TRefusal refusalOf(const TEncodeRunSetup& setup, const QString& source, bool nameLost, const QString& output)
 {
     if (nameLost || !FileNameSurvivesText(source))
-        return LoadResString(rsSourceNameNotText);
+        return {TJobCode::nameNotText, LoadResString(rsSourceNameNotText)};
     if (output.isEmpty()) // outside the folder whose tree the outputs keep
-        return FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase});
+        return {TJobCode::outsideKeptFolders,
+                FormatText(LoadResString(rsSourceOutsideKeptFolders), {setup.KeepFoldersBase})};
     // ffmpeg opens its output before it reads its input: the source would be destroyed.
     if (OutputWouldReplaceSource(source, output))
-        return LoadResString(rsOutputWouldReplaceSource);
-    return setup.StreamsOf(source).Problem;
+        return {TJobCode::wouldReplaceSource, LoadResString(rsOutputWouldReplaceSource)};
+    if (QString problem = setup.StreamsOf(source).Problem; !problem.isEmpty())
+        return {TJobCode::streamsUnusable, std::move(problem)};
+    return {};
+}
+
+// The coarse result of a job that ended with `code`.
+TJobResult resultOf(TJobCode code)
+{
+    switch (code) {
+    case TJobCode::none:
+        return TJobResult::none;
+    case TJobCode::done:
+        return TJobResult::ok;
+    case TJobCode::skipped:
+        return TJobResult::skipped;
+    case TJobCode::claimed:
+        return TJobResult::claimed;
+    case TJobCode::passFailed:
+        return TJobResult::passFailed;
+    case TJobCode::cancelled:
+    case TJobCode::aborted:
+        return TJobResult::cancelled;
+    default:
+        return TJobResult::notStarted;
+    }
+}
+
+// The settings of a job's part of its source: the trim of `settings` replaced by `range`.
+JsonValue withRange(const JsonValue& settings, const TJobSpec::TRange& range)
+{
+    JsonValue ranged = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
+    ranged.setMember(QStringLiteral("Start"), JsonValue::makeString(range.Start));
+    ranged.setMember(QStringLiteral("Duration"), JsonValue::makeString(range.Length));
+    return ranged;
 }
 
 // An earlier run left `output` for `source` and it passes the check of `setup`; the source's
 // duration is read from its container, as ffmpeg's report of it is gone with that run.
-bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output)
+bool doneBefore(const TEncodeRunSetup& setup, const QString& source, const QString& output, bool redoOutdated)
 {
-    if (!QFileInfo(output).isFile())
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.isFile())
         return false; // no need to read the source
+    if (redoOutdated && outputInfo.lastModified() < QFileInfo(source).lastModified())
+        return false;
     return setup.CheckFor(source, output).Passes(std::max(0.0, TOutputCheck::ReadDuration(source)));
+}
+
+// Opened for reading only: the time is set on the file descriptor, and no watcher sees a writer.
+void KeepSourceDate(const QString& source, const QString& output)
+{
+    const QDateTime modified = QFileInfo(source).lastModified();
+    QFile file(output);
+    if (modified.isValid() && file.open(QIODevice::ReadOnly))
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -102,7 +158,7 @@ const TEncodeJob* TEncodeSession::Job(TJobId id) const
 void TEncodeSession::Renumber() const
 {
     for (int i = FStaleFrom; i < Count(); ++i)
-        FOrder[size_t(i)]->Index = i;
+        EntryAt(i).Index = i;
     FStaleFrom = Count();
 }
 
@@ -126,23 +182,64 @@ template <class Change> void TEncodeSession::ChangeJob(TEncodeJob& job, Change c
 
 QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& preset)
 {
+    QList<TJobSpec> specs;
+    specs.reserve(files.size());
+    QList<bool> lost;
+    lost.reserve(files.size());
+    for (const QString& file : files) {
+        QString name = file;
+        lost << name.contains(QChar(0));
+        name.remove(QChar(0));
+        TJobSpec spec = TJobSpec::ForFile(name);
+        spec.Preset = preset;
+        specs << std::move(spec);
+    }
+    return Add(specs, lost);
+}
+
+QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& specs)
+{
+    return Add(specs, {});
+}
+
+std::shared_ptr<TSourceFacts> TEncodeSession::FactsOf(const QString& source)
+{
+    std::weak_ptr<TSourceFacts>& known = FFacts[source];
+    std::shared_ptr<TSourceFacts> facts = known.lock();
+    if (!facts) {
+        facts = std::make_shared<TSourceFacts>();
+        known = facts;
+    }
+    return facts;
+}
+
+QList<TJobId> TEncodeSession::Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost)
+{
     QList<TJobId> ids;
-    if (files.isEmpty())
+    if (specs.isEmpty())
         return ids;
     const int first = Count();
-    emit JobsAboutToBeAdded(first, int(files.size()), QPrivateSignal());
-    FOrder.reserve(FOrder.size() + size_t(files.size()));
-    FById.reserve(FById.size() + files.size());
-    ids.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
+    emit JobsAboutToBeAdded(first, int(specs.size()), QPrivateSignal());
+    FOrder.reserve(FOrder.size() + size_t(specs.size()));
+    FById.reserve(FById.size() + specs.size());
+    ids.reserve(specs.size());
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        const TJobSpec& spec = specs.at(i);
         auto entry = std::make_unique<TEntry>();
         TEncodeJob& job = entry->Job;
         job.Id = ++FLastId;
         job.Number = int(i) + 1;
-        job.Source = files.at(i);
-        job.NameLost = job.Source.contains(QChar(0));
-        job.Source.remove(QChar(0));
-        job.Preset = preset;
+        job.Source = spec.SourceText();
+        job.NameLost = !spec.SourceIsText() || nameLost.value(i);
+        job.Preset = spec.Preset;
+        job.Range = spec.Range;
+        job.OutputOverride = spec.Output.isEmpty()
+                                 ? QString()
+                                 : QDir::cleanPath(QDir::current().absoluteFilePath(spec.Output));
+        job.After = spec.After;
+        // Only a normalising job needs them, and most jobs of a long queue are of sources of their own.
+        if (spec.Facts)
+            job.Facts = spec.Facts;
         entry->Index = Count();
         FProgress.Count(job, 1);
         FById.insert(job.Id, entry.get());
@@ -151,10 +248,12 @@ QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& 
     }
     if (FStaleFrom == first)
         FStaleFrom = Count(); // the new entries hold their indices
-    emit JobsAdded(first, int(files.size()), QPrivateSignal());
-    // A run in progress finds the new jobs by itself.
+    emit JobsAdded(first, int(specs.size()), QPrivateSignal());
+    // A run in progress gives them the runners that are free now, and the others as they come free.
     if (!Running())
         StartRun();
+    else
+        Schedule();
     return ids;
 }
 
@@ -177,40 +276,76 @@ bool TEncodeSession::Remove(TJobId id)
     return true;
 }
 
+void TEncodeSession::Forget(const TEncodeJob& job)
+{
+    FProgress.Count(job, -1);
+    FById.remove(job.Id);
+    if (job.State == TJobState::done) {
+        FDoneOutputs.remove(job.Output, &job);
+        FDoneGone.insert(job.Id); // a job waiting for it may still start
+    }
+}
+
 // No job of the range runs.
 void TEncodeSession::RemoveRange(int first, int count)
 {
     emit JobsAboutToBeRemoved(first, count, QPrivateSignal());
     const auto begin = FOrder.begin() + first;
-    for (auto it = begin; it != begin + count; ++it) {
-        const TEncodeJob& job = (*it)->Job;
-        FProgress.Count(job, -1);
-        FById.remove(job.Id);
-        if (job.State == TJobState::done)
-            FDoneOutputs.remove(job.Output, &job);
-    }
+    for (auto it = begin; it != begin + count; ++it)
+        Forget((*it)->Job);
     FOrder.erase(begin, begin + count);
-    Touch(first);
-    if (first < FCurrIndex)
-        FCurrIndex = qMax(first, FCurrIndex - count);
+    Closed(first, count);
     emit JobsRemoved(first, count, QPrivateSignal());
 }
 
+// The indices that follow the order after jobs `first` to `first + count - 1` went.
+void TEncodeSession::Closed(int first, int count)
+{
+    Touch(first);
+    if (first < FCurrIndex)
+        FCurrIndex = qMax(first, FCurrIndex - count);
+    if (first < FWaitingFrom)
+        FWaitingFrom = qMax(first, FWaitingFrom - count);
+}
+
+// One pass from the top, a run of done jobs at a time, the kept jobs closing up behind it: each job
+// moves once, however many runs lie above it. Between the kept jobs and the rest lies a gap that
+// Count() and JobAt() pass over, so each signal sees the order as it tells it.
 int TEncodeSession::ClearFinished()
 {
-    int removed = 0;
-    // From the bottom, a run of done jobs at a time.
-    for (int last = Count() - 1; last >= 0; --last) {
-        if (FOrder[size_t(last)]->Job.State != TJobState::done)
+    const size_t count = FOrder.size();
+    size_t kept = 0;
+    size_t next = 0;
+    const auto gap = [&] {
+        FGapAt = kept;
+        FGapLength = next - kept;
+    };
+    while (next < count) {
+        if (FOrder[next]->Job.State != TJobState::done) {
+            if (kept != next)
+                FOrder[kept] = std::move(FOrder[next]);
+            ++kept;
+            ++next;
             continue;
-        int first = last;
-        while (first > 0 && FOrder[size_t(first - 1)]->Job.State == TJobState::done)
-            --first;
-        RemoveRange(first, last - first + 1);
-        removed += last - first + 1;
-        last = first;
+        }
+        size_t end = next;
+        while (end < count && FOrder[end]->Job.State == TJobState::done)
+            ++end;
+        gap();
+        const int first = int(kept);
+        const int removed = int(end - next);
+        emit JobsAboutToBeRemoved(first, removed, QPrivateSignal());
+        for (; next < end; ++next) {
+            Forget(FOrder[next]->Job);
+            FOrder[next].reset();
+        }
+        gap();
+        Closed(first, removed);
+        emit JobsRemoved(first, removed, QPrivateSignal());
     }
-    return removed;
+    FOrder.resize(kept);
+    FGapAt = FGapLength = 0;
+    return int(count - kept);
 }
 
 void TEncodeSession::Clear()
@@ -239,6 +374,7 @@ bool TEncodeSession::Retry(TJobId id)
         j.Outcome = TJobOutcome();
         j.ProgressText.clear();
     });
+    WaitsAt(IndexOf(id));
     emit JobStateChanged(id, job.State, QPrivateSignal());
     if (!Running())
         StartRun();
@@ -268,6 +404,7 @@ bool TEncodeSession::MoveTo(TJobId id, int to)
     else
         std::rotate(FOrder.begin() + to, FOrder.begin() + from, FOrder.begin() + from + 1);
     Touch(qMin(from, to));
+    WaitsAt(to);
     emit JobMoved(from, to, QPrivateSignal());
     return true;
 }
@@ -419,17 +556,41 @@ bool TEncodeSession::Paused() const
                        [](const auto& slot) { return slot->Encoder && slot->Encoder->Pause(); });
 }
 
-void TEncodeSession::Abort()
+void TEncodeSession::Abort(TAbortEnd end)
 {
     const bool running = Running();
     const int first = CurrentIndex();
-    for (const auto& slot : FSlots) {
+    // Told top to bottom, as the order shows them.
+    std::vector<TRunnerSlot*> ordered;
+    for (const auto& slot : FSlots)
+        ordered.push_back(slot.get());
+    std::sort(ordered.begin(), ordered.end(), [this](const TRunnerSlot* a, const TRunnerSlot* b) {
+        return (a->Job ? IndexOf(a->Job->Id) : -1) < (b->Job ? IndexOf(b->Job->Id) : -1);
+    });
+    for (TRunnerSlot* slot : ordered) {
         slot->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
         slot->SetAside.Release();
+        if (slot->Facts) {
+            slot->Facts->Measuring = false;
+            slot->Facts.reset();
+        }
+        TEncodeJob* job = std::exchange(slot->Job, nullptr);
+        if (!job)
+            continue;
+        if (end == TAbortEnd::finished) {
+            job->Outcome.Output = slot->Output;
+            FinishJob(*job, TJobCode::aborted, LoadResString(rsEncodeCanceled), QString());
+            continue;
+        }
         // The job the abort ended has no result yet: the next run takes it first.
-        if (slot->Job)
-            ChangeJob(*slot->Job, [](TEncodeJob& job) { job.State = TJobState::waiting; });
-        slot->Job = nullptr;
+        ChangeJob(*job, [](TEncodeJob& j) { j.State = TJobState::waiting; });
+        WaitsAt(IndexOf(job->Id));
+    }
+    if (end == TAbortEnd::finished) {
+        for (int i = FWaitingFrom; i < Count(); ++i) {
+            if (TEncodeJob& job = EntryAt(i).Job; job.State == TJobState::waiting)
+                FinishJob(job, TJobCode::aborted, LoadResString(rsEncodeCanceled), QString());
+        }
     }
     if (running) {
         FCurrIndex = first;
@@ -452,7 +613,9 @@ void TEncodeSession::StartRun()
     if (!FStore)
         return;
     StoreDefaultOutputDir();
-    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup());
+    FSettingsStamp = {}; // read afresh at each run's start
+    FSettingsAsked = false;
+    CurrentSetup();
     // Told once for the run, and by every file of it, in place of one "Encode failed!" each.
     QStringList refusal =
         FSetup->Problems.isEmpty() ? QStringList{FfmpegStartProblem(FFfmpegPath)} : FSetup->Problems;
@@ -460,6 +623,7 @@ void TEncodeSession::StartRun()
     if (refusal.first().isEmpty() && FSetup->Streams.Video)
         refusal = QStringList{TDeviceCheck::DeviceProblem(*FSetup->Streams.Video, FFfmpegPath)};
     FRefusal = refusal.first();
+    FRefusalCode = FSetup->Problems.isEmpty() ? TJobCode::ffmpegMissing : TJobCode::impossibleSettings;
     if (!FRefusal.isEmpty())
         emit RunRefused(refusal, QPrivateSignal());
     for (const auto& slot : FSlots) {
@@ -501,6 +665,8 @@ void TEncodeSession::Schedule()
 {
     if (FState != RunState::encoding)
         return; // no run: an abort ended it
+    // The jobs a pass starts start together: the settings are asked once for all of them.
+    FSettingsAsked = false;
     for (TRunnerSlot* slot = FreeSlot(); slot; slot = FreeSlot()) {
         TEncodeJob* job = NextWaiting();
         if (!job)
@@ -514,22 +680,66 @@ void TEncodeSession::Schedule()
     emit RunFinished(QPrivateSignal());
 }
 
-// The topmost waiting job whose output no running job writes.
-TEncodeJob* TEncodeSession::NextWaiting() const
+// The topmost waiting job whose output no running job writes. No job above FWaitingFrom waits, so
+// a long queue of ended jobs is passed over once, not at every start.
+TEncodeJob* TEncodeSession::NextWaiting()
 {
-    for (const auto& entry : FOrder) {
-        TEncodeJob& job = entry->Job;
+    while (FWaitingFrom < Count() && JobAt(FWaitingFrom).State != TJobState::waiting)
+        ++FWaitingFrom;
+    for (int i = FWaitingFrom; i < Count(); ++i) {
+        TEncodeJob& job = EntryAt(i).Job;
         if (job.State != TJobState::waiting)
             continue;
+        if (!job.After.isEmpty() && PredecessorEnding(job).Code == TJobCode::none &&
+            !std::all_of(job.After.begin(), job.After.end(), [this](TJobId id) { return EndedDone(id); }))
+            continue; // waits for them
+        // Measured once for all the jobs of one source: another job's measuring pass tells this one.
+        if (!job.Facts)
+            job.Facts = FFacts.value(job.Source).lock(); // another job of the source has them
+        if (job.Facts && job.Facts->Measuring)
+            continue;
         const std::shared_ptr<const TEncodeRunSetup> setup = SetupFor(job);
-        const QString output = setup ? setup->OutputFor(job.Source) : QString();
+        const QString output = setup ? OutputOf(job, *setup) : QString();
         if (setup && DeviceFull(*setup))
             continue;
         if (std::none_of(FSlots.begin(), FSlots.end(),
-                         [&](const auto& slot) { return slot->Job && slot->Output == output; }))
+                         [&](const auto& slot) { return slot->Job && slot->Output == output; })) {
+            FNextSetup = setup;
             return &job;
+        }
     }
     return nullptr;
+}
+
+QString TEncodeSession::OutputOf(const TEncodeJob& job, const TEncodeRunSetup& setup) const
+{
+    return job.OutputOverride.isEmpty() ? setup.OutputFor(job.Source) : job.OutputOverride;
+}
+
+bool TEncodeSession::EndedDone(TJobId id) const
+{
+    const TEntry* entry = Entry(id);
+    return entry ? entry->Job.State == TJobState::done : FDoneGone.contains(id);
+}
+
+// How a job ends before it starts for the jobs it waits for: none while they may still end done.
+TEncodeSession::TEnding TEncodeSession::PredecessorEnding(const TEncodeJob& job) const
+{
+    for (const TJobId id : job.After) {
+        const TEntry* entry = Entry(id);
+        if (!entry) {
+            if (!FDoneGone.contains(id))
+                return {TJobCode::predecessorMissing, LoadResString(rsPredecessorMissing)};
+            continue;
+        }
+        if (entry->Job.State == TJobState::failed)
+            return {TJobCode::predecessorFailed,
+                    FormatText(LoadResString(rsPredecessorFailed), {entry->Job.Source})};
+        if (entry->Job.State == TJobState::cancelled)
+            return {TJobCode::predecessorCancelled,
+                    FormatText(LoadResString(rsPredecessorCancelled), {entry->Job.Source})};
+    }
+    return {};
 }
 
 // A hardware device takes as many jobs at once as its setting says, however many cores there are.
@@ -564,12 +774,20 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Job = &job;
     slot.Measuring = false;
     slot.Gain = 0;
-    job.Settings = SetupFor(job);
+    job.Settings = std::exchange(FNextSetup, nullptr);
+    job.Outcome.Taken = QDateTime::currentDateTime();
     emit JobStarted(job.Id, QPrivateSignal());
+    if (const TEnding ending = PredecessorEnding(job); ending.Code != TJobCode::none) {
+        if (!job.Settings)
+            job.Settings = FSetup;
+        slot.Output.clear();
+        EndJob(slot, ending.Code, ending.Text, QString());
+        return;
+    }
     if (!job.Settings) {
         job.Settings = FSetup; // something to show; nothing runs with it
-        slot.Output.clear();
-        EndJob(slot, TJobResult::notStarted, FormatText(LoadResString(rsPresetUnreadable), {job.Preset}),
+        slot.Output = OutputOf(job, *job.Settings);
+        EndJob(slot, TJobCode::presetUnreadable, FormatText(LoadResString(rsPresetUnreadable), {job.Preset}),
                QString());
         return;
     }
@@ -579,26 +797,35 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
             if (const QString problem = TDeviceCheck::DeviceProblem(*video, FFfmpegPath);
                 !problem.isEmpty()) {
                 slot.Output.clear();
-                EndJob(slot, TJobResult::notStarted, problem, QString());
+                EndJob(slot, TJobCode::deviceUnusable, problem, QString());
                 return;
             }
         }
     }
-    slot.Output = job.Settings->OutputFor(job.Source);
+    slot.Output = OutputOf(job, *job.Settings);
     if (!FRefusal.isEmpty()) {
-        EndJob(slot, TJobResult::notStarted, FRefusal, QString());
+        EndJob(slot, FRefusalCode, FRefusal, QString());
         return;
     }
-    if (const QString refusal = refusalOf(*job.Settings, job.Source, job.NameLost, slot.Output);
-        !refusal.isEmpty()) {
-        EndJob(slot, TJobResult::notStarted, refusal, QString());
+    // Settings saved since the run started may make no command.
+    if (!job.Settings->Problems.isEmpty()) {
+        EndJob(slot, TJobCode::impossibleSettings, job.Settings->Problems.first(), QString());
+        return;
+    }
+    QDir().mkpath(job.Settings->OutputDir); // a folder that cannot be made fails the pass
+    slot.Encoder->SetDebug(job.Settings->Debug);
+    if (const TRefusal refusal = refusalOf(*job.Settings, job.Source, job.NameLost, slot.Output);
+        !refusal.IsEmpty()) {
+        EndJob(slot, refusal.Code, refusal.Text, QString());
         return;
     }
     if (const QString other = OtherJobWriting(job, slot.Output); !other.isEmpty()) {
-        EndJob(slot, TJobResult::notStarted,
+        EndJob(slot, TJobCode::otherSourcesOutput,
                FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other}), QString());
         return;
     }
+    if (!job.OutputOverride.isEmpty())
+        QDir().mkpath(QFileInfo(slot.Output).path());
     if (!job.Settings->KeepFoldersBase.isEmpty())
         QDir().mkpath(QFileInfo(slot.Output).path()); // a folder of the source's tree; see StartRun
     // Claimed before any pass (a measuring pass for a file another program converts is wasted) and
@@ -607,20 +834,33 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     QString refusal;
     const TOutputClaim::TResult claim = slot.SetAside.Claim(slot.Output, &refusal);
     if (claim == TOutputClaim::TResult::Busy) {
-        EndJob(slot, TJobResult::claimed, refusal, QString());
+        EndJob(slot, TJobCode::claimed, refusal, QString());
         return;
     }
-    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output)) {
+    if (FSkipDone && doneBefore(*job.Settings, job.Source, slot.Output, FRedoOutdated)) {
         job.Output = slot.Output;
-        EndJob(slot, TJobResult::skipped, QString(), QString());
+        EndJob(slot, TJobCode::skipped, QString(), QString());
         return;
     }
     if (claim == TOutputClaim::TResult::Failed) {
-        EndJob(slot, TJobResult::notStarted, refusal, QString());
+        EndJob(slot, TJobCode::claimFailed, refusal, QString());
         return;
     }
     job.Outcome.Started = QDateTime::currentDateTime();
-    RunPass(slot, job.Settings->NormalizeAudio ? TPass::measuring : TPass::encoding);
+    if (!job.Settings->NormalizeAudio) {
+        RunPass(slot, TPass::encoding);
+        return;
+    }
+    if (!job.Facts)
+        job.Facts = FactsOf(job.Source);
+    if (job.Facts->Measured) {
+        slot.Gain = job.Facts->MaxVolume;
+        RunPass(slot, TPass::encoding);
+        return;
+    }
+    job.Facts->Measuring = true;
+    slot.Facts = job.Facts;
+    RunPass(slot, TPass::measuring);
 }
 
 void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
@@ -629,7 +869,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     const TEncodeRunSetup& setup = *job.Settings;
     const bool measuring = pass == TPass::measuring;
     if (QString refusal; !measuring && !GuardOutput(slot, &refusal)) {
-        EndJob(slot, TJobResult::notStarted, refusal, QString());
+        EndJob(slot, TJobCode::guardFailed, refusal, QString());
         return;
     }
     slot.Measuring = measuring;
@@ -643,7 +883,7 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
         return;
     if (!measuring)
         SettleOutput(slot, false);
-    EndJob(slot, TJobResult::notStarted, LoadResString(rsEncodeFailed), QString());
+    EndJob(slot, TJobCode::startFailed, LoadResString(rsEncodeFailed), QString());
 }
 
 void TEncodeSession::Progressed(TRunnerSlot& slot, const QString& msg)
@@ -694,8 +934,11 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     if (result == E_ok)
         ended.Fraction = 1;
     FProgress.PassEnded(ended);
-    const TJobResult failed = result == E_Cancel ? TJobResult::cancelled : TJobResult::passFailed;
+    const TJobCode failed = result == E_Cancel ? TJobCode::cancelled : TJobCode::passFailed;
     if (slot.Measuring) {
+        std::shared_ptr<TSourceFacts> facts = std::move(slot.Facts);
+        if (facts)
+            facts->Measuring = false;
         if (result != E_ok) {
             EndJob(slot, failed, errorMsg, slot.Encoder->PassOutput()); // no encoding pass for this file
             Schedule();
@@ -703,15 +946,20 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
         }
         if (slot.Encoder->MaxVolume() != TffmpegEncoder::NotMeasured)
             slot.Gain = slot.Encoder->MaxVolume();
+        if (facts) {
+            facts->Measured = true;
+            facts->MaxVolume = slot.Gain;
+        }
         RunPass(slot, TPass::encoding);
-        if (!slot.Job)
-            Schedule();
+        Schedule(); // the other jobs of the source know its gain now
         return;
     }
     if (result == E_ok) {
         SettleOutput(slot, true);
+        if (FKeepDates)
+            KeepSourceDate(slot.Job->Source, slot.Output);
         slot.Job->Output = slot.Output;
-        EndJob(slot, TJobResult::ok, QString(), QString());
+        EndJob(slot, TJobCode::done, QString(), QString());
     } else {
         SettleOutput(slot, false);
         EndJob(slot, failed, errorMsg, slot.Encoder->PassOutput());
@@ -738,16 +986,28 @@ void TEncodeSession::SetState(TEncodeJob& job, TJobState state)
     emit JobStateChanged(job.Id, state, QPrivateSignal());
 }
 
-void TEncodeSession::EndJob(TRunnerSlot& slot, TJobResult result, const QString& error,
+void TEncodeSession::EndJob(TRunnerSlot& slot, TJobCode code, const QString& error,
                             const QString& ffmpegOutput)
 {
     TEncodeJob& job = *slot.Job;
     slot.Job = nullptr;
     slot.Measuring = false;
     slot.SetAside.Release();
-    if (result == TJobResult::ok || result == TJobResult::skipped)
+    if (job.Output.isEmpty() && code != TJobCode::done && code != TJobCode::skipped)
+        job.Outcome.Output = slot.Output;
+    FinishJob(job, code, error, ffmpegOutput);
+}
+
+void TEncodeSession::FinishJob(TEncodeJob& job, TJobCode code, const QString& error,
+                               const QString& ffmpegOutput)
+{
+    const TJobResult result = resultOf(code);
+    if (result == TJobResult::ok || result == TJobResult::skipped) {
         FDoneOutputs.insert(job.Output, &job);
+        job.Outcome.Output = job.Output;
+    }
     job.Outcome.Result = result;
+    job.Outcome.Code = code;
     job.Outcome.ErrorText = error;
     job.Outcome.FfmpegOutput = ffmpegOutput;
     job.Outcome.Finished = QDateTime::currentDateTime();
@@ -780,14 +1040,71 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
     return FProgress.Progress(std::span(passes.constData(), size_t(passes.size())), Running());
 }
 
-std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job) const
+// The settings record as the settings file holds it now, with its defaults; none when the file
+// cannot be read as a database of this version (the store's own copy then stands).
+JsonValue TEncodeSession::DiskSettings() const
 {
-    if (job.Preset.isEmpty())
+    QFile file(FStore->FileName());
+    constexpr qint64 Bound = 64 * 1024 * 1024;
+    if (file.size() > Bound || !file.open(QIODevice::ReadOnly))
+        return {};
+    const JsonValue document = JsonValue::parse(file.read(Bound));
+    if (!document.isObject() || TDbFile::DocumentVersion(document) != FStore->LoadedDBVersion())
+        return {};
+    JsonValue settings =
+        document.member(SettingsNames::OptionsCollection).member(SettingsNames::OptionsRecord).deepCopy();
+    if (!settings.isObject())
+        return {};
+    FillOptionDefaults(settings);
+    return settings;
+}
+
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::CurrentSetup()
+{
+    if (FSettingsAsked)
         return FSetup;
-    const JsonValue preset = PresetStore::ReadPreset(*FStore, job.Preset);
-    if (preset.isNone())
-        return nullptr;
-    return std::make_shared<const TEncodeRunSetup>(ReadSetup(preset));
+    FSettingsAsked = true;
+    JsonValue settings;
+    if (!FStore->UseMongoDb()) {
+        // A save replaces the file: a new one shows in its times or its size.
+        const QFileInfo file(FStore->FileName());
+        const TSettingsStamp stamp{file.exists(), file.size(),
+                                   file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+                                   file.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch()};
+        if (FSettingsStamp && *FSettingsStamp == stamp)
+            return FSetup;
+        // At a run's start the store's own record stands, as it may hold what a read-only store
+        // cannot write; a file that changed since then holds the latest save.
+        const bool changed = FSettingsStamp.has_value();
+        FSettingsStamp = stamp;
+        if (changed && stamp.Exists)
+            settings = DiskSettings();
+    }
+    if (settings.isNone())
+        settings = ReadOptions(*FStore); // on MongoDB, the record as the server holds it now
+    QByteArray text = settings.toDbText();
+    if (text == FSettingsText)
+        return FSetup;
+    FSettingsText = std::move(text);
+    FSettings = settings;
+    FSetup = std::make_shared<const TEncodeRunSetup>(ReadSetup(settings));
+    return FSetup;
+}
+
+std::shared_ptr<const TEncodeRunSetup> TEncodeSession::SetupFor(const TEncodeJob& job)
+{
+    CurrentSetup();
+    if (job.Preset.isEmpty() && job.Range.IsEmpty())
+        return FSetup;
+    JsonValue settings;
+    if (!job.Preset.isEmpty()) {
+        settings = PresetStore::ReadPreset(*FStore, job.Preset);
+        if (settings.isNone())
+            return nullptr;
+    }
+    if (!job.Range.IsEmpty())
+        settings = withRange(settings.isNone() ? FSettings : settings, job.Range);
+    return std::make_shared<const TEncodeRunSetup>(ReadSetup(settings));
 }
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, const QString& preset) const
@@ -804,7 +1121,7 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, c
         plan.Output = setup.OutputFor(plan.Source);
         plan.Refusal = !preset.isEmpty() && presetSettings.isNone()
                            ? FormatText(LoadResString(rsPresetUnreadable), {preset})
-                           : refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output);
+                           : refusalOf(setup, plan.Source, file.contains(QChar(0)), plan.Output).Text;
         if (const QString other = sources.value(plan.Output);
             plan.Refusal.isEmpty() && !other.isEmpty() && other != plan.Source)
             plan.Refusal = FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other});

@@ -13,10 +13,12 @@
 #include <QMultiHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVarLengthArray>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDebugLogSink;
@@ -35,8 +37,9 @@ class TffmpegEncoder;
 // its first pass, so that a job whose output another program converts is left to that program. A
 // run always takes the topmost waiting job next, so jobs moved, removed or retried while it goes on
 // are taken as they stand when a runner comes free. Files added while a run goes on join it; files
-// added later start a new run at the first new job. Each run reads the settings once, at its start:
-// settings saved meanwhile apply to the next run.
+// added later start a new run at the first new job. Each job takes the settings as they stand when
+// it starts: settings saved meanwhile, by this program or another, apply to the jobs started after
+// the save and never to a running one.
 //
 // A run is a state machine on the owner's (user-interface) thread: a pass is started on a runner
 // and the run goes on when the runner reports the pass's end, so no caller ever waits.
@@ -76,10 +79,13 @@ public:
     // stands when each starts, instead of the settings record; one that cannot be read then fails
     // its job.
     QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
+    // Adds one waiting job per spec, numbered from 1 in the order given, as AddFiles does. A job's
+    // preset and part of its source are taken when it starts; its After ids name jobs added before.
+    QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
 
-    int Count() const { return int(FOrder.size()); }
+    int Count() const { return int(FOrder.size() - FGapLength); }
     // The job at `index` (0 to Count() - 1), top to bottom.
-    const TEncodeJob& JobAt(int index) const { return FOrder[size_t(index)]->Job; }
+    const TEncodeJob& JobAt(int index) const { return EntryAt(index).Job; }
     // The job of `id`, or nullptr when there is none (any more).
     const TEncodeJob* Job(TJobId id) const;
     // Where the job of `id` stands in the order; -1 when there is none.
@@ -114,10 +120,16 @@ public:
     // Jobs at once for a machine: one ffmpeg keeps about four cores busy.
     static int AutoJobs();
 
-    // Ends ffmpeg and the run at once and quietly (no signal), puts back an output set aside for a
-    // pass and removes a partial one. The jobs it ended wait again, with no result: the next run
-    // takes them first.
-    void Abort();
+    // Ends ffmpeg and the run at once, puts back an output set aside for a pass and removes a
+    // partial one. Quietly (no signal), the jobs it ended wait again, with no result: the next run
+    // takes them first. Finished, every job not ended yet, running or waiting, ends cancelled with
+    // the code aborted, and JobFinished tells each.
+    enum class TAbortEnd
+    {
+        quietly,
+        finished
+    };
+    void Abort(TAbortEnd end = TAbortEnd::quietly);
 
     // Where a run stands: idle between runs, measuring while every running job is in its measuring
     // pass, encoding while any is encoding, aborted after Abort() until the next run starts.
@@ -162,6 +174,12 @@ public:
     // A file whose output is there already and passes the output check is not converted again: its
     // job ends done at once, its result skipped, its output the one found.
     void SetSkipDone(bool on) { FSkipDone = on; }
+    // With SetSkipDone: an output older than its source is not done, as the source was written
+    // again after it (a watch folder that sees a file change converts it again).
+    void SetRedoOutdated(bool on) { FRedoOutdated = on; }
+    // Each output gets its source's modification time, so that a library sorted by date keeps its
+    // order.
+    void SetKeepDates(bool on) { FKeepDates = on; }
 
     // Where the log windows of every runner open (see TffmpegEncoder); nullptr for none. The sink
     // must outlive the session or be detached first.
@@ -212,7 +230,12 @@ signals:
 private:
     // The settings job `job` runs with: its preset's as it stands now, else the run's; nullptr when
     // its preset cannot be read.
-    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job) const;
+    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job);
+    // The settings as they stand now, read again only when they may have changed: the settings
+    // file is another one than at the last read (any program's save), or on MongoDB the record read
+    // anew differs. The set-up is worked out again only when the settings differ.
+    std::shared_ptr<const TEncodeRunSetup> CurrentSetup();
+    JsonValue DiskSettings() const;
 
     TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
 
@@ -228,13 +251,33 @@ private:
         TEncodeJob* Job = nullptr; // nullptr while free
         bool Measuring = false;
         QString Output;
-        double Gain = 0;                 // the measured maximum that the encoding pass raises the audio by
-        qint64 PassStartMs = 0;          // the progress's ActiveMs() when its pass started
-        qint64 PassProgressMs = -1;      // and at the pass's first progress (-1 before it)
-        double PassProgressFraction = 0; // the fraction done then
+        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
+        std::shared_ptr<TSourceFacts> Facts; // of the source its measuring pass measures
+        qint64 PassStartMs = 0;              // the progress's ActiveMs() when its pass started
+        qint64 PassProgressMs = -1;          // and at the pass's first progress (-1 before it)
+        double PassProgressFraction = 0;     // the fraction done then
         TOutputSetAside SetAside;
     };
     TEntry* Entry(TJobId id) const;
+    QList<TJobId> Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost);
+    std::shared_ptr<TSourceFacts> FactsOf(const QString& source);
+    struct TEnding
+    {
+        TJobCode Code = TJobCode::none;
+        QString Text;
+    };
+    TEnding PredecessorEnding(const TEncodeJob& job) const;
+    bool EndedDone(TJobId id) const;
+    QString OutputOf(const TEncodeJob& job, const TEncodeRunSetup& setup) const;
+    TEntry& EntryAt(int index) const
+    {
+        const size_t at = size_t(index);
+        return *FOrder[at < FGapAt ? at : at + FGapLength];
+    }
+    // A job at `index` waits again: the search for the next waiting job starts there at the latest.
+    void WaitsAt(int index) { FWaitingFrom = qMin(FWaitingFrom, qMax(0, index)); }
+    void Forget(const TEncodeJob& job);
+    void Closed(int first, int count);
     void Renumber() const;
     void Touch(int index) const { FStaleFrom = qMin(FStaleFrom, index); }
     template <class Change> void ChangeJob(TEncodeJob& job, Change change);
@@ -249,7 +292,7 @@ private:
     TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
     void StoreDefaultOutputDir();
     void Schedule();
-    TEncodeJob* NextWaiting() const;
+    TEncodeJob* NextWaiting();
     // The device of `setup`'s hardware encoder has as many jobs as it takes.
     bool DeviceFull(const TEncodeRunSetup& setup) const;
     // The source of a job of another source that writes or has written `output`; empty for none.
@@ -265,7 +308,8 @@ private:
     bool GuardOutput(TRunnerSlot& slot, QString* refusal);
     void SettleOutput(TRunnerSlot& slot, bool good);
     // Frees the slot and gives its job its outcome.
-    void EndJob(TRunnerSlot& slot, TJobResult result, const QString& error, const QString& ffmpegOutput);
+    void EndJob(TRunnerSlot& slot, TJobCode code, const QString& error, const QString& ffmpegOutput);
+    void FinishJob(TEncodeJob& job, TJobCode code, const QString& error, const QString& ffmpegOutput);
     void SetState(TEncodeJob& job, TJobState state);
     // The passes under way, one per busy runner: what the whole queue's progress adds of them.
     QVarLengthArray<TQueueProgress::TRunningPass, 16> RunningPasses() const;
@@ -279,6 +323,10 @@ private:
     std::vector<std::unique_ptr<TEntry>> FOrder;
     QHash<TJobId, TEntry*> FById;
     mutable int FStaleFrom = 0; // entries from here on may hold an old Index
+    // While ClearFinished closes up the order: FOrder[FGapAt, FGapAt + FGapLength) is no job.
+    size_t FGapAt = 0;
+    size_t FGapLength = 0;
+    int FWaitingFrom = 0; // no job above it waits
     TJobId FLastId = 0;
     QMultiHash<QString, const TEncodeJob*> FDoneOutputs; // the done jobs by their output
     TQueueProgress FProgress;
@@ -289,8 +337,26 @@ private:
     TProcessJournal FJournal;         // this process's own, in the user's state folder; outlives the runners
     std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
     int FJobCount = 1;
-    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the run in progress
-    QString FRefusal; // why no job of the run can be converted; empty when they can
+    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the settings as last read
+    struct TSettingsStamp
+    {
+        bool Exists = false;
+        qint64 Size = 0;
+        qint64 Modified = 0;
+        qint64 Changed = 0;
+        friend bool operator==(const TSettingsStamp&, const TSettingsStamp&) = default;
+    };
+    std::optional<TSettingsStamp> FSettingsStamp; // of the settings file at the last read
+    QByteArray FSettingsText;                     // the settings as last read
+    JsonValue FSettings;
+    bool FSettingsAsked = false; // in this scheduling pass
+    QString FRefusal;            // why no job of the run can be converted; empty when they can
+    TJobCode FRefusalCode = TJobCode::none;
+    std::shared_ptr<const TEncodeRunSetup> FNextSetup;  // of the job NextWaiting found
+    QSet<TJobId> FDoneGone;                             // done jobs removed since
+    QHash<QString, std::weak_ptr<TSourceFacts>> FFacts; // by source
     TOutputPlace FOutputPlace;
     bool FSkipDone = false;
+    bool FRedoOutdated = false;
+    bool FKeepDates = false;
 };

@@ -989,6 +989,21 @@
 %s</translation>
     </message>
     <message>
+        <source>Not started: it waits for %s, which failed</source>
+        <comment>65467</comment>
+        <translation>Не запущено: ожидаемое задание %s завершилось ошибкой</translation>
+    </message>
+    <message>
+        <source>Not started: it waits for %s, which was cancelled</source>
+        <comment>65468</comment>
+        <translation>Не запущено: ожидаемое задание %s отменено</translation>
+    </message>
+    <message>
+        <source>Not started: a job it waits for is not in the queue</source>
+        <comment>65469</comment>
+        <translation>Не запущено: ожидаемого задания нет в очереди</translation>
+    </message>
+    <message>
         <source>Line %s of the file list "%s" holds a NUL character; a list of NUL-separated names needs --null.</source>
         <comment>65425</comment>
         <translation>Строка %s списка файлов "%s" содержит символ NUL; для списка имён, разделённых NUL, нужен --null.</translation>
@@ -1217,6 +1232,81 @@
         <source>Normalize audio</source>
         <comment>65507</comment>
         <translation>Нормализация звука</translation>
+    </message>
+    <message>
+        <source>Watch the folder DIR until interrupted, converting each file that arrives or changes once it has settled (may be given more than once; with --keep-folders its sub-folders too).</source>
+        <comment>65511</comment>
+        <translation>Следить за папкой DIR до прерывания и преобразовывать каждый появившийся или изменённый файл, когда он перестанет меняться (можно указать несколько раз; с --keep-folders — и её подпапки).</translation>
+    </message>
+    <message>
+        <source>With --watch: take only files whose names match one of PATTERNS (shell patterns separated by commas, in any case); by default the types the Open dialog offers (%s).</source>
+        <comment>65512</comment>
+        <translation>С --watch: брать только файлы, имена которых подходят под один из шаблонов PATTERNS (шаблоны оболочки через запятую, без учёта регистра); по умолчанию — типы, которые предлагает окно открытия (%s).</translation>
+    </message>
+    <message>
+        <source>With --watch: take a file once its size and modification time have stayed the same for SECONDS and no program has it open for writing (default 30).</source>
+        <comment>65513</comment>
+        <translation>С --watch: брать файл, когда его размер и время изменения не менялись SECONDS секунд и ни одна программа не держит его открытым для записи (по умолчанию 30).</translation>
+    </message>
+    <message>
+        <source>With --watch: look through the watched folders every SECONDS besides the system's change notification, which misses changes made by other machines (default 60).</source>
+        <comment>65514</comment>
+        <translation>С --watch: просматривать папки каждые SECONDS секунд в дополнение к уведомлениям системы, которые пропускают изменения с других машин (по умолчанию 60).</translation>
+    </message>
+    <message>
+        <source>Give each output its source's modification time.</source>
+        <comment>65515</comment>
+        <translation>Давать каждому выходному файлу время изменения его исходного файла.</translation>
+    </message>
+    <message>
+        <source>Read more options from FILE, one a line: the option, then its value after a space; empty lines and lines starting with # are left out.</source>
+        <comment>65516</comment>
+        <translation>Читать дополнительные параметры из файла FILE, по одному в строке: параметр, затем через пробел его значение; пустые строки и строки, начинающиеся с #, пропускаются.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a number of seconds (0 or more) for --%s.</source>
+        <comment>65517</comment>
+        <translation>«%s» — не число секунд (0 или больше) для --%s.</translation>
+    </message>
+    <message>
+        <source>The folder to watch "%s" does not exist.</source>
+        <comment>65518</comment>
+        <translation>Папка для слежения «%s» не существует.</translation>
+    </message>
+    <message>
+        <source>The options file "%s" can not be read: %s</source>
+        <comment>65519</comment>
+        <translation>Не удаётся прочитать файл параметров «%s»: %s</translation>
+    </message>
+    <message>
+        <source>Line %s of the options file "%s" is not an option: %s</source>
+        <comment>65525</comment>
+        <translation>Строка %s файла параметров «%s» — не параметр: %s</translation>
+    </message>
+    <message>
+        <source>%s is not tried again until it changes.</source>
+        <comment>65526</comment>
+        <translation>%s не будет обработан снова, пока не изменится.</translation>
+    </message>
+    <message>
+        <source>Watching %s for %s.</source>
+        <comment>65527</comment>
+        <translation>Слежение за %s, файлы %s.</translation>
+    </message>
+    <message>
+        <source>--match names no pattern.</source>
+        <comment>65528</comment>
+        <translation>В --match не указано ни одного шаблона.</translation>
+    </message>
+    <message>
+        <source>--watch does not go with --dry-run.</source>
+        <comment>65529</comment>
+        <translation>--watch нельзя сочетать с --dry-run.</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <comment>65530</comment>
+        <translation>не обычный файл</translation>
     </message>
 </context>
 <context>
