@@ -31,6 +31,7 @@
 
 #include "app/TCliBatchOptions.h"
 #include "app/TCliOptionsFile.h"
+#include "app/TCliQualityOptions.h"
 #include "app/TCliStreamOptions.h"
 #include "app/TCliWatch.h"
 #include "app/TCliWatchOptions.h"
@@ -384,6 +385,7 @@ int main(int argc, char* argv[])
     parser.addOption(QCommandLineOption(QString::fromLatin1(TCliOptionsFile::OptionName),
                                         LoadResString(rsCliOptionsFileOption), QStringLiteral("FILE")));
     TCliStreamOptions streams(parser);
+    const TCliQualityOptions quality(parser);
     const QCommandLineOption presetOption(QStringLiteral("preset"), LoadResString(rsCliPresetOption),
                                           QStringLiteral("PATH"));
     const QCommandLineOption listPresetsOption(QStringLiteral("list-presets"),
@@ -446,7 +448,9 @@ int main(int argc, char* argv[])
         err() << LoadResString(rsCliWatchDryRun) << Qt::endl;
         return ExitUsage;
     }
-    if (!streams.Read(parser, &batchError)) {
+    JsonValue overrides;
+    if (!streams.Read(parser, &batchError) ||
+        !quality.Read(parser, overrides = streams.Overrides, &batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
@@ -535,7 +539,7 @@ int main(int argc, char* argv[])
         if (presetResult != ExitDone || (batch.ListSize == 0 && !watching))
             return presetResult;
     }
-    session.SetSettingsOverrides(streams.Overrides);
+    session.SetSettingsOverrides(overrides);
     const JsonValue settings = session.SettingsWithOverrides(ReadOptions(store));
     QStringList problems = SettingsProblems(settings);
     if (problems.isEmpty() && !dryRun)

@@ -411,6 +411,15 @@ const std::map<int, Entry>& table()
         {65261, QT_TRANSLATE_NOOP3("ResStrings", "The quality check \"%s\" is none of off, sampled and full.",
                                    "65261")},
         {65262, QT_TRANSLATE_NOOP3("ResStrings", "The SSIM floor \"%s\" is no number from 0 to 1.", "65262")},
+        {65263, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Compare every finished output with its source for this run: off, sampled "
+                                   "(short stretches, together a tenth of it) or full (every frame).",
+                                   "65263")},
+        {65264,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Fail an output whose average SSIM against its source is below X (0 to 1), "
+                            "for this run; without --quality-check every frame is compared.",
+                            "65264")},
         {65483, QT_TRANSLATE_NOOP3("ResStrings", "The setting %s has no choice named \"%s\".", "65483")},
         {65484, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be stored in %s.", "65484")},
         {65485, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be used with %s.", "65485")},

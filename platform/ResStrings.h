@@ -252,6 +252,8 @@ enum ResStringId : quint16
     rsQualityBelowFloor = 65260,
     rsSettingQualityCheck = 65261,
     rsSettingMinSsim = 65262,
+    rsCliQualityCheckOption = 65263,
+    rsCliMinSsimOption = 65264,
     // Video encoders, containers, audio and subtitle tracks.
     rsSettingUnknownChoice = 65483,
     rsCannotGoInto = 65484,

@@ -326,13 +326,16 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
 bool TffmpegEncoder::QualityPasses()
 {
     const TQualityCheck& quality = FCheck.Quality;
-    if (quality.Mode == TQualityMode::off || FCheck.Output.isEmpty())
+    // A floor asked for without saying how much to compare is judged on every frame.
+    const TQualityMode mode =
+        quality.Mode == TQualityMode::off && quality.MinSsim > 0 ? TQualityMode::full : quality.Mode;
+    if (mode == TQualityMode::off || FCheck.Output.isEmpty())
         return true;
     TQualityMeasure measure(FAppLicationExeName, quality.Source, FCheck.Output);
     measure.SetSourceOffset(FCheck.Start);
     measure.SetPixelFormat(quality.PixelFormat);
     measure.SetStopCheck([this] { return StopRequested(); });
-    FQuality = measure.Measure(quality.Mode, FCheck.ExpectedSeconds(FSourceSeconds));
+    FQuality = measure.Measure(mode, FCheck.ExpectedSeconds(FSourceSeconds));
     if (!FQuality.Measured) {
         FEncodeResult = StopRequested() ? E_Cancel : E_Error;
         FErrorMsg = StopRequested() ? FCanceledText : FQuality.Error;

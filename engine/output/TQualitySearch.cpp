@@ -20,6 +20,8 @@ constexpr int MostEncodes = 6;
 // What one quality step is worth on the decibel scale before two values have been tried: about
 // what x264 and x265 show on ordinary video.
 constexpr double FirstSlope = -0.35;
+// How close above the target, in quality steps, a value may lie for the search to settle on it.
+constexpr double NearEnoughSteps = 0.75;
 // An identical picture has no finite figure on the decibel scale.
 constexpr double MostDecibels = 60;
 
@@ -130,7 +132,7 @@ TQualitySearch::TResult TQualitySearch::Find(double target)
     TResult result;
     const double wanted = Decibels(target);
     int quality = (FLowest + FHighest) / 2;
-    for (; result.Encodes < MostEncodes; ++result.Encodes) {
+    for (int step = 0; step < MostEncodes; ++step) {
         QString error;
         const double ssim = SampleSsim(quality, &error);
         if (ssim < 0) {
@@ -148,6 +150,10 @@ TQualitySearch::TResult TQualitySearch::Find(double target)
         }
         if (good + 1 >= bad || good == FHighest || bad == FLowest)
             break;
+        // A value that reaches the target by less than most of a step leaves the next one up short of
+        // it: trying that would cost a set of samples for nothing.
+        if (good >= FLowest && Decibels(FTried.value(good)) - wanted < -Slope() * NearEnoughSteps)
+            break;
         int next = quality + int(std::lround((wanted - Decibels(ssim)) / Slope()));
         next = std::clamp(next, good + 1, bad - 1);
         if (FTried.contains(next))
@@ -163,6 +169,7 @@ TQualitySearch::TResult TQualitySearch::Find(double target)
             chosen = std::max(chosen, it.key());
     }
     result.Found = true;
+    result.Encodes = int(FTried.size());
     result.Quality = chosen;
     result.Predicted = FTried.value(chosen);
     return result;

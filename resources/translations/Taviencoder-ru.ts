@@ -1109,6 +1109,16 @@
         <translation>Нижняя граница SSIM «%s» не является числом от 0 до 1.</translation>
     </message>
     <message>
+        <source>Compare every finished output with its source for this run: off, sampled (short stretches, together a tenth of it) or full (every frame).</source>
+        <comment>65263</comment>
+        <translation>Сравнивать каждый готовый файл с исходным в этом запуске: off (нет), sampled (короткие отрезки, вместе десятая часть) или full (каждый кадр).</translation>
+    </message>
+    <message>
+        <source>Fail an output whose average SSIM against its source is below X (0 to 1), for this run; without --quality-check every frame is compared.</source>
+        <comment>65264</comment>
+        <translation>Считать неудачным файл, чей средний SSIM относительно исходного ниже X (от 0 до 1), в этом запуске; без --quality-check сравнивается каждый кадр.</translation>
+    </message>
+    <message>
         <source>The setting %s has no choice named "%s".</source>
         <comment>65483</comment>
         <translation>У параметра %s нет варианта «%s».</translation>

@@ -1192,6 +1192,58 @@ private slots:
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/sound.mp4"))));
     }
 
+    // The floor of one run: an output below it fails with the figures and where, and the earlier
+    // output is back as it was; the settings stay as they are.
+    void aFloorFailsAnOutputBelowIt_data()
+    {
+        QTest::addColumn<QString>("floor");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("above what the bit rate gives") << QStringLiteral("0.9999") << 1;
+        QTest::newRow("below it") << QStringLiteral("0.3") << 0;
+    }
+    void aFloorFailsAnOutputBelowIt()
+    {
+        QFETCH(QString, floor);
+        QFETCH(int, exitCode);
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const QString output = work(QStringLiteral("out/a.mp4"));
+        QVERIFY(QDir().mkpath(work(QStringLiteral("out"))));
+        QVERIFY(WriteFile(output, "the earlier output"));
+        const QByteArray settings = ReadFile(FSettings);
+        const CliResult result =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--min-ssim"), floor, a});
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(ReadFile(FSettings), settings);
+        if (exitCode == 0) {
+            QCOMPARE(result.out, QStringList{QStringLiteral("1. ") + a + QStringLiteral(" -> ") + output});
+            return;
+        }
+        QCOMPARE(ReadFile(output), QByteArray("the earlier output"));
+        QCOMPARE(result.out.size(), 1);
+        static const QRegularExpression failed(
+            QStringLiteral("^1\\. .*a\\.mkv: SSIM 0\\.\\d{4} below 0\\.9999, lowest at 00:00:0[01]$"));
+        QVERIFY2(failed.match(result.out.first()).hasMatch(), qPrintable(result.out.first()));
+    }
+
+    void badQualityOptionsStartNothing_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("unknown check")
+            << QStringList{QStringLiteral("--quality-check"), QStringLiteral("most")};
+        QTest::newRow("floor above 1") << QStringList{QStringLiteral("--min-ssim"), QStringLiteral("1.5")};
+        QTest::newRow("floor no number") << QStringList{QStringLiteral("--min-ssim"), QStringLiteral("high")};
+    }
+    void badQualityOptionsStartNothing()
+    {
+        QFETCH(QStringList, options);
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const CliResult result =
+            run(QStringList{QStringLiteral("--settings"), FSettings} + options + QStringList{a});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/a.mp4"))));
+    }
+
     void settingsSavedBesideARunSurviveIt()
     {
         writeSettings([](JsonValue& s) {
