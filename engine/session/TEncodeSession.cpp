@@ -190,9 +190,9 @@ QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& 
         QString name = file;
         lost << name.contains(QChar(0));
         name.remove(QChar(0));
-        TJobSpec spec = TJobSpec::ForFile(name);
-        spec.Preset = preset;
-        specs << std::move(spec);
+        TJobSpec params = TJobSpec::ForFile(name);
+        params.Preset = preset;
+        specs << std::move(params);
     }
     return Add(specs, lost);
 }
@@ -224,22 +224,22 @@ QList<TJobId> TEncodeSession::Add(const QList<TJobSpec>& specs, const QList<bool
     FById.reserve(FById.size() + specs.size());
     ids.reserve(specs.size());
     for (qsizetype i = 0; i < specs.size(); ++i) {
-        const TJobSpec& spec = specs.at(i);
+        const TJobSpec& params = specs.at(i);
         auto entry = std::make_unique<TEntry>();
         TEncodeJob& job = entry->Job;
         job.Id = ++FLastId;
         job.Number = int(i) + 1;
-        job.Source = spec.SourceText();
-        job.NameLost = !spec.SourceIsText() || nameLost.value(i);
-        job.Preset = spec.Preset;
-        job.Range = spec.Range;
-        job.OutputOverride = spec.Output.isEmpty()
+        job.Source = params.SourceText();
+        job.NameLost = !params.SourceIsText() || nameLost.value(i);
+        job.Preset = params.Preset;
+        job.Range = params.Range;
+        job.OutputOverride = params.Output.isEmpty()
                                  ? QString()
-                                 : QDir::cleanPath(QDir::current().absoluteFilePath(spec.Output));
-        job.After = spec.After;
+                                 : QDir::cleanPath(QDir::current().absoluteFilePath(params.Output));
+        job.After = params.After;
         // Only a normalising job needs them, and most jobs of a long queue are of sources of their own.
-        if (spec.Facts)
-            job.Facts = spec.Facts;
+        if (params.Facts)
+            job.Facts = params.Facts;
         entry->Index = Count();
         FProgress.Count(job, 1);
         FById.insert(job.Id, entry.get());

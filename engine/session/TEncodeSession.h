@@ -79,7 +79,7 @@ public:
     // stands when each starts, instead of the settings record; one that cannot be read then fails
     // its job.
     QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
-    // Adds one waiting job per spec, numbered from 1 in the order given, as AddFiles does. A job's
+    // Adds one waiting job per TJobSpec, numbered from 1 in the order given, as AddFiles does. A job's
     // preset and part of its source are taken when it starts; its After ids name jobs added before.
     QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
 

@@ -39,9 +39,9 @@ bool readText(const JsonValue& object, const QString& key, QString* text, QStrin
 
 TJobSpec TJobSpec::ForFile(const QString& file)
 {
-    TJobSpec spec;
-    spec.Source = QFile::encodeName(file);
-    return spec;
+    TJobSpec params;
+    params.Source = QFile::encodeName(file);
+    return params;
 }
 
 QString TJobSpec::SourceText() const
@@ -87,7 +87,7 @@ std::optional<TJobSpec> TJobSpec::FromJson(const JsonValue& value, QString* erro
     };
     if (!value.isObject())
         return fail(QStringLiteral("a job is not an object"));
-    TJobSpec spec;
+    TJobSpec params;
     QString source;
     QString bytes;
     if (!readText(value, SourceKey, &source, error) || !readText(value, SourceBytesKey, &bytes, error))
@@ -100,18 +100,18 @@ std::optional<TJobSpec> TJobSpec::FromJson(const JsonValue& value, QString* erro
             QByteArray::fromBase64Encoding(bytes.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.contains('\0'))
             return fail(QStringLiteral("\"SourceBytes\" is not a file name in base64"));
-        spec.Source = decoded.decoded;
+        params.Source = decoded.decoded;
     } else {
         if (source.contains(QChar(0)))
             return fail(QStringLiteral("\"Source\" holds a NUL character"));
-        spec.Source = QFile::encodeName(source);
+        params.Source = QFile::encodeName(source);
     }
-    if (!readText(value, PresetKey, &spec.Preset, error) ||
-        !readText(value, StartKey, &spec.Range.Start, error) ||
-        !readText(value, LengthKey, &spec.Range.Length, error) ||
-        !readText(value, OutputKey, &spec.Output, error))
+    if (!readText(value, PresetKey, &params.Preset, error) ||
+        !readText(value, StartKey, &params.Range.Start, error) ||
+        !readText(value, LengthKey, &params.Range.Length, error) ||
+        !readText(value, OutputKey, &params.Output, error))
         return std::nullopt;
-    spec.Streams = value.member(StreamsKey).deepCopy();
+    params.Streams = value.member(StreamsKey).deepCopy();
     if (const JsonValue after = value.member(AfterKey); !after.isNone()) {
         if (!after.isArray())
             return fail(QStringLiteral("\"After\" is not an array"));
@@ -119,15 +119,15 @@ std::optional<TJobSpec> TJobSpec::FromJson(const JsonValue& value, QString* erro
             const JsonValue id = after.item(i);
             if (!id.isInt() || id.asInt() <= 0)
                 return fail(QStringLiteral("\"After\" holds something other than a job id"));
-            spec.After << TJobId(id.asInt());
+            params.After << TJobId(id.asInt());
         }
     }
     if (const JsonValue gain = value.member(MaxVolumeKey); !gain.isNone()) {
         if (!gain.isNumber())
             return fail(QStringLiteral("\"MaxVolume\" is not a number"));
-        spec.Facts = std::make_shared<TSourceFacts>();
-        spec.Facts->Measured = true;
-        spec.Facts->MaxVolume = gain.asDouble();
+        params.Facts = std::make_shared<TSourceFacts>();
+        params.Facts->Measured = true;
+        params.Facts->MaxVolume = gain.asDouble();
     }
-    return spec;
+    return params;
 }

@@ -53,6 +53,6 @@ struct TJobSpec
     // {"Source" (or "SourceBytes", base64, for a name that is no text), "Preset", "Start", "Length",
     // "Streams", "Output", "After", "MaxVolume"}, members left out where empty.
     JsonValue ToJson() const;
-    // The spec a JSON object of that form holds; nullopt, with `error`, for anything else.
+    // The TJobSpec a JSON object of that form holds; nullopt, with `error`, for anything else.
     static std::optional<TJobSpec> FromJson(const JsonValue& value, QString* error = nullptr);
 };

@@ -79,11 +79,11 @@ class TestJobValues : public QObject
         return std::make_unique<TEncodeSession>(FStore.get(), Ffmpeg());
     }
 
-    static TJobSpec spec(const QString& file, const QString& output = {})
+    static TJobSpec jobFor(const QString& file, const QString& output = {})
     {
-        TJobSpec spec = TJobSpec::ForFile(file);
-        spec.Output = output;
-        return spec;
+        TJobSpec params = TJobSpec::ForFile(file);
+        params.Output = output;
+        return params;
     }
 
 private slots:
@@ -135,7 +135,7 @@ private slots:
             s.setMember(QStringLiteral("Duration"), JsonValue::makeString(QStringLiteral("2.5")));
         });
         auto session = newSession();
-        TJobSpec part = spec(FClip, output(QStringLiteral("part.mp4")));
+        TJobSpec part = jobFor(FClip, output(QStringLiteral("part.mp4")));
         part.Range = {start, length};
         const QList<TJobId> ids = session->AddJobs({part});
         WAIT_IDLE(session);
@@ -159,8 +159,8 @@ private slots:
         int measuring = 0;
         connect(session.get(), &TEncodeSession::JobStateChanged, this,
                 [&](TJobId, TJobState state) { measuring += state == TJobState::measuring; });
-        TJobSpec first = spec(FClip, output(QStringLiteral("first.mp4")));
-        TJobSpec second = spec(FClip, output(QStringLiteral("second.mp4")));
+        TJobSpec first = jobFor(FClip, output(QStringLiteral("first.mp4")));
+        TJobSpec second = jobFor(FClip, output(QStringLiteral("second.mp4")));
         second.Range = {QStringLiteral("1"), QStringLiteral("1")};
         const QList<TJobId> ids = session->AddJobs({first, second});
         WAIT_IDLE(session);
@@ -169,7 +169,7 @@ private slots:
             QCOMPARE(session->Job(id)->Outcome.Code, TJobCode::done);
         QVERIFY(session->Encoder()->CommandLine().contains(QStringLiteral("volume=6.4dB")));
         // A gain known beforehand (measured elsewhere) spares the measuring pass.
-        TJobSpec known = spec(FClip, output(QStringLiteral("known.mp4")));
+        TJobSpec known = jobFor(FClip, output(QStringLiteral("known.mp4")));
         known.Facts = std::make_shared<TSourceFacts>();
         known.Facts->Measured = true;
         known.Facts->MaxVolume = -3;
@@ -186,8 +186,8 @@ private slots:
         QList<TJobId> finished;
         TJobId startedAfter = 0;
         const QList<TJobId> ids = session->AddJobs(
-            {spec(FClip, output(QStringLiteral("a.mp4"))), spec(FClip, output(QStringLiteral("b.mp4")))});
-        TJobSpec last = spec(FClip, output(QStringLiteral("c.mp4")));
+            {jobFor(FClip, output(QStringLiteral("a.mp4"))), jobFor(FClip, output(QStringLiteral("b.mp4")))});
+        TJobSpec last = jobFor(FClip, output(QStringLiteral("c.mp4")));
         last.After = ids;
         connect(session.get(), &TEncodeSession::JobFinished, this, [&](TJobId id) { finished << id; });
         TJobId lastId = 0;
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(session->Job(lastId)->Outcome.Code, TJobCode::done);
         // One that is done and cleared away still counts as done.
         QCOMPARE(session->ClearFinished(), 3);
-        TJobSpec late = spec(FClip, output(QStringLiteral("d.mp4")));
+        TJobSpec late = jobFor(FClip, output(QStringLiteral("d.mp4")));
         late.After = {ids[0]};
         const TJobId lateId = session->AddJobs({late}).value(0);
         WAIT_IDLE(session);
@@ -229,13 +229,13 @@ private slots:
         TJobId first = 9999;
         if (predecessor == QStringLiteral("failed")) {
             QVERIFY(WriteFile(work(QStringLiteral("broken.mkv")), "not a video"));
-            first = session->AddJobs({spec(work(QStringLiteral("broken.mkv")))}).value(0);
+            first = session->AddJobs({jobFor(work(QStringLiteral("broken.mkv")))}).value(0);
         } else if (predecessor == QStringLiteral("cancelled")) {
-            first = session->AddJobs({spec(FLong)}).value(0);
+            first = session->AddJobs({jobFor(FLong)}).value(0);
             QTRY_VERIFY_WITH_TIMEOUT(
                 session->EncoderOf(first) && session->Job(first)->State == TJobState::encoding, 30000);
         }
-        TJobSpec waiting = spec(FClip, output(QStringLiteral("waiting.mp4")));
+        TJobSpec waiting = jobFor(FClip, output(QStringLiteral("waiting.mp4")));
         waiting.After = {first};
         QSignalSpy started(session.get(), &TEncodeSession::PassStarted);
         const TJobId id = session->AddJobs({waiting}).value(0);
@@ -266,7 +266,7 @@ private slots:
         };
         useSettings(slowed);
         auto session = newSession();
-        const QList<TJobId> ids = session->AddJobs({spec(FClip), spec(FLong)});
+        const QList<TJobId> ids = session->AddJobs({jobFor(FClip), jobFor(FLong)});
         QTRY_VERIFY_WITH_TIMEOUT(session->Job(ids[0])->State == TJobState::encoding, 30000);
         JsonValue changed = FastSettings(work(QStringLiteral("later")));
         slowed(changed);
@@ -327,9 +327,9 @@ private slots:
         QVERIFY(WriteFile(work(QStringLiteral("broken.mkv")), "not a video"));
         auto session = newSession();
         const QList<TJobId> ids = session->AddJobs(
-            {spec(FClip, output(QStringLiteral("same.mp4"))), spec(work(QStringLiteral("broken.mkv"))),
-             spec(work(QStringLiteral("other.mkv")), output(QStringLiteral("same.mp4"))),
-             spec(FClip, FClip)});
+            {jobFor(FClip, output(QStringLiteral("same.mp4"))), jobFor(work(QStringLiteral("broken.mkv"))),
+             jobFor(work(QStringLiteral("other.mkv")), output(QStringLiteral("same.mp4"))),
+             jobFor(FClip, FClip)});
         WAIT_IDLE(session);
         const QList<TJobCode> expected{TJobCode::done, TJobCode::passFailed, TJobCode::otherSourcesOutput,
                                        TJobCode::wouldReplaceSource};
@@ -351,7 +351,7 @@ private slots:
         QList<TJobOutcome> outcomes;
         connect(session.get(), &TEncodeSession::JobFinished, this,
                 [&](TJobId, const TJobOutcome& outcome) { outcomes << outcome; });
-        const QList<TJobId> ids = session->AddJobs({spec(FLong), spec(FClip)});
+        const QList<TJobId> ids = session->AddJobs({jobFor(FLong), jobFor(FClip)});
         QTRY_VERIFY_WITH_TIMEOUT(session->Job(ids[0])->State == TJobState::encoding, 30000);
         session->Abort(TEncodeSession::TAbortEnd::finished);
         QVERIFY(ProcessTestKit::ChildProcessIds().isEmpty());
@@ -378,25 +378,25 @@ private slots:
     void aSpecKeepsItsSourceBytesThroughJson()
     {
         QFETCH(QByteArray, source);
-        TJobSpec spec;
-        spec.Source = source;
-        spec.Preset = QStringLiteral("12");
-        spec.Range = {QStringLiteral("00:01:00"), QStringLiteral("30")};
-        spec.Output = QStringLiteral("/out/part.mp4");
-        spec.After = {3, 4};
-        spec.Facts = std::make_shared<TSourceFacts>();
-        spec.Facts->Measured = true;
-        spec.Facts->MaxVolume = -6.5;
+        TJobSpec params;
+        params.Source = source;
+        params.Preset = QStringLiteral("12");
+        params.Range = {QStringLiteral("00:01:00"), QStringLiteral("30")};
+        params.Output = QStringLiteral("/out/part.mp4");
+        params.After = {3, 4};
+        params.Facts = std::make_shared<TSourceFacts>();
+        params.Facts->Measured = true;
+        params.Facts->MaxVolume = -6.5;
         QString error;
         const std::optional<TJobSpec> back =
-            TJobSpec::FromJson(JsonValue::parse(spec.ToJson().toJsonText()), &error);
+            TJobSpec::FromJson(JsonValue::parse(params.ToJson().toJsonText()), &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->Source, source);
-        QCOMPARE(back->SourceIsText(), spec.SourceIsText());
-        QCOMPARE(back->Preset, spec.Preset);
-        QVERIFY(back->Range == spec.Range);
-        QCOMPARE(back->Output, spec.Output);
-        QCOMPARE(back->After, spec.After);
+        QCOMPARE(back->SourceIsText(), params.SourceIsText());
+        QCOMPARE(back->Preset, params.Preset);
+        QVERIFY(back->Range == params.Range);
+        QCOMPARE(back->Output, params.Output);
+        QCOMPARE(back->After, params.After);
         QVERIFY(back->Facts && back->Facts->Measured);
         QCOMPARE(back->Facts->MaxVolume, -6.5);
     }
@@ -431,8 +431,8 @@ private slots:
         QList<TJobSpec> specs;
         for (int i = 0; i < 6; ++i) {
             const QString name = QStringLiteral("%1.mp4").arg(i);
-            specs << (i % 3 == 2 ? spec(work(QStringLiteral("missing.mkv")), output(name))
-                                 : spec(FClip, output(name)));
+            specs << (i % 3 == 2 ? jobFor(work(QStringLiteral("missing.mkv")), output(name))
+                                 : jobFor(FClip, output(name)));
         }
         const QList<TJobId> ids = session->AddJobs(specs);
         WAIT_IDLE(session);

@@ -109,19 +109,19 @@ class Peer:
                 return {'cursor': {'id': 0, 'ns': ns, 'firstBatch': found}, 'ok': 1.0}
             if name == 'delete':
                 n = 0
-                for spec in cmd.get('deletes', []):
-                    for d in [d for d in docs if matches(d, spec['q'])][:spec.get('limit') or None]:
+                for op in cmd.get('deletes', []):
+                    for d in [d for d in docs if matches(d, op['q'])][:op.get('limit') or None]:
                         docs.remove(d)
                         n += 1
                 return {'n': n, 'ok': 1.0}
             n, upserted = 0, []
-            for spec in cmd.get('updates', []):
-                hits = [i for i, d in enumerate(docs) if matches(d, spec['q'])]
-                for i in hits[:None if spec.get('multi') else 1]:
-                    docs[i] = spec['u']
+            for op in cmd.get('updates', []):
+                hits = [i for i, d in enumerate(docs) if matches(d, op['q'])]
+                for i in hits[:None if op.get('multi') else 1]:
+                    docs[i] = op['u']
                     n += 1
-                if not hits and spec.get('upsert'):
-                    docs.append(spec['u'])
+                if not hits and op.get('upsert'):
+                    docs.append(op['u'])
                     upserted.append({'index': 0, '_id': 0})
                     n += 1
             reply = {'n': n, 'nModified': n - len(upserted), 'ok': 1.0}
