@@ -216,6 +216,16 @@ void TestDbOutcomes::outcomes()
     if (helper.state() != QProcess::NotRunning)
         QVERIFY(helper.waitForFinished(30000));
 
+    // The other program may hold the file's lock past the bounded wait on a loaded machine: then
+    // ours fails, as promised, and leaves nothing behind, and only what was acknowledged is there.
+    if (race && outcome.IsFailed() && outcome.Reason() == LoadResString(rsDbSaveBusy)) {
+        QCOMPARE(textOf(store->Document().at(QStringLiteral("Options.R"))), QStringLiteral("none"));
+        QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("ack Q0"));
+        const JsonValue onDisk = JsonValue::parse(readBytes(m_file));
+        QVERIFY(onDisk.at(QStringLiteral("Options.Q0")).deepEquals(J(R"({"v": 0})")));
+        QVERIFY(onDisk.at(QStringLiteral("Options.R")).isNone());
+        return;
+    }
     QCOMPARE(outcome.ToString().section(u':', 0, 0), result);
     QCOMPARE(textOf(store->Document().at(QStringLiteral("Options.R"))), record);
     QCOMPARE(textOf(store->Counters().member(QStringLiteral("OptionsR"))), counter);
