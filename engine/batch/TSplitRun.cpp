@@ -1,0 +1,343 @@
+#include "engine/batch/TSplitRun.h"
+
+#include "engine/ffmpeg/TEncodeRunSetup.h"
+#include "engine/ffmpeg/TVideoPackets.h"
+#include "engine/output/TOutputCheck.h"
+#include "engine/output/TOutputClaim.h"
+#include "engine/settings/TAudioCodecRow.h"
+#include "engine/session/TEncodeSession.h"
+#include "platform/ResStrings.h"
+#include "platform/TextFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <filesystem>
+
+namespace {
+
+const QString PlanName = QStringLiteral("plan.json");
+const QString ListName = QStringLiteral("parts.txt");
+constexpr qint64 PlanReadLimit = 1 << 20;
+
+QByteArray readBounded(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(PlanReadLimit);
+}
+
+// The folder of parts is the program's own when it is a real folder (never a link another user
+// planted) or can be made.
+bool ownFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return false;
+    if (info.isDir())
+        return true;
+    return !info.exists() && QDir().mkpath(folder);
+}
+
+// The output check of a whole file, of a source lasting `seconds`: its duration.
+bool wholeBefore(const QString& output, double seconds)
+{
+    TOutputCheck check;
+    check.Output = output;
+    return check.Passes(seconds);
+}
+
+} // namespace
+
+struct TSplitRun::TFile
+{
+    QString Source;
+    QString Output;
+    QString Folder;
+    TSplitPlan Plan;
+    std::shared_ptr<TSourceFacts> Facts = std::make_shared<TSourceFacts>();
+    int Outstanding = 0; // this program's parts not ended yet
+    QString Failure;
+};
+
+TSplitRun::TSplitRun(TEncodeSession& session, double seconds, const TShard& shard, QObject* parent)
+    : QObject(parent), FSession(session), FSeconds(seconds), FShard(shard)
+{
+    connect(&session, &TEncodeSession::JobFinished, this, &TSplitRun::JobFinished);
+}
+
+TSplitRun::~TSplitRun() = default;
+
+QString TSplitRun::PartsFolderFor(const QString& output)
+{
+    const QFileInfo info(output);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".parts");
+}
+
+QString TSplitRun::PlanPathIn(const QString& partsFolder)
+{
+    return partsFolder + u'/' + PlanName;
+}
+
+QString TSplitRun::PartPath(const TFile& file, int part) const
+{
+    return file.Folder + QStringLiteral("/part-%1.").arg(part + 1, 4, 10, QChar(u'0')) +
+           QFileInfo(file.Output).suffix();
+}
+
+TJobSpec TSplitRun::PartSpec(const TFile& file, int part) const
+{
+    TJobSpec spec = TJobSpec::ForFile(file.Source);
+    const TSplitPlan::TPart& range = file.Plan.Parts.at(part);
+    spec.Range.Start = range.StartText();
+    // The last part goes to the end, however the container rounds its duration.
+    if (part + 1 < file.Plan.Parts.size())
+        spec.Range.Length = range.LengthText();
+    spec.Output = PartPath(file, part);
+    spec.Facts = file.Facts;
+    return spec;
+}
+
+QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool skipDone)
+{
+    const QList<TEncodeSession::TJobPlan> plans = FSession.Plan(files, preset);
+    QStringList whole;
+    QList<TJobSpec> specs;
+    QList<TPartJob> added;
+    qsizetype partNumber = 0; // through the whole list, so that every program shares out the same
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const TEncodeSession::TJobPlan& plan = plans.at(i);
+        const std::optional<TSplitPlan> split =
+            plan.Refusal.isEmpty() ? TSplitPlan::ForFile(plan.Source, FSeconds) : std::nullopt;
+        if (!split || !split->IsSplit()) {
+            if (FShard.Takes(i))
+                whole << files.at(i);
+            continue;
+        }
+        auto file = std::make_shared<TFile>();
+        file->Source = plan.Source;
+        file->Output = plan.Output;
+        file->Folder = PartsFolderFor(plan.Output);
+        file->Plan = *split;
+        QList<int> own;
+        for (int part = 0; part < split->Parts.size(); ++part)
+            if (FShard.Takes(partNumber++))
+                own << part;
+        if (own.isEmpty())
+            continue;
+        if (skipDone && !QFileInfo::exists(file->Folder) && QFileInfo(file->Output).isFile()) {
+            const std::optional<TVideoPackets> done = TVideoPackets::Read(file->Output);
+            if (done && done->Times.size() == split->Frames &&
+                wholeBefore(file->Output, split->Duration)) {
+                if (own.first() == 0) // told once, by the program that has the first part
+                    emit FileSkipped(file->Source, file->Output);
+                continue;
+            }
+        }
+        if (!QDir().mkpath(QFileInfo(file->Output).path()) || !ownFolder(file->Folder)) {
+            emit FileFailed(file->Source, FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
+            continue;
+        }
+        const QByteArray planText = split->ToJson().toJsonText().toUtf8() + '\n';
+        const QString planPath = PlanPathIn(file->Folder);
+        if (readBounded(planPath) != planText) {
+            // Parts beside another plan are of other bytes of the source: none is kept, except one
+            // whose claim another program holds (it works on it now, from the same plan as this).
+            for (int part = 0; part < split->Parts.size(); ++part) {
+                TOutputClaim claim;
+                if (claim.Claim(PartPath(*file, part)) == TOutputClaim::TResult::Claimed)
+                    QFile::remove(PartPath(*file, part));
+            }
+            QSaveFile save(planPath);
+            if (!save.open(QIODevice::WriteOnly) || save.write(planText) != planText.size() || !save.commit()) {
+                emit FileFailed(file->Source, FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
+                continue;
+            }
+        }
+        for (const int part : own) {
+            specs << PartSpec(*file, part);
+            added << TPartJob{file.get(), part, false};
+        }
+        file->Outstanding = int(own.size());
+        FFiles << file;
+    }
+    const QList<TJobId> ids = FSession.AddJobs(specs);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        FParts.insert(ids.at(i), added.at(i));
+    return whole;
+}
+
+bool TSplitRun::IsPart(quint64 id) const
+{
+    return FParts.contains(id);
+}
+
+QString TSplitRun::PartText(quint64 id) const
+{
+    const auto it = FParts.constFind(id);
+    if (it == FParts.constEnd())
+        return {};
+    return FormatText(LoadResString(rsSplitPartOf),
+                      {QString::number(it->Part + 1), QString::number(it->File->Plan.Parts.size())});
+}
+
+bool TSplitRun::PartIsWhole(const TFile& file, int part) const
+{
+    const QString path = PartPath(file, part);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    const std::optional<TVideoPackets> packets = TVideoPackets::Read(path);
+    qint64 frames = packets ? packets->Times.size() : -1;
+    if (part == FMiscountPart)
+        --frames;
+    return frames == file.Plan.Parts.at(part).Frames;
+}
+
+void TSplitRun::JobFinished(quint64 id, const TJobOutcome& outcome)
+{
+    const auto it = FParts.find(id);
+    if (it == FParts.end())
+        return;
+    const TPartJob job = *it;
+    FParts.erase(it);
+    TFile& file = *job.File;
+    const QString partName = QString::number(job.Part + 1);
+    if (outcome.Code == TJobCode::done || outcome.Code == TJobCode::skipped) {
+        if (!PartIsWhole(file, job.Part)) {
+            QFile::remove(PartPath(file, job.Part));
+            if (!job.Redone) {
+                const QList<TJobId> again = FSession.AddJobs({PartSpec(file, job.Part)});
+                if (!again.isEmpty()) {
+                    FParts.insert(again.first(), TPartJob{&file, job.Part, true});
+                    return;
+                }
+            }
+            file.Failure = FormatText(LoadResString(rsSplitPartFrames), {partName});
+        }
+    } else if (outcome.Code != TJobCode::claimed) { // a claimed part is another program's
+        file.Failure = FormatText(LoadResString(rsSplitPartFailed), {partName, outcome.ErrorText});
+    }
+    if (--file.Outstanding == 0)
+        PartEnded(file);
+}
+
+void TSplitRun::PartEnded(TFile& file)
+{
+    if (!file.Failure.isEmpty())
+        emit FileFailed(file.Source, file.Failure);
+    else
+        Join(file);
+}
+
+void TSplitRun::Join(TFile& file)
+{
+    TOutputClaim claim;
+    QString reason;
+    switch (claim.Claim(file.Output, &reason)) {
+    case TOutputClaim::TResult::Busy:
+        emit JoinLeft(file.Source);
+        return;
+    case TOutputClaim::TResult::Failed:
+        emit FileFailed(file.Source, reason);
+        return;
+    case TOutputClaim::TResult::Claimed:
+        break;
+    }
+    // Every part is there, whole, and no program writes one: held until the parts are gone.
+    const int count = int(file.Plan.Parts.size());
+    std::vector<std::unique_ptr<TOutputClaim>> parts;
+    for (int part = 0; part < count; ++part) {
+        parts.push_back(std::make_unique<TOutputClaim>());
+        if (!QFileInfo::exists(file.Folder) ||
+            parts.back()->Claim(PartPath(file, part)) != TOutputClaim::TResult::Claimed ||
+            !PartIsWhole(file, part)) {
+            emit JoinLeft(file.Source);
+            return;
+        }
+    }
+    const QFileInfo output(file.Output);
+    const QString joined =
+        output.path() + QStringLiteral("/.tavi-join-") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+        u'.' + output.suffix();
+    if (!RunJoin(file, joined, &reason)) {
+        QFile::remove(joined);
+        emit FileFailed(file.Source, reason);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(joined).toStdString(), QFile::encodeName(file.Output).toStdString(),
+                            error);
+    if (error) {
+        QFile::remove(joined);
+        emit FileFailed(file.Source, QString::fromLocal8Bit(error.message()));
+        return;
+    }
+    for (int part = 0; part < count; ++part) {
+        parts[size_t(part)]->Release();
+        QFile::remove(PartPath(file, part));
+    }
+    QFile::remove(PlanPathIn(file.Folder));
+    QFile::remove(file.Folder + u'/' + ListName);
+    QDir().rmdir(file.Folder);
+    emit FileJoined(file.Source, file.Output);
+}
+
+bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason) const
+{
+    QByteArray list;
+    for (int part = 0; part < file.Plan.Parts.size(); ++part)
+        list += "file '" + QFile::encodeName(QFileInfo(PartPath(file, part)).fileName()) + "'\n";
+    QSaveFile listFile(file.Folder + u'/' + ListName);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size() || !listFile.commit()) {
+        *reason = FormatText(LoadResString(rsSplitFolderUnusable), {file.Folder});
+        return false;
+    }
+    const TEncodeRunSetup& setup = FSession.Setup();
+    QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                     QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
+                     file.Folder + u'/' + ListName, QStringLiteral("-i"), file.Source,
+                     QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
+                     QStringLiteral("1:a:0?"), QStringLiteral("-map_metadata"), QStringLiteral("1"),
+                     QStringLiteral("-c:v"), QStringLiteral("copy")};
+    // The audio is converted once over the whole source, so that nothing steps at a seam.
+    const TAudioCodecRow* audio = setup.Streams.Audio;
+    if (!audio || audio->IsNone()) {
+        args << QStringLiteral("-an");
+    } else if (audio->IsCopy()) {
+        args << QStringLiteral("-c:a") << QStringLiteral("copy");
+    } else {
+        args << QStringLiteral("-c:a") << audio->Encoder;
+        if (!setup.Streams.SourceChannels)
+            args << QStringLiteral("-ac") << QStringLiteral("2");
+        if (audio->TakesBitRate)
+            args << QStringLiteral("-b:a") << QString::number(setup.Streams.AudioBitRate) + u'k';
+        if (file.Facts->Measured && file.Facts->MaxVolume != 0)
+            args << QStringLiteral("-af") << QStringLiteral("volume=%1dB").arg(-file.Facts->MaxVolume);
+    }
+    args << QStringLiteral("-y") << into;
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(FSession.FfmpegPath(), args);
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        *reason = FormatText(LoadResString(rsSplitJoinFailed),
+                             {QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed()});
+        return false;
+    }
+    // The output check of a whole file: its duration, and its frames counted against the source's.
+    const std::optional<TVideoPackets> packets = TVideoPackets::Read(into);
+    const qint64 frames = packets ? packets->Times.size() : -1;
+    TOutputCheck check;
+    check.Output = into;
+    if (frames != file.Plan.Frames || !check.Passes(file.Plan.Duration)) {
+        *reason = FormatText(LoadResString(rsSplitJoinedWrong),
+                             {QString::number(frames), QString::number(file.Plan.Frames)});
+        return false;
+    }
+    return true;
+}
