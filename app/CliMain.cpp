@@ -36,6 +36,7 @@
 #include "app/TCliWatch.h"
 #include "app/TCliWatchOptions.h"
 #include "engine/batch/FileList.h"
+#include "engine/batch/TSplitRun.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
@@ -47,6 +48,7 @@
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/settings/TStreamChoice.h"
+#include "engine/settings/TVideoRateTableRow.h"
 #include "engine/settings/TVideoEncoderRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
@@ -256,6 +258,32 @@ public:
     }
 
     int ExitCode() const { return FExitCode; }
+
+    // What a run of parts tells of a whole file (TSplitRun): the file's lines, numbered by its
+    // place in the whole list.
+    void Follow(const TSplitRun& split, const QStringList& list)
+    {
+        auto number = [list](const QString& source) { return int(list.indexOf(source)) + 1; };
+        connect(&split, &TSplitRun::FileJoined, this, [this, number](const QString& source, const QString& output) {
+            ClearStatus();
+            out() << doneLine(number(source), source, output) << Qt::endl;
+        });
+        connect(&split, &TSplitRun::FileSkipped, this, [this, number](const QString& source, const QString& output) {
+            ClearStatus();
+            out() << FormatText(LoadResString(rsCliFileSkipped),
+                                {QString::number(number(source)), VisibleFileName(source), VisibleFileName(output)})
+                  << Qt::endl;
+        });
+        connect(&split, &TSplitRun::FileFailed, this, [this, number](const QString& source, const QString& reason) {
+            ClearStatus();
+            out() << failedLine(number(source), source, reason) << Qt::endl;
+            FExitCode = qMax(FExitCode, int(ExitFailed));
+        });
+        connect(&split, &TSplitRun::JoinLeft, this, [this](const QString& source) {
+            ClearStatus();
+            out() << FormatText(LoadResString(rsSplitPartsDone), {VisibleFileName(source)}) << Qt::endl;
+        });
+    }
 
 private:
     // Rewrites the status line; blanks cover what is left of a longer text before it.
@@ -557,7 +585,11 @@ int main(int argc, char* argv[])
     session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, files, presetId);
-    if (files.isEmpty() && !watching)
+    // Parts are shared out, not files: a share without a file of its own may hold parts.
+    double splitSeconds = batch.SplitSeconds;
+    if (splitSeconds <= 0 && !watching)
+        splitSeconds = std::max(0.0, settings.member(QStringLiteral("SplitSeconds")).asDouble());
+    if (files.isEmpty() && !watching && splitSeconds <= 0)
         return ExitDone; // the other shares have it all
     TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
@@ -572,7 +604,16 @@ int main(int argc, char* argv[])
     session.SetKeepDates(watch.KeepDates);
     Run run(session, report, watching);
     TCliWatch watcher(session, watch.Watch, presetId);
-    session.AddFiles(files, presetId);
+    std::unique_ptr<TSplitRun> split;
+    QStringList whole = files;
+    if (splitSeconds > 0 && !watching) {
+        split = std::make_unique<TSplitRun>(session, splitSeconds, batch.Shard);
+        if (const TStreamChoice choice = TStreamChoice::Read(settings); choice.Video && !choice.Video->IsCopy())
+            split->SetOutputRate(FindVideoRate(settings.member(QStringLiteral("FrameRate")).asString()).FrameRateAsReal);
+        run.Follow(*split, batch.AllFiles);
+        whole = split->Add(batch.AllFiles, presetId, batch.SkipDone);
+    }
+    session.AddFiles(whole, presetId);
     if (watching) {
         err() << FormatText(LoadResString(rsCliWatching),
                             {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/batch/TBatchTask.h"
+#include "engine/batch/TShard.h"
 #include "engine/output/TOutputPlace.h"
 
 #include <QCommandLineOption>
@@ -25,7 +26,11 @@ public:
     bool Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error);
 
     QStringList Files;      // this run's share of the list, as absolute paths
+    QStringList AllFiles;   // the whole list, as absolute paths
     qsizetype ListSize = 0; // the whole list
+    TShard Shard;           // this run's share
+    // --split: the parts' length in seconds; 0 when not given (the settings may ask for parts).
+    double SplitSeconds = 0;
     TOutputPlace Place;
     bool SkipDone = false;
     TBatchTask Task;
@@ -41,4 +46,5 @@ private:
     const QCommandLineOption FKeepFolders;
     const QCommandLineOption FReport;
     const QCommandLineOption FLog;
+    const QCommandLineOption FSplit;
 };

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -132,7 +133,7 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             continue;
         if (skipDone && !QFileInfo::exists(file->Folder) && QFileInfo(file->Output).isFile()) {
             const std::optional<TVideoPackets> done = TVideoPackets::Read(file->Output);
-            if (done && done->Times.size() == split->Frames &&
+            if (done && FramesFit(*split, done->Times.size(), split->Frames, split->Duration, int(split->Parts.size())) &&
                 wholeBefore(file->Output, split->Duration)) {
                 if (own.first() == 0) // told once, by the program that has the first part
                     emit FileSkipped(file->Source, file->Output);
@@ -196,7 +197,19 @@ bool TSplitRun::PartIsWhole(const TFile& file, int part) const
     qint64 frames = packets ? packets->Times.size() : -1;
     if (part == FMiscountPart)
         --frames;
-    return frames == file.Plan.Parts.at(part).Frames;
+    const TSplitPlan::TPart& range = file.Plan.Parts.at(part);
+    return FramesFit(file.Plan, frames, range.Frames, range.Length, 1);
+}
+
+bool TSplitRun::FramesFit(const TSplitPlan& plan, qint64 frames, qint64 sourceFrames, double seconds,
+                          int slack) const
+{
+    if (frames < 0)
+        return false;
+    const double sourceRate = plan.Duration > 0 ? double(plan.Frames) / plan.Duration : 0;
+    if (FOutputRate <= 0 || std::abs(sourceRate - FOutputRate) <= 0.002 * FOutputRate)
+        return frames == sourceFrames;
+    return std::abs(double(frames) - seconds * FOutputRate) <= slack;
 }
 
 void TSplitRun::JobFinished(quint64 id, const TJobOutcome& outcome)
@@ -334,7 +347,8 @@ bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason)
     const qint64 frames = packets ? packets->Times.size() : -1;
     TOutputCheck check;
     check.Output = into;
-    if (frames != file.Plan.Frames || !check.Passes(file.Plan.Duration)) {
+    if (!FramesFit(file.Plan, frames, file.Plan.Frames, file.Plan.Duration, int(file.Plan.Parts.size())) ||
+        !check.Passes(file.Plan.Duration)) {
         *reason = FormatText(LoadResString(rsSplitJoinedWrong),
                              {QString::number(frames), QString::number(file.Plan.Frames)});
         return false;

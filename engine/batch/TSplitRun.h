@@ -45,6 +45,10 @@ public:
     static QString PartsFolderFor(const QString& output);
     static QString PlanPathIn(const QString& partsFolder);
 
+    // The frame rate the settings convert to; 0: the source's (its video copied). A part of a
+    // source of another rate holds its range's length at this rate, give or take a frame.
+    void SetOutputRate(double framesPerSecond) { FOutputRate = framesPerSecond; }
+
     // A test hook: the frames a part is counted to have are taken as one fewer, so that it is
     // redone and then fails the file.
     void SetMiscountPart(int part) { FMiscountPart = part; }
@@ -71,6 +75,7 @@ private:
     void JobFinished(quint64 id, const TJobOutcome& outcome);
     void PartEnded(TFile& file);
     bool PartIsWhole(const TFile& file, int part) const;
+    bool FramesFit(const TSplitPlan& plan, qint64 frames, qint64 sourceFrames, double seconds, int slack) const;
     void Join(TFile& file);
     bool RunJoin(const TFile& file, const QString& into, QString* reason) const;
     TJobSpec PartSpec(const TFile& file, int part) const;
@@ -82,4 +87,5 @@ private:
     QList<std::shared_ptr<TFile>> FFiles;
     QHash<quint64, TPartJob> FParts;
     int FMiscountPart = -1;
+    double FOutputRate = 0;
 };
