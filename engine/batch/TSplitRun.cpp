@@ -242,10 +242,29 @@ void TSplitRun::JobFinished(quint64 id, const TJobOutcome& outcome)
 
 void TSplitRun::PartEnded(TFile& file)
 {
-    if (!file.Failure.isEmpty())
-        emit FileFailed(file.Source, file.Failure);
-    else
+    if (file.Failure.isEmpty()) {
         Join(file);
+        return;
+    }
+    RemoveParts(file);
+    emit FileFailed(file.Source, file.Failure);
+}
+
+void TSplitRun::RemoveParts(const TFile& file) const
+{
+    bool all = true;
+    for (int part = 0; part < file.Plan.Parts.size(); ++part) {
+        TOutputClaim claim; // a part another program converts now stays
+        if (claim.Claim(PartPath(file, part)) == TOutputClaim::TResult::Claimed)
+            QFile::remove(PartPath(file, part));
+        else
+            all = false;
+    }
+    if (!all)
+        return;
+    QFile::remove(PlanPathIn(file.Folder));
+    QFile::remove(file.Folder + u'/' + ListName);
+    QDir().rmdir(file.Folder);
 }
 
 void TSplitRun::Join(TFile& file)
@@ -291,13 +310,8 @@ void TSplitRun::Join(TFile& file)
         emit FileFailed(file.Source, QString::fromLocal8Bit(error.message()));
         return;
     }
-    for (int part = 0; part < count; ++part) {
-        parts[size_t(part)]->Release();
-        QFile::remove(PartPath(file, part));
-    }
-    QFile::remove(PlanPathIn(file.Folder));
-    QFile::remove(file.Folder + u'/' + ListName);
-    QDir().rmdir(file.Folder);
+    parts.clear();
+    RemoveParts(file);
     emit FileJoined(file.Source, file.Output);
 }
 

@@ -77,6 +77,8 @@ private:
     bool PartIsWhole(const TFile& file, int part) const;
     bool FramesFit(const TSplitPlan& plan, qint64 frames, qint64 sourceFrames, double seconds, int slack) const;
     void Join(TFile& file);
+    // Removes the parts of `file` that no other program works on, and their folder once empty.
+    void RemoveParts(const TFile& file) const;
     bool RunJoin(const TFile& file, const QString& into, QString* reason) const;
     TJobSpec PartSpec(const TFile& file, int part) const;
     QString PartPath(const TFile& file, int part) const;
