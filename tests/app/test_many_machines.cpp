@@ -1071,6 +1071,41 @@ private slots:
             },
             second);
     }
+
+    // The contributed batch script with four array tasks over a list of one long file, --split
+    // passed through: the tasks share out its parts, and one whole output comes of it.
+    void slurmArraySplitsOneFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("The one-node Slurm cluster needs root: slurmd starts every job as the user who submitted "
+                  "it.");
+        useConstantQuality();
+        const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
+        QVERIFY(WriteFile(work(QStringLiteral("list")), source.toUtf8() + '\n'));
+        QVERIFY(QDir().mkpath(work(QStringLiteral("slurm"))));
+        QVERIFY(QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
+                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        OneNodeSlurm cluster(work(QStringLiteral("slurm")));
+        const QString failure = cluster.Start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QProcessEnvironment submitter = environment();
+        submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
+        const QString job = cluster.SubmitAndWait(
+            {QStringLiteral("--array=0-3"), QStringLiteral("--output=") + work(QStringLiteral("slurm/task-%A_%a.out")),
+             ArrayScript, work(QStringLiteral("list")), work(QStringLiteral("out")), QStringLiteral("--settings"),
+             FSettings, QStringLiteral("--split"), QStringLiteral("10")},
+            submitter);
+        QVERIFY(!job.isEmpty());
+        const QString shown =
+            cluster.Command(QStringLiteral("scontrol"), {QStringLiteral("show"), QStringLiteral("job"), job}).out;
+        QCOMPARE(shown.count(QStringLiteral(" ExitCode=0:0")), 4);
+        const QString output = work(QStringLiteral("out/long.mp4"));
+        checkParts(reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")), {1, 2, 3, 4, 5, 6});
+        // The reports lie beside the output.
+        for (const QString& report : reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")))
+            QVERIFY(QFile::remove(report));
+        checkWholeSplitOutput(output);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestManyMachines)
