@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/TVideoPackets.h"
 #include "engine/output/TOutputCheck.h"
 #include "engine/output/TOutputClaim.h"
+#include "engine/output/TQualityMeasure.h"
 #include "engine/settings/TAudioCodecRow.h"
 #include "engine/session/TEncodeSession.h"
 #include "platform/ResStrings.h"
@@ -62,6 +63,7 @@ struct TSplitRun::TFile
     QString Folder;
     TSplitPlan Plan;
     std::shared_ptr<TSourceFacts> Facts = std::make_shared<TSourceFacts>();
+    std::shared_ptr<const TEncodeRunSetup> Setup; // of the parts (the preset's, if any); null: the session's
     int Outstanding = 0; // this program's parts not ended yet
     QString Failure;
 };
@@ -221,6 +223,8 @@ void TSplitRun::JobFinished(quint64 id, const TJobOutcome& outcome)
     FParts.erase(it);
     TFile& file = *job.File;
     const QString partName = QString::number(job.Part + 1);
+    if (const TEncodeJob* ended = FSession.Job(id); ended && ended->Settings && !file.Setup)
+        file.Setup = ended->Settings;
     if (outcome.Code == TJobCode::done || outcome.Code == TJobCode::skipped) {
         if (!PartIsWhole(file, job.Part)) {
             QFile::remove(PartPath(file, job.Part));
@@ -325,7 +329,7 @@ bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason)
         *reason = FormatText(LoadResString(rsSplitFolderUnusable), {file.Folder});
         return false;
     }
-    const TEncodeRunSetup& setup = FSession.Setup();
+    const TEncodeRunSetup& setup = file.Setup ? *file.Setup : FSession.Setup();
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
                      QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
                      file.Folder + u'/' + ListName, QStringLiteral("-i"), file.Source,
@@ -365,6 +369,30 @@ bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason)
         !check.Passes(file.Plan.Duration)) {
         *reason = FormatText(LoadResString(rsSplitJoinedWrong),
                              {QString::number(frames), QString::number(file.Plan.Frames)});
+        return false;
+    }
+    return QualityPasses(file, into, reason);
+}
+
+bool TSplitRun::QualityPasses(const TFile& file, const QString& joined, QString* reason) const
+{
+    const TQualityCheck& quality = (file.Setup ? *file.Setup : FSession.Setup()).Trim.Quality;
+    // A floor asked for without saying how much to compare is judged on every frame.
+    const TQualityMode mode =
+        quality.Mode == TQualityMode::off && quality.MinSsim > 0 ? TQualityMode::full : quality.Mode;
+    if (mode == TQualityMode::off)
+        return true;
+    TQualityMeasure measure(FSession.FfmpegPath(), file.Source, joined);
+    measure.SetPixelFormat(quality.PixelFormat);
+    const TQualityReading reading = measure.Measure(mode, file.Plan.Duration);
+    if (!reading.Measured) {
+        *reason = reading.Error;
+        return false;
+    }
+    if (quality.MinSsim > 0 && reading.SsimAverage < quality.MinSsim) {
+        *reason = FormatText(LoadResString(rsQualityBelowFloor), {QString::number(reading.SsimAverage, 'f', 4),
+                                                                  QString::number(quality.MinSsim, 'f', 4),
+                                                                  TQualityMeasure::TimeText(reading.SsimMinAt)});
         return false;
     }
     return true;

@@ -80,6 +80,7 @@ private:
     // Removes the parts of `file` that no other program works on, and their folder once empty.
     void RemoveParts(const TFile& file) const;
     bool RunJoin(const TFile& file, const QString& into, QString* reason) const;
+    bool QualityPasses(const TFile& file, const QString& joined, QString* reason) const;
     TJobSpec PartSpec(const TFile& file, int part) const;
     QString PartPath(const TFile& file, int part) const;
 
