@@ -36,9 +36,9 @@
 #include "app/TCliWatch.h"
 #include "app/TCliWatchOptions.h"
 #include "engine/batch/FileList.h"
-#include "engine/batch/TSplitRun.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
+#include "engine/batch/TSplitRun.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/output/TSetAsideJournal.h"
@@ -48,8 +48,8 @@
 #include "engine/settings/SettingsReaders.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/settings/TStreamChoice.h"
-#include "engine/settings/TVideoRateTableRow.h"
 #include "engine/settings/TVideoEncoderRow.h"
+#include "engine/settings/TVideoRateTableRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -264,21 +264,25 @@ public:
     void Follow(const TSplitRun& split, const QStringList& list)
     {
         auto number = [list](const QString& source) { return int(list.indexOf(source)) + 1; };
-        connect(&split, &TSplitRun::FileJoined, this, [this, number](const QString& source, const QString& output) {
-            ClearStatus();
-            out() << doneLine(number(source), source, output) << Qt::endl;
-        });
-        connect(&split, &TSplitRun::FileSkipped, this, [this, number](const QString& source, const QString& output) {
-            ClearStatus();
-            out() << FormatText(LoadResString(rsCliFileSkipped),
-                                {QString::number(number(source)), VisibleFileName(source), VisibleFileName(output)})
-                  << Qt::endl;
-        });
-        connect(&split, &TSplitRun::FileFailed, this, [this, number](const QString& source, const QString& reason) {
-            ClearStatus();
-            out() << failedLine(number(source), source, reason) << Qt::endl;
-            FExitCode = qMax(FExitCode, int(ExitFailed));
-        });
+        connect(&split, &TSplitRun::FileJoined, this,
+                [this, number](const QString& source, const QString& output) {
+                    ClearStatus();
+                    out() << doneLine(number(source), source, output) << Qt::endl;
+                });
+        connect(&split, &TSplitRun::FileSkipped, this,
+                [this, number](const QString& source, const QString& output) {
+                    ClearStatus();
+                    out() << FormatText(LoadResString(rsCliFileSkipped),
+                                        {QString::number(number(source)), VisibleFileName(source),
+                                         VisibleFileName(output)})
+                          << Qt::endl;
+                });
+        connect(&split, &TSplitRun::FileFailed, this,
+                [this, number](const QString& source, const QString& reason) {
+                    ClearStatus();
+                    out() << failedLine(number(source), source, reason) << Qt::endl;
+                    FExitCode = qMax(FExitCode, int(ExitFailed));
+                });
         connect(&split, &TSplitRun::JoinLeft, this, [this](const QString& source) {
             ClearStatus();
             out() << FormatText(LoadResString(rsSplitPartsDone), {VisibleFileName(source)}) << Qt::endl;
@@ -608,8 +612,10 @@ int main(int argc, char* argv[])
     QStringList whole = files;
     if (splitSeconds > 0 && !watching) {
         split = std::make_unique<TSplitRun>(session, splitSeconds, batch.Shard);
-        if (const TStreamChoice choice = TStreamChoice::Read(settings); choice.Video && !choice.Video->IsCopy())
-            split->SetOutputRate(FindVideoRate(settings.member(QStringLiteral("FrameRate")).asString()).FrameRateAsReal);
+        if (const TStreamChoice choice = TStreamChoice::Read(settings);
+            choice.Video && !choice.Video->IsCopy())
+            split->SetOutputRate(
+                FindVideoRate(settings.member(QStringLiteral("FrameRate")).asString()).FrameRateAsReal);
         run.Follow(*split, batch.AllFiles);
         whole = split->Add(batch.AllFiles, presetId, batch.SkipDone);
     }

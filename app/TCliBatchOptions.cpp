@@ -44,7 +44,8 @@ TCliBatchOptions::TCliBatchOptions(QCommandLineParser& parser)
       FLog(valueOption("log", rsCliLogOption, "FILE")),
       FSplit(valueOption("split", rsCliSplitOption, "SECONDS"))
 {
-    parser.addOptions({FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog, FSplit});
+    parser.addOptions(
+        {FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog, FSplit});
 }
 
 bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error)

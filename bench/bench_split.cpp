@@ -46,14 +46,17 @@ QProcess* startCli(const QString& cli, int firstCore, const QStringList& args)
     auto* process = new QProcess;
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(L("taskset"), QStringList{L("-c"), QStringLiteral("%1-%2").arg(firstCore).arg(firstCore + CoresEach - 1),
-                                             cli} + args);
+    process->start(
+        L("taskset"),
+        QStringList{L("-c"), QStringLiteral("%1-%2").arg(firstCore).arg(firstCore + CoresEach - 1), cli} +
+            args);
     return process;
 }
 
 void finish(QProcess* process)
 {
-    if (!process->waitForFinished(-1) || process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+    if (!process->waitForFinished(-1) || process->exitStatus() != QProcess::NormalExit ||
+        process->exitCode() != 0)
         qFatal("a program failed");
     delete process;
 }
@@ -84,8 +87,8 @@ int main(int argc, char* argv[])
     const QString source = work.filePath(L("source.mkv"));
     const QString length = QString::number(minutes * 60);
     ffmpeg({L("-f"), L("lavfi"), L("-i"), L("testsrc2=size=1920x1080:rate=25:duration=") + length, L("-f"),
-            L("lavfi"), L("-i"), L("sine=frequency=440:duration=") + length, L("-c:v"), L("libx264"), L("-preset"),
-            L("veryfast"), L("-g"), L("50"), L("-c:a"), L("flac"), source});
+            L("lavfi"), L("-i"), L("sine=frequency=440:duration=") + length, L("-c:v"), L("libx264"),
+            L("-preset"), L("veryfast"), L("-g"), L("50"), L("-c:a"), L("flac"), source});
     const QString settings = CliBatchKit::WriteSettings(work, work.filePath(L("unused")), [](JsonValue& s) {
         s.setMember(L("RateMode"), JsonValue::makeInt(1)); // constant quality, as parts are meant to be
     });
@@ -93,7 +96,8 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
-    finish(startCli(cli, 0, {L("--settings"), settings, L("--output-dir"), work.filePath(L("whole")), source}));
+    finish(
+        startCli(cli, 0, {L("--settings"), settings, L("--output-dir"), work.filePath(L("whole")), source}));
     const double whole = timer.nsecsElapsed() / 1e9;
 
     timer.restart();
@@ -117,21 +121,22 @@ int main(int argc, char* argv[])
                .arg(Programs)
                .arg(split, 0, 'f', 1)
                .arg(whole / split, 0, 'f', 2)
-           << Qt::endl;
+        << Qt::endl;
     out << QStringLiteral("joined against unsplit: SSIM %1, size %2 %")
                .arg(averageSsim(splitOutput, wholeOutput), 0, 'f', 5)
-               .arg(100.0 * double(QFileInfo(splitOutput).size()) / double(QFileInfo(wholeOutput).size()), 0, 'f',
-                    2)
-           << Qt::endl;
+               .arg(100.0 * double(QFileInfo(splitOutput).size()) / double(QFileInfo(wholeOutput).size()), 0,
+                    'f', 2)
+        << Qt::endl;
 
     // About 1 GB: the source at a high rate, repeated by copying its packets.
     const QString dense = work.filePath(L("dense.mkv"));
-    ffmpeg({L("-f"), L("lavfi"), L("-i"), L("testsrc2=size=1920x1080:rate=25:duration=60"), L("-c:v"), L("libx264"),
-            L("-preset"), L("ultrafast"), L("-qp"), L("8"), L("-g"), L("50"), dense});
+    ffmpeg({L("-f"), L("lavfi"), L("-i"), L("testsrc2=size=1920x1080:rate=25:duration=60"), L("-c:v"),
+            L("libx264"), L("-preset"), L("ultrafast"), L("-qp"), L("8"), L("-g"), L("50"), dense});
     const qint64 denseSize = QFileInfo(dense).size();
     const QString big = work.filePath(L("big.mkv"));
-    ffmpeg({L("-stream_loop"), QString::number(std::max<qint64>(0, (1LL << 30) / std::max<qint64>(1, denseSize))),
-            L("-i"), dense, L("-c"), L("copy"), big});
+    ffmpeg({L("-stream_loop"),
+            QString::number(std::max<qint64>(0, (1LL << 30) / std::max<qint64>(1, denseSize))), L("-i"),
+            dense, L("-c"), L("copy"), big});
     for (const char* pass : {"first read", "again"}) {
         timer.restart();
         const std::optional<TSplitPlan> plan = TSplitPlan::ForFile(big, 60);

@@ -248,8 +248,6 @@ enum ResStringId : quint16
     rsSplitJoinFailed = 65446,
     rsSplitJoinedWrong = 65447,
     rsSplitFolderUnusable = 65448,
-    rsSplitPartOf = 65449,
-    rsSplitSetting = 65450,
     // Several programs at once on one output folder.
     rsOutputBeingConverted = 65520,
     rsOutputWouldOverwriteOutputOf = 65521,

@@ -5,8 +5,8 @@
 #include "engine/output/TOutputCheck.h"
 #include "engine/output/TOutputClaim.h"
 #include "engine/output/TQualityMeasure.h"
-#include "engine/settings/TAudioCodecRow.h"
 #include "engine/session/TEncodeSession.h"
+#include "engine/settings/TAudioCodecRow.h"
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
@@ -64,7 +64,7 @@ struct TSplitRun::TFile
     TSplitPlan Plan;
     std::shared_ptr<TSourceFacts> Facts = std::make_shared<TSourceFacts>();
     std::shared_ptr<const TEncodeRunSetup> Setup; // of the parts (the preset's, if any); null: the session's
-    int Outstanding = 0; // this program's parts not ended yet
+    int Outstanding = 0;                          // this program's parts not ended yet
     QString Failure;
 };
 
@@ -135,7 +135,9 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             continue;
         if (skipDone && !QFileInfo::exists(file->Folder) && QFileInfo(file->Output).isFile()) {
             const std::optional<TVideoPackets> done = TVideoPackets::Read(file->Output);
-            if (done && FramesFit(*split, done->Times.size(), split->Frames, split->Duration, int(split->Parts.size())) &&
+            if (done &&
+                FramesFit(*split, done->Times.size(), split->Frames, split->Duration,
+                          int(split->Parts.size())) &&
                 wholeBefore(file->Output, split->Duration)) {
                 if (own.first() == 0) // told once, by the program that has the first part
                     emit FileSkipped(file->Source, file->Output);
@@ -157,8 +159,10 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
                     QFile::remove(PartPath(*file, part));
             }
             QSaveFile save(planPath);
-            if (!save.open(QIODevice::WriteOnly) || save.write(planText) != planText.size() || !save.commit()) {
-                emit FileFailed(file->Source, FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
+            if (!save.open(QIODevice::WriteOnly) || save.write(planText) != planText.size() ||
+                !save.commit()) {
+                emit FileFailed(file->Source,
+                                FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
                 continue;
             }
         }
@@ -178,15 +182,6 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
 bool TSplitRun::IsPart(quint64 id) const
 {
     return FParts.contains(id);
-}
-
-QString TSplitRun::PartText(quint64 id) const
-{
-    const auto it = FParts.constFind(id);
-    if (it == FParts.constEnd())
-        return {};
-    return FormatText(LoadResString(rsSplitPartOf),
-                      {QString::number(it->Part + 1), QString::number(it->File->Plan.Parts.size())});
 }
 
 bool TSplitRun::PartIsWhole(const TFile& file, int part) const
@@ -298,17 +293,16 @@ void TSplitRun::Join(TFile& file)
         }
     }
     const QFileInfo output(file.Output);
-    const QString joined =
-        output.path() + QStringLiteral("/.tavi-join-") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-        u'.' + output.suffix();
+    const QString joined = output.path() + QStringLiteral("/.tavi-join-") +
+                           QUuid::createUuid().toString(QUuid::Id128).left(12) + u'.' + output.suffix();
     if (!RunJoin(file, joined, &reason)) {
         QFile::remove(joined);
         emit FileFailed(file.Source, reason);
         return;
     }
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(joined).toStdString(), QFile::encodeName(file.Output).toStdString(),
-                            error);
+    std::filesystem::rename(QFile::encodeName(joined).toStdString(),
+                            QFile::encodeName(file.Output).toStdString(), error);
     if (error) {
         QFile::remove(joined);
         emit FileFailed(file.Source, QString::fromLocal8Bit(error.message()));
@@ -330,12 +324,23 @@ bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason)
         return false;
     }
     const TEncodeRunSetup& setup = file.Setup ? *file.Setup : FSession.Setup();
-    QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                     QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-i"),
-                     file.Folder + u'/' + ListName, QStringLiteral("-i"), file.Source,
-                     QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"),
-                     QStringLiteral("1:a:0?"), QStringLiteral("-map_metadata"), QStringLiteral("1"),
-                     QStringLiteral("-c:v"), QStringLiteral("copy")};
+    QStringList args{QStringLiteral("-nostdin"),
+                     QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("concat"),
+                     QStringLiteral("-i"),
+                     file.Folder + u'/' + ListName,
+                     QStringLiteral("-i"),
+                     file.Source,
+                     QStringLiteral("-map"),
+                     QStringLiteral("0:v:0"),
+                     QStringLiteral("-map"),
+                     QStringLiteral("1:a:0?"),
+                     QStringLiteral("-map_metadata"),
+                     QStringLiteral("1"),
+                     QStringLiteral("-c:v"),
+                     QStringLiteral("copy")};
     // The audio is converted once over the whole source, so that nothing steps at a seam.
     const TAudioCodecRow* audio = setup.Streams.Audio;
     if (!audio || audio->IsNone()) {
@@ -355,7 +360,8 @@ bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason)
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(FSession.FfmpegPath(), args);
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+        ffmpeg.exitCode() != 0) {
         *reason = FormatText(LoadResString(rsSplitJoinFailed),
                              {QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed()});
         return false;
@@ -390,9 +396,10 @@ bool TSplitRun::QualityPasses(const TFile& file, const QString& joined, QString*
         return false;
     }
     if (quality.MinSsim > 0 && reading.SsimAverage < quality.MinSsim) {
-        *reason = FormatText(LoadResString(rsQualityBelowFloor), {QString::number(reading.SsimAverage, 'f', 4),
-                                                                  QString::number(quality.MinSsim, 'f', 4),
-                                                                  TQualityMeasure::TimeText(reading.SsimMinAt)});
+        *reason =
+            FormatText(LoadResString(rsQualityBelowFloor), {QString::number(reading.SsimAverage, 'f', 4),
+                                                            QString::number(quality.MinSsim, 'f', 4),
+                                                            TQualityMeasure::TimeText(reading.SsimMinAt)});
         return false;
     }
     return true;

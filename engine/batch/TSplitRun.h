@@ -38,8 +38,6 @@ public:
 
     // Whether job `id` is a part of a long file (its end is told by this class, not as a file's).
     bool IsPart(quint64 id) const;
-    // A text for a part's row: "part K of N".
-    QString PartText(quint64 id) const;
 
     // The folder of the parts of `output`, and the plan file in it.
     static QString PartsFolderFor(const QString& output);
@@ -75,7 +73,8 @@ private:
     void JobFinished(quint64 id, const TJobOutcome& outcome);
     void PartEnded(TFile& file);
     bool PartIsWhole(const TFile& file, int part) const;
-    bool FramesFit(const TSplitPlan& plan, qint64 frames, qint64 sourceFrames, double seconds, int slack) const;
+    bool FramesFit(const TSplitPlan& plan, qint64 frames, qint64 sourceFrames, double seconds,
+                   int slack) const;
     void Join(TFile& file);
     // Removes the parts of `file` that no other program works on, and their folder once empty.
     void RemoveParts(const TFile& file) const;

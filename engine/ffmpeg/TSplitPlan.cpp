@@ -17,7 +17,8 @@ const QString LengthKey = QStringLiteral("Length");
 QString microseconds(double seconds)
 {
     const qint64 whole = qint64(std::floor(seconds * 1e6 + 1e-3));
-    return QString::number(whole / 1000000) + u'.' + QStringLiteral("%1").arg(whole % 1000000, 6, 10, QChar(u'0'));
+    return QString::number(whole / 1000000) + u'.' +
+           QStringLiteral("%1").arg(whole % 1000000, 6, 10, QChar(u'0'));
 }
 
 // The keyframe of `keys` nearest `target`, or a negative time when none lies after `after`.

@@ -24,7 +24,8 @@ int videoStreamOf(const AVFormatContext& context)
 {
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVStream& stream = *context.streams[i];
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
             return int(i);
     }
     return -1;
@@ -55,7 +56,8 @@ std::optional<TVideoPackets> TVideoPackets::Read(const QString& path)
                 context->streams[i]->discard = AVDISCARD_ALL;
         const AVRational base = context->streams[video]->time_base;
         // ffmpeg counts an input's times from the file's start, not from zero.
-        const double offset = context->start_time == AV_NOPTS_VALUE ? 0 : double(context->start_time) / AV_TIME_BASE;
+        const double offset =
+            context->start_time == AV_NOPTS_VALUE ? 0 : double(context->start_time) / AV_TIME_BASE;
         packets.emplace();
         int read = 0;
         while ((read = av->ReadFrame(context, packet)) >= 0) {

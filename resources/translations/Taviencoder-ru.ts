@@ -1094,16 +1094,6 @@
         <translation>Папку частей %s нельзя использовать</translation>
     </message>
     <message>
-        <source>part %s of %s</source>
-        <comment>65449</comment>
-        <translation>часть %s из %s</translation>
-    </message>
-    <message>
-        <source>Parts of (s)</source>
-        <comment>65450</comment>
-        <translation>Части по (с)</translation>
-    </message>
-    <message>
         <source>being converted by another program</source>
         <comment>65520</comment>
         <translation>преобразуется другой программой</translation>

@@ -19,8 +19,8 @@
 
 #include <array>
 #include <csignal>
-#include <numeric>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -285,21 +285,32 @@ private:
     QProcess FNode;
 };
 
-
 // `seconds` of a moving test picture with its frame number drawn in (25 frames/s, a keyframe every
 // second) and a tone: a frame dropped or doubled at a seam shifts every frame after it.
 bool MakeLongClip(const QString& path, int seconds)
 {
     const QString length = QString::number(seconds);
     return RunProgram(Ffmpeg(),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("testsrc=size=320x240:rate=25:duration=") + length, QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("sine=frequency=440:duration=") + length, QStringLiteral("-c:v"),
-                       QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                       QStringLiteral("-x264-params"), QStringLiteral("keyint=25:min-keyint=25:scenecut=0"),
-                       QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path},
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-y"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=320x240:rate=25:duration=") + length,
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:duration=") + length,
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-x264-params"),
+                       QStringLiteral("keyint=25:min-keyint=25:scenecut=0"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("pcm_s16le"),
+                       path},
                       QProcessEnvironment::systemEnvironment())
                .exitCode == 0;
 }
@@ -308,12 +319,13 @@ bool MakeLongClip(const QString& path, int seconds)
 // scaled back to the source's size; empty when ffmpeg cannot compare them.
 QList<double> FrameSsim(const QString& output, const QString& source, const QString& statsFile)
 {
-    const RunResult run = RunProgram(
-        Ffmpeg(),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output, QStringLiteral("-i"), source,
-         QStringLiteral("-lavfi"), QStringLiteral("[0:v][1:v]scale2ref[a][b];[a][b]ssim=stats_file=") + statsFile,
-         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
-        QProcessEnvironment::systemEnvironment());
+    const RunResult run =
+        RunProgram(Ffmpeg(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output,
+                    QStringLiteral("-i"), source, QStringLiteral("-lavfi"),
+                    QStringLiteral("[0:v][1:v]scale2ref[a][b];[a][b]ssim=stats_file=") + statsFile,
+                    QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                   QProcessEnvironment::systemEnvironment());
     QList<double> values;
     if (run.exitCode != 0)
         return values;
@@ -874,19 +886,21 @@ private slots:
         useConstantQuality();
         const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
         const RunResult result =
-            cli({QStringLiteral("--split"), QStringLiteral("10"), QStringLiteral("--jobs"), QStringLiteral("4"),
-                 QStringLiteral("--output-dir"), work(QStringLiteral("out")), source});
+            cli({QStringLiteral("--split"), QStringLiteral("10"), QStringLiteral("--jobs"),
+                 QStringLiteral("4"), QStringLiteral("--output-dir"), work(QStringLiteral("out")), source});
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         const QString output = work(QStringLiteral("out/long.mp4"));
-        QVERIFY2(result.out.endsWith(QStringLiteral("1. %1 -> %2\n").arg(source, output)), qPrintable(result.out));
+        QVERIFY2(result.out.endsWith(QStringLiteral("1. %1 -> %2\n").arg(source, output)),
+                 qPrintable(result.out));
         QCOMPARE(result.out.count(QStringLiteral(".parts/part-")), 6);
         const std::optional<TVideoPackets> packets = TVideoPackets::Read(output);
         QVERIFY(packets);
         QCOMPARE(packets->Times.size(), qsizetype(1500));
         QVERIFY2(qAbs(ProbeSeconds(output) - 60) < 0.05, qPrintable(QString::number(ProbeSeconds(output))));
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
-        QCOMPARE(QDir(work(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(
+            QDir(work(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
 
         const QList<double> ssim = FrameSsim(output, source, work(QStringLiteral("ssim.log")));
         QCOMPARE(ssim.size(), qsizetype(1500));
@@ -894,7 +908,10 @@ private slots:
         for (int seam = 250; seam < 1500; seam += 250)
             for (int frame = seam - 2; frame < seam + 2; ++frame)
                 QVERIFY2(qAbs(ssim.at(frame) - average) <= 0.01,
-                         qPrintable(QStringLiteral("frame %1: SSIM %2, average %3").arg(frame).arg(ssim.at(frame)).arg(average)));
+                         qPrintable(QStringLiteral("frame %1: SSIM %2, average %3")
+                                        .arg(frame)
+                                        .arg(ssim.at(frame))
+                                        .arg(average)));
     }
 
     // Four programs under GNU parallel over a list of one long file: they share out its six parts,
@@ -906,15 +923,30 @@ private slots:
         QVERIFY(WriteFile(work(QStringLiteral("list")), source.toUtf8() + '\n'));
         const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
         QVERIFY2(!parallel.isEmpty(), "GNU parallel is not installed");
-        const RunResult result = RunProgram(
-            parallel,
-            {QStringLiteral("--will-cite"), QStringLiteral("--halt"), QStringLiteral("never"), QStringLiteral("-j4"),
-             Cli, QStringLiteral("--settings"), FSettings, QStringLiteral("--files-from"), work(QStringLiteral("list")),
-             QStringLiteral("--output-dir"), work(QStringLiteral("out")), QStringLiteral("--split"),
-             QStringLiteral("10"), QStringLiteral("--shard"), QStringLiteral("{}/4"), QStringLiteral("--report"),
-             work(QStringLiteral("report-{}.jsonl")), QStringLiteral(":::"), QStringLiteral("0"), QStringLiteral("1"),
-             QStringLiteral("2"), QStringLiteral("3")},
-            environment());
+        const RunResult result = RunProgram(parallel,
+                                            {QStringLiteral("--will-cite"),
+                                             QStringLiteral("--halt"),
+                                             QStringLiteral("never"),
+                                             QStringLiteral("-j4"),
+                                             Cli,
+                                             QStringLiteral("--settings"),
+                                             FSettings,
+                                             QStringLiteral("--files-from"),
+                                             work(QStringLiteral("list")),
+                                             QStringLiteral("--output-dir"),
+                                             work(QStringLiteral("out")),
+                                             QStringLiteral("--split"),
+                                             QStringLiteral("10"),
+                                             QStringLiteral("--shard"),
+                                             QStringLiteral("{}/4"),
+                                             QStringLiteral("--report"),
+                                             work(QStringLiteral("report-{}.jsonl")),
+                                             QStringLiteral(":::"),
+                                             QStringLiteral("0"),
+                                             QStringLiteral("1"),
+                                             QStringLiteral("2"),
+                                             QStringLiteral("3")},
+                                            environment());
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         const QString output = work(QStringLiteral("out/long.mp4"));
         QCOMPARE(result.out.count(QStringLiteral("-> %1\n").arg(output)), 1);
@@ -930,11 +962,20 @@ private slots:
         useConstantQuality();
         const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
         const auto args = [&](int shard) {
-            return QStringList{QStringLiteral("--settings"), FSettings, QStringLiteral("--output-dir"),
-                               work(QStringLiteral("out")), QStringLiteral("--split"), QStringLiteral("10"),
-                               QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--skip-done"),
-                               QStringLiteral("--shard"), QStringLiteral("%1/4").arg(shard), QStringLiteral("--report"),
-                               work(QStringLiteral("report-%1.jsonl").arg(shard)), source};
+            return QStringList{QStringLiteral("--settings"),
+                               FSettings,
+                               QStringLiteral("--output-dir"),
+                               work(QStringLiteral("out")),
+                               QStringLiteral("--split"),
+                               QStringLiteral("10"),
+                               QStringLiteral("--jobs"),
+                               QStringLiteral("1"),
+                               QStringLiteral("--skip-done"),
+                               QStringLiteral("--shard"),
+                               QStringLiteral("%1/4").arg(shard),
+                               QStringLiteral("--report"),
+                               work(QStringLiteral("report-%1.jsonl").arg(shard)),
+                               source};
         };
         std::array<QProcess, 4> programs;
         for (int shard = 0; shard < 4; ++shard) {
@@ -1091,16 +1132,19 @@ private slots:
         QProcessEnvironment submitter = environment();
         submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
         const QString job = cluster.SubmitAndWait(
-            {QStringLiteral("--array=0-3"), QStringLiteral("--output=") + work(QStringLiteral("slurm/task-%A_%a.out")),
-             ArrayScript, work(QStringLiteral("list")), work(QStringLiteral("out")), QStringLiteral("--settings"),
+            {QStringLiteral("--array=0-3"),
+             QStringLiteral("--output=") + work(QStringLiteral("slurm/task-%A_%a.out")), ArrayScript,
+             work(QStringLiteral("list")), work(QStringLiteral("out")), QStringLiteral("--settings"),
              FSettings, QStringLiteral("--split"), QStringLiteral("10")},
             submitter);
         QVERIFY(!job.isEmpty());
         const QString shown =
-            cluster.Command(QStringLiteral("scontrol"), {QStringLiteral("show"), QStringLiteral("job"), job}).out;
+            cluster.Command(QStringLiteral("scontrol"), {QStringLiteral("show"), QStringLiteral("job"), job})
+                .out;
         QCOMPARE(shown.count(QStringLiteral(" ExitCode=0:0")), 4);
         const QString output = work(QStringLiteral("out/long.mp4"));
-        checkParts(reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")), {1, 2, 3, 4, 5, 6});
+        checkParts(reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")),
+                   {1, 2, 3, 4, 5, 6});
         // The reports lie beside the output.
         for (const QString& report : reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")))
             QVERIFY(QFile::remove(report));

@@ -22,9 +22,10 @@ bool makeClip(const QString& path, double seconds, int gop)
     ffmpeg.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                   QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=64x48:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                  QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-x264-params"),
+                  QStringLiteral("testsrc=size=64x48:rate=25:duration=%1").arg(seconds),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("2"),
+                  QStringLiteral("-x264-params"),
                   QStringLiteral("keyint=%1:min-keyint=%1:scenecut=0").arg(gop), path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
@@ -125,20 +126,23 @@ private slots:
         const QByteArray part = R"({"Start":0,"Length":10,"Frames":250})";
         QTest::newRow("not an object") << QByteArray("[]");
         QTest::newRow("no seconds") << QByteArray(R"({"Duration":20,"Frames":500,"Parts":[]})");
-        QTest::newRow("negative seconds") << QByteArray(R"({"Seconds":-1,"Duration":20,"Frames":0,"Parts":[]})");
-        QTest::newRow("seconds as text") << QByteArray(R"({"Seconds":"10","Duration":20,"Frames":0,"Parts":[]})");
-        QTest::newRow("fractional frames") << QByteArray(R"({"Seconds":10,"Duration":20,"Frames":2.5,"Parts":[]})");
-        QTest::newRow("huge duration") << QByteArray(R"({"Seconds":10,"Duration":1e300,"Frames":0,"Parts":[]})");
-        QTest::newRow("parts not a list") << QByteArray(R"({"Seconds":10,"Duration":20,"Frames":0,"Parts":{}})");
+        QTest::newRow("negative seconds")
+            << QByteArray(R"({"Seconds":-1,"Duration":20,"Frames":0,"Parts":[]})");
+        QTest::newRow("seconds as text")
+            << QByteArray(R"({"Seconds":"10","Duration":20,"Frames":0,"Parts":[]})");
+        QTest::newRow("fractional frames")
+            << QByteArray(R"({"Seconds":10,"Duration":20,"Frames":2.5,"Parts":[]})");
+        QTest::newRow("huge duration")
+            << QByteArray(R"({"Seconds":10,"Duration":1e300,"Frames":0,"Parts":[]})");
+        QTest::newRow("parts not a list")
+            << QByteArray(R"({"Seconds":10,"Duration":20,"Frames":0,"Parts":{}})");
         QTest::newRow("gap between parts")
             << QByteArray(R"({"Seconds":10,"Duration":30,"Frames":500,"Parts":[)" + part +
                           R"(,{"Start":11,"Length":19,"Frames":250}]})");
-        QTest::newRow("overlap")
-            << QByteArray(R"({"Seconds":10,"Duration":30,"Frames":500,"Parts":[)" + part +
-                          R"(,{"Start":5,"Length":25,"Frames":250}]})");
-        QTest::newRow("empty part")
-            << QByteArray(R"({"Seconds":10,"Duration":30,"Frames":250,"Parts":[)" + part +
-                          R"(,{"Start":10,"Length":0,"Frames":0}]})");
+        QTest::newRow("overlap") << QByteArray(R"({"Seconds":10,"Duration":30,"Frames":500,"Parts":[)" +
+                                               part + R"(,{"Start":5,"Length":25,"Frames":250}]})");
+        QTest::newRow("empty part") << QByteArray(R"({"Seconds":10,"Duration":30,"Frames":250,"Parts":[)" +
+                                                  part + R"(,{"Start":10,"Length":0,"Frames":0}]})");
         QTest::newRow("frames do not add up")
             << QByteArray(R"({"Seconds":10,"Duration":20,"Frames":900,"Parts":[)" + part +
                           R"(,{"Start":10,"Length":10,"Frames":250}]})");

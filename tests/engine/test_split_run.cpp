@@ -57,7 +57,8 @@ private slots:
         QSignalSpy failed(&split, &TSplitRun::FileFailed);
         QCOMPARE(split.Add({FClip}, {}, false), QStringList());
         QCOMPARE(session.Count(), 3);
-        const QString planPath = TSplitRun::PlanPathIn(TSplitRun::PartsFolderFor(output(QStringLiteral("clip.mp4"))));
+        const QString planPath =
+            TSplitRun::PlanPathIn(TSplitRun::PartsFolderFor(output(QStringLiteral("clip.mp4"))));
         QVERIFY(TSplitPlan::FromJson(JsonValue::parse(ReadFile(planPath))));
         QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 120000);
         QCOMPARE(failed.count(), 0);
@@ -66,7 +67,8 @@ private slots:
         QVERIFY(packets);
         QCOMPARE(packets->Times.size(), qsizetype(750));
         QCOMPARE(FolderEntries(output({})), QStringList{QStringLiteral("clip.mp4")});
-        QCOMPARE(QDir(output({})).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(output({})).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aMiscountedPartIsRedoneThenFailsTheFile()
@@ -88,7 +90,51 @@ private slots:
                  qPrintable(failed.at(0).at(1).toString()));
         QCOMPARE(ReadFile(output(QStringLiteral("clip.mp4"))), QByteArray("earlier"));
         QCOMPARE(FolderEntries(output({})), QStringList{QStringLiteral("clip.mp4")});
-        QCOMPARE(QDir(output({})).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(output({})).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // The folder of parts is shared with whoever can write there: a link planted in its place is
+    // not followed, and parts beside a plan that is not this source's are not taken.
+    void aPlantedFolderOfPartsIsNotTrusted()
+    {
+        const QString folder = TSplitRun::PartsFolderFor(output(QStringLiteral("clip.mp4")));
+        const QString elsewhere = FWork->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(output({})));
+        QVERIFY(QFile::link(elsewhere, folder));
+        {
+            TEncodeSession session(FStore.get(), Ffmpeg());
+            TSplitRun split(session, 10, TShard{});
+            QSignalSpy failed(&split, &TSplitRun::FileFailed);
+            split.Add({FClip}, {}, false);
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(session.Count(), 0);
+            QCOMPARE(FolderEntries(elsewhere), QStringList());
+        }
+
+        // A part of the right name, length and frames, beside another plan: converted again.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteFile(TSplitRun::PlanPathIn(folder), R"({"Seconds":10,"Duration":1,"Frames":0,"Parts":[]})"));
+        QVERIFY(MakeClip(folder + QStringLiteral("/part-0001.mp4"), 10, QString()));
+        TEncodeSession session(FStore.get(), Ffmpeg());
+        session.SetSkipDone(true);
+        session.SetJobs(3);
+        TSplitRun split(session, 10, TShard{});
+        split.SetOutputRate(25);
+        QSignalSpy joined(&split, &TSplitRun::FileJoined);
+        QSignalSpy ended(&session, &TEncodeSession::JobFinished);
+        split.Add({FClip}, {}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 120000);
+        QCOMPARE(joined.count(), 1);
+        QCOMPARE(ended.count(), 3);
+        for (const QList<QVariant>& end : ended) // none taken as done
+            QCOMPARE(end.at(1).value<TJobOutcome>().Code, TJobCode::done);
+        const std::optional<TVideoPackets> packets = TVideoPackets::Read(output(QStringLiteral("clip.mp4")));
+        QVERIFY(packets);
+        QCOMPARE(packets->Times.size(), qsizetype(750));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 };
 
