@@ -502,6 +502,10 @@ const std::map<int, Entry>& table()
         {65528, QT_TRANSLATE_NOOP3("ResStrings", "--match names no pattern.", "65528")},
         {65529, QT_TRANSLATE_NOOP3("ResStrings", "--watch does not go with --dry-run.", "65529")},
         {65530, QT_TRANSLATE_NOOP3("ResStrings", "not a regular file", "65530")},
+        // Leftovers of review.
+        {65418, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "The written file cannot be checked: ffmpeg's library %s could not be loaded.", "65418")},
     };
     return entries;
 }

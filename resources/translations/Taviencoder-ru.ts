@@ -1308,6 +1308,11 @@
         <comment>65530</comment>
         <translation>не обычный файл</translation>
     </message>
+    <message>
+        <source>The written file cannot be checked: ffmpeg's library %s could not be loaded.</source>
+        <comment>65418</comment>
+        <translation>Записанный файл нельзя проверить: не удалось загрузить библиотеку ffmpeg %s.</translation>
+    </message>
 </context>
 <context>
     <name>TFormEncoder</name>
