@@ -160,6 +160,8 @@ private slots:
             << QStringList{QStringLiteral("--jobs"), QStringLiteral("-1"), QStringLiteral("a.mkv")} << 2
             << "\"-1\" is not a number of files at once";
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--dry-run");
+        QTest::newRow("help: every form --mongodb takes")
+            << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--mongodb <HOST|URI|@FILE>");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QStringLiteral("taviencoder-cli 0.1.0");
     }
