@@ -12,10 +12,6 @@ TAvStreamLibrary::TAvStreamLibrary()
 {
     using TName = TAvLibraries::TName;
     const TAvLibraries& av = TAvLibraries::Get();
-    av.Require(TName::avformat, "avformat_alloc_context", AllocContext, FMissing);
-    av.Require(TName::avformat, "avformat_open_input", OpenInput, FMissing);
-    av.Require(TName::avformat, "avformat_find_stream_info", FindStreamInfo, FMissing);
-    av.Require(TName::avformat, "avformat_close_input", CloseInput, FMissing);
     av.Require(TName::avformat, "av_read_frame", ReadFrame, FMissing);
     av.Require(TName::avformat, "av_stream_get_side_data", StreamSideData, FMissing);
 

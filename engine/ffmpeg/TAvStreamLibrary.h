@@ -12,7 +12,8 @@ extern "C" {
 
 // What the stream probe (TStreamProbe) calls of ffmpeg's libraries (libavformat, libavcodec and
 // libavutil; TAvLibraries loads them when a source is first probed, unless a written file was read
-// before).
+// before), besides opening and closing a file, which it calls of the output check's
+// (TAvFormatLibrary).
 class TAvStreamLibrary final
 {
 public:
@@ -20,10 +21,6 @@ public:
     // loaded or lacks one of them.
     static const TAvStreamLibrary* Get();
 
-    decltype(&avformat_alloc_context) AllocContext = nullptr;
-    decltype(&avformat_open_input) OpenInput = nullptr;
-    decltype(&avformat_find_stream_info) FindStreamInfo = nullptr;
-    decltype(&avformat_close_input) CloseInput = nullptr;
     decltype(&av_read_frame) ReadFrame = nullptr;
     decltype(&av_stream_get_side_data) StreamSideData = nullptr;
 
