@@ -1,6 +1,7 @@
 #include "engine/ffmpeg/TVideoPackets.h"
 
 #include "engine/ffmpeg/TAvStreamLibrary.h"
+#include "engine/output/TAvFormatLibrary.h"
 
 #include <QFile>
 
@@ -35,20 +36,22 @@ int videoStreamOf(const AVFormatContext& context)
 
 std::optional<TVideoPackets> TVideoPackets::Read(const QString& path)
 {
+    // Opening and closing a file are the output check's own functions.
+    const TAvFormatLibrary* container = TAvFormatLibrary::Get();
     const TAvStreamLibrary* av = TAvStreamLibrary::Get();
-    if (!av)
+    if (!container || !av)
         return std::nullopt;
-    AVFormatContext* context = av->AllocContext();
+    AVFormatContext* context = container->AllocContext();
     if (!context)
         return std::nullopt;
     auto deadline = std::chrono::steady_clock::now() + ReadTimeout;
     context->interrupt_callback = {pastDeadline, &deadline};
     // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
     const QByteArray url = "file:" + QFile::encodeName(path);
-    if (av->OpenInput(&context, url.constData(), nullptr, nullptr) < 0)
+    if (container->OpenInput(&context, url.constData(), nullptr, nullptr) < 0)
         return std::nullopt; // the library has freed the context
     std::optional<TVideoPackets> packets;
-    const int video = av->FindStreamInfo(context, nullptr) >= 0 ? videoStreamOf(*context) : -1;
+    const int video = container->FindStreamInfo(context, nullptr) >= 0 ? videoStreamOf(*context) : -1;
     AVPacket* packet = video >= 0 ? av->PacketAlloc() : nullptr;
     if (packet) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
@@ -91,7 +94,7 @@ std::optional<TVideoPackets> TVideoPackets::Read(const QString& path)
         if (packets->Times.isEmpty())
             packets.reset();
     }
-    av->CloseInput(&context);
+    container->CloseInput(&context);
     return packets;
 }
 

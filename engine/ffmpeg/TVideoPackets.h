@@ -6,8 +6,8 @@
 #include <optional>
 
 // The times of a file's video packets, read from the container with ffmpeg's own libraries
-// (TAvStreamLibrary) without decoding a frame: where its keyframes lie and how many frames each
-// stretch holds. Times are in seconds from the file's start, as ffmpeg counts an "-ss" of it.
+// (TAvFormatLibrary, TAvStreamLibrary) without decoding a frame: where its keyframes lie and how many frames
+// each stretch holds. Times are in seconds from the file's start, as ffmpeg counts an "-ss" of it.
 struct TVideoPackets
 {
     QList<double> Times;    // every packet's presentation time, in order
