@@ -1,7 +1,7 @@
 // One long file converted by one program confined to three cores, against four programs each
 // confined to three cores of its own sharing its parts (--split, --shard k/4): the wall times and
-// the speed-up; the joined output's SSIM against the unsplit output at the same constant quality,
-// and its size; and the cost of planning the parts of a file of about 1 GB.
+// the speed-up; the joined and the unsplit output's SSIM against the source at the same constant
+// quality, and their sizes; and the cost of planning the parts of a file of about 1 GB.
 //
 // Run: bench/run.sh bench_split                 (builds build-bench, then runs this program)
 //      build-bench/bench/bench_split [MINUTES] [CLI]   (2 minutes of 1080p unless told)
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -71,6 +72,13 @@ double averageSsim(const QString& a, const QString& b)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// The machine's load over the last minute: the times mean little on a machine that is busy already.
+QString loadAverage()
+{
+    QFile file(L("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(u' ', 0, 0) : L("?");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -94,6 +102,7 @@ int main(int argc, char* argv[])
     });
     const double partSeconds = minutes * 60.0 / Programs;
 
+    const QString loadBefore = loadAverage();
     QElapsedTimer timer;
     timer.start();
     finish(
@@ -110,6 +119,8 @@ int main(int argc, char* argv[])
     for (QProcess* program : programs)
         finish(program);
     const double split = timer.nsecsElapsed() / 1e9;
+    out << QStringLiteral("load average (1 min) before %1, after %2").arg(loadBefore, loadAverage())
+        << Qt::endl;
 
     const QString wholeOutput = work.filePath(L("whole/source.mp4"));
     const QString splitOutput = work.filePath(L("split/source.mp4"));
@@ -122,7 +133,13 @@ int main(int argc, char* argv[])
                .arg(split, 0, 'f', 1)
                .arg(whole / split, 0, 'f', 2)
         << Qt::endl;
-    out << QStringLiteral("joined against unsplit: SSIM %1, size %2 %")
+    const double wholeSsim = averageSsim(wholeOutput, source);
+    const double splitSsim = averageSsim(splitOutput, source);
+    out << QStringLiteral("SSIM against the source: unsplit %1, joined %2 (difference %3); joined against "
+                          "unsplit %4; size of the joined %5 % of the unsplit")
+               .arg(wholeSsim, 0, 'f', 5)
+               .arg(splitSsim, 0, 'f', 5)
+               .arg(splitSsim - wholeSsim, 0, 'f', 5)
                .arg(averageSsim(splitOutput, wholeOutput), 0, 'f', 5)
                .arg(100.0 * double(QFileInfo(splitOutput).size()) / double(QFileInfo(wholeOutput).size()), 0,
                     'f', 2)
