@@ -473,6 +473,15 @@ class TestManyMachines : public QObject, private TCliWork
         return paths;
     }
 
+    // The one-node cluster's folder. munged wants every folder above its socket open to all to pass
+    // through.
+    bool makeClusterFolder()
+    {
+        return QDir().mkpath(work(QStringLiteral("slurm"))) &&
+               QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
+                                                        QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+
     // Parts are meant for a constant quality: at a bit rate, the rate control of each part starts
     // afresh, and the first frames after a seam come out visibly worse than the rest.
     void useConstantQuality()
@@ -1033,10 +1042,7 @@ private slots:
             QSKIP("The one-node Slurm cluster needs root: slurmd starts every job as the user who submitted "
                   "it.");
         makeBatch();
-        QVERIFY(QDir().mkpath(work(QStringLiteral("slurm"))));
-        // munged wants every folder above its socket open to all to pass through.
-        QVERIFY(QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
-                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QVERIFY(makeClusterFolder());
         OneNodeSlurm cluster(work(QStringLiteral("slurm")));
         const QString failure = cluster.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -1104,9 +1110,7 @@ private slots:
         useConstantQuality();
         const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
         QVERIFY(WriteFile(work(QStringLiteral("list")), source.toUtf8() + '\n'));
-        QVERIFY(QDir().mkpath(work(QStringLiteral("slurm"))));
-        QVERIFY(QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
-                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QVERIFY(makeClusterFolder());
         OneNodeSlurm cluster(work(QStringLiteral("slurm")));
         const QString failure = cluster.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
