@@ -93,24 +93,24 @@ QString TSplitRun::PartPath(const TFile& file, int part) const
            QFileInfo(file.Output).suffix();
 }
 
-TJobSpec TSplitRun::PartSpec(const TFile& file, int part) const
+TJobSpec TSplitRun::PartParams(const TFile& file, int part) const
 {
-    TJobSpec spec = TJobSpec::ForFile(file.Source);
+    TJobSpec params = TJobSpec::ForFile(file.Source);
     const TSplitPlan::TPart& range = file.Plan.Parts.at(part);
-    spec.Range.Start = range.StartText();
+    params.Range.Start = range.StartText();
     // The last part goes to the end, however the container rounds its duration.
     if (part + 1 < file.Plan.Parts.size())
-        spec.Range.Length = range.LengthText();
-    spec.Output = PartPath(file, part);
-    spec.Facts = file.Facts;
-    return spec;
+        params.Range.Length = range.LengthText();
+    params.Output = PartPath(file, part);
+    params.Facts = file.Facts;
+    return params;
 }
 
 QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool skipDone)
 {
     const QList<TEncodeSession::TJobPlan> plans = FSession.Plan(files, preset);
     QStringList whole;
-    QList<TJobSpec> specs;
+    QList<TJobSpec> partParams;
     QList<TPartJob> added;
     qsizetype partNumber = 0; // through the whole list, so that every program shares out the same
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -167,13 +167,13 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             }
         }
         for (const int part : own) {
-            specs << PartSpec(*file, part);
+            partParams << PartParams(*file, part);
             added << TPartJob{file.get(), part, false};
         }
         file->Outstanding = int(own.size());
         FFiles << file;
     }
-    const QList<TJobId> ids = FSession.AddJobs(specs);
+    const QList<TJobId> ids = FSession.AddJobs(partParams);
     for (qsizetype i = 0; i < ids.size(); ++i)
         FParts.insert(ids.at(i), added.at(i));
     return whole;
@@ -224,7 +224,7 @@ void TSplitRun::JobFinished(quint64 id, const TJobOutcome& outcome)
         if (!PartIsWhole(file, job.Part)) {
             QFile::remove(PartPath(file, job.Part));
             if (!job.Redone) {
-                const QList<TJobId> again = FSession.AddJobs({PartSpec(file, job.Part)});
+                const QList<TJobId> again = FSession.AddJobs({PartParams(file, job.Part)});
                 if (!again.isEmpty()) {
                     FParts.insert(again.first(), TPartJob{&file, job.Part, true});
                     return;

@@ -80,7 +80,7 @@ private:
     void RemoveParts(const TFile& file) const;
     bool RunJoin(const TFile& file, const QString& into, QString* reason) const;
     bool QualityPasses(const TFile& file, const QString& joined, QString* reason) const;
-    TJobSpec PartSpec(const TFile& file, int part) const;
+    TJobSpec PartParams(const TFile& file, int part) const;
     QString PartPath(const TFile& file, int part) const;
 
     TEncodeSession& FSession;

@@ -116,7 +116,8 @@ private slots:
         // A part of the right name, length and frames, beside another plan: converted again.
         QVERIFY(QFile::remove(folder));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(WriteFile(TSplitRun::PlanPathIn(folder), R"({"Seconds":10,"Duration":1,"Frames":0,"Parts":[]})"));
+        QVERIFY(
+            WriteFile(TSplitRun::PlanPathIn(folder), R"({"Seconds":10,"Duration":1,"Frames":0,"Parts":[]})"));
         QVERIFY(MakeClip(folder + QStringLiteral("/part-0001.mp4"), 10, QString()));
         TEncodeSession session(FStore.get(), Ffmpeg());
         session.SetSkipDone(true);
