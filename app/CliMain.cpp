@@ -260,14 +260,15 @@ public:
     int ExitCode() const { return FExitCode; }
 
     // What a run of parts tells of a whole file (TSplitRun): the file's lines, numbered by its
-    // place in the whole list.
+    // place in the whole list, and its line in the report beside those of its parts.
     void Follow(const TSplitRun& split, const QStringList& list)
     {
         auto number = [list](const QString& source) { return int(list.indexOf(source)) + 1; };
         connect(&split, &TSplitRun::FileJoined, this,
-                [this, number](const QString& source, const QString& output) {
+                [this, number](const QString& source, const QString& output, const QDateTime& started) {
                     ClearStatus();
                     out() << doneLine(number(source), source, output) << Qt::endl;
+                    RecordFile(source, output, TRunReport::Result::done, {}, started);
                 });
         connect(&split, &TSplitRun::FileSkipped, this,
                 [this, number](const QString& source, const QString& output) {
@@ -276,12 +277,14 @@ public:
                                         {QString::number(number(source)), VisibleFileName(source),
                                          VisibleFileName(output)})
                           << Qt::endl;
+                    RecordFile(source, output, TRunReport::Result::skipped, {}, {});
                 });
         connect(&split, &TSplitRun::FileFailed, this,
-                [this, number](const QString& source, const QString& reason) {
+                [this, number](const QString& source, const QString& output, const QString& reason) {
                     ClearStatus();
                     out() << failedLine(number(source), source, reason) << Qt::endl;
                     FExitCode = qMax(FExitCode, int(ExitFailed));
+                    RecordFile(source, output, TRunReport::Result::failed, reason, {});
                 });
         connect(&split, &TSplitRun::JoinLeft, this, [this](const QString& source) {
             ClearStatus();
@@ -349,9 +352,28 @@ private:
         entry.Seconds = outcome.Seconds();
         entry.Started = outcome.Started;
         entry.Finished = outcome.Finished;
-        QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
-        const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
+        Write(entry, result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString());
+    }
+
+    // A whole file of parts, from `started` (invalid: nothing ran for it) to now.
+    void RecordFile(const QString& source, const QString& output, TRunReport::Result result,
+                    const QString& error, const QDateTime& started)
+    {
+        TRunReport::Entry entry;
+        entry.Source = source;
+        entry.Output = output;
+        entry.What = result;
+        entry.Error = error;
+        entry.Finished = QDateTime::currentDateTime();
+        entry.Started = started;
+        entry.Seconds = started.isValid() ? double(started.msecsTo(entry.Finished)) / 1000 : 0;
+        Write(entry, {});
+    }
+
+    void Write(const TRunReport::Entry& entry, const QString& log)
+    {
+        QString failure;
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
             FExitCode = qMax(FExitCode, ExitFailed); // converted, but no one will hear of it from the report

@@ -10,6 +10,7 @@
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +146,8 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             }
         }
         if (!QDir().mkpath(QFileInfo(file->Output).path()) || !ownFolder(file->Folder)) {
-            emit FileFailed(file->Source, FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
+            emit FileFailed(file->Source, file->Output,
+                            FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
             continue;
         }
         const QByteArray planText = split->ToJson().toJsonText().toUtf8() + '\n';
@@ -161,7 +163,7 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             QSaveFile save(planPath);
             if (!save.open(QIODevice::WriteOnly) || save.write(planText) != planText.size() ||
                 !save.commit()) {
-                emit FileFailed(file->Source,
+                emit FileFailed(file->Source, file->Output,
                                 FormatText(LoadResString(rsSplitFolderUnusable), {file->Folder}));
                 continue;
             }
@@ -246,7 +248,7 @@ void TSplitRun::PartEnded(TFile& file)
         return;
     }
     RemoveParts(file);
-    emit FileFailed(file.Source, file.Failure);
+    emit FileFailed(file.Source, file.Output, file.Failure);
 }
 
 void TSplitRun::RemoveParts(const TFile& file) const
@@ -275,7 +277,7 @@ void TSplitRun::Join(TFile& file)
         emit JoinLeft(file.Source);
         return;
     case TOutputClaim::TResult::Failed:
-        emit FileFailed(file.Source, reason);
+        emit FileFailed(file.Source, file.Output, reason);
         return;
     case TOutputClaim::TResult::Claimed:
         break;
@@ -292,12 +294,13 @@ void TSplitRun::Join(TFile& file)
             return;
         }
     }
+    const QDateTime started = QDateTime::currentDateTime();
     const QFileInfo output(file.Output);
     const QString joined = output.path() + QStringLiteral("/.tavi-join-") +
                            QUuid::createUuid().toString(QUuid::Id128).left(12) + u'.' + output.suffix();
     if (!RunJoin(file, joined, &reason)) {
         QFile::remove(joined);
-        emit FileFailed(file.Source, reason);
+        emit FileFailed(file.Source, file.Output, reason);
         return;
     }
     std::error_code error;
@@ -305,12 +308,12 @@ void TSplitRun::Join(TFile& file)
                             QFile::encodeName(file.Output).toStdString(), error);
     if (error) {
         QFile::remove(joined);
-        emit FileFailed(file.Source, QString::fromLocal8Bit(error.message()));
+        emit FileFailed(file.Source, file.Output, QString::fromLocal8Bit(error.message()));
         return;
     }
     parts.clear();
     RemoveParts(file);
-    emit FileJoined(file.Source, file.Output);
+    emit FileJoined(file.Source, file.Output, started);
 }
 
 bool TSplitRun::RunJoin(const TFile& file, const QString& into, QString* reason) const

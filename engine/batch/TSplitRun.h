@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/TSplitPlan.h"
 #include "engine/session/TJobSpec.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -52,10 +53,10 @@ public:
     void SetMiscountPart(int part) { FMiscountPart = part; }
 
 signals:
-    // The parts were joined into `output`: the file is done.
-    void FileJoined(const QString& source, const QString& output);
+    // The parts were joined into `output`, from `started` on: the file is done.
+    void FileJoined(const QString& source, const QString& output, const QDateTime& started);
     // The file could not be converted; its earlier output, if any, is as it was.
-    void FileFailed(const QString& source, const QString& reason);
+    void FileFailed(const QString& source, const QString& output, const QString& reason);
     // This program's parts of `source` are done; another program ends the others or joins.
     void JoinLeft(const QString& source);
     // An earlier run left the file's output whole.

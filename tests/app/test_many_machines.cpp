@@ -493,20 +493,25 @@ class TestManyMachines : public QObject, private TCliWork
     }
 
     // The reports `reports` hold one "done" line for each of the parts numbered `parts` of the
-    // long clip, and no other.
-    void checkParts(const QStringList& reports, const QList<int>& parts)
+    // long clip, and one for the whole file joined into `output`.
+    void checkParts(const QStringList& reports, const QList<int>& parts, const QString& output)
     {
         QList<int> reported;
+        int joined = 0;
         for (const QJsonObject& line : ReadReports(reports)) {
             QCOMPARE(line.value(QStringLiteral("result")).toString(), QStringLiteral("done"));
-            const QString output = line.value(QStringLiteral("output")).toString();
+            const QString written = line.value(QStringLiteral("output")).toString();
             static const QRegularExpression part(QStringLiteral("/part-(\\d+)\\.mp4$"));
-            const QRegularExpressionMatch match = part.match(output);
-            QVERIFY2(match.hasMatch(), qPrintable(output));
-            reported << match.captured(1).toInt();
+            if (const QRegularExpressionMatch match = part.match(written); match.hasMatch()) {
+                reported << match.captured(1).toInt();
+                continue;
+            }
+            QCOMPARE(written, output);
+            ++joined;
         }
         std::sort(reported.begin(), reported.end());
         QCOMPARE(reported, parts);
+        QCOMPARE(joined, 1);
     }
 
     // The joined output of the long clip has its 1500 frames, and its parts are gone.
@@ -941,7 +946,7 @@ private slots:
         const QString output = work(QStringLiteral("out/long.mp4"));
         QCOMPARE(result.out.count(QStringLiteral("-> %1\n").arg(output)), 1);
         QCOMPARE(result.out.count(QStringLiteral("parts done, join left to another program")), 3);
-        checkParts(reportsIn(FWork->path(), QStringLiteral("report-*.jsonl")), {1, 2, 3, 4, 5, 6});
+        checkParts(reportsIn(FWork->path(), QStringLiteral("report-*.jsonl")), {1, 2, 3, 4, 5, 6}, output);
         checkWholeSplitOutput(output);
     }
 
@@ -993,7 +998,7 @@ private slots:
         QFile::remove(work(QStringLiteral("report-1.jsonl")));
         const RunResult again = RunProgram(Cli, args(1), environment());
         QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
-        checkParts({work(QStringLiteral("report-1.jsonl"))}, {2, 6});
+        checkParts({work(QStringLiteral("report-1.jsonl"))}, {2, 6}, work(QStringLiteral("out/long.mp4")));
         checkWholeSplitOutput(work(QStringLiteral("out/long.mp4")));
     }
 
@@ -1129,7 +1134,7 @@ private slots:
         QCOMPARE(shown.count(QStringLiteral(" ExitCode=0:0")), 4);
         const QString output = work(QStringLiteral("out/long.mp4"));
         checkParts(reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")),
-                   {1, 2, 3, 4, 5, 6});
+                   {1, 2, 3, 4, 5, 6}, output);
         // The reports lie beside the output.
         for (const QString& report : reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")))
             QVERIFY(QFile::remove(report));

@@ -86,8 +86,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 120000);
         QCOMPARE(ended.count(), 4); // three parts, the second once more
         QCOMPARE(failed.count(), 1);
-        QVERIFY2(failed.at(0).at(1).toString().contains(QStringLiteral("part 2 ")),
-                 qPrintable(failed.at(0).at(1).toString()));
+        QVERIFY2(failed.at(0).at(2).toString().contains(QStringLiteral("part 2 ")),
+                 qPrintable(failed.at(0).at(2).toString()));
         QCOMPARE(ReadFile(output(QStringLiteral("clip.mp4"))), QByteArray("earlier"));
         QCOMPARE(FolderEntries(output({})), QStringList{QStringLiteral("clip.mp4")});
         QCOMPARE(QDir(output({})).entryList(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot),
