@@ -775,7 +775,8 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Measuring = false;
     slot.Gain = 0;
     job.Settings = std::exchange(FNextSetup, nullptr);
-    job.Outcome.Taken = QDateTime::currentDateTime();
+    // The job's times in UTC: the local clock reads the time zone's file again at every call.
+    job.Outcome.Taken = QDateTime::currentDateTimeUtc();
     emit JobStarted(job.Id, QPrivateSignal());
     if (const TEnding ending = PredecessorEnding(job); ending.Code != TJobCode::none) {
         if (!job.Settings)
@@ -846,7 +847,7 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobCode::claimFailed, refusal, QString());
         return;
     }
-    job.Outcome.Started = QDateTime::currentDateTime();
+    job.Outcome.Started = QDateTime::currentDateTimeUtc();
     if (!job.Settings->NormalizeAudio) {
         RunPass(slot, TPass::encoding);
         return;
@@ -1010,7 +1011,7 @@ void TEncodeSession::FinishJob(TEncodeJob& job, TJobCode code, const QString& er
     job.Outcome.Code = code;
     job.Outcome.ErrorText = error;
     job.Outcome.FfmpegOutput = ffmpegOutput;
-    job.Outcome.Finished = QDateTime::currentDateTime();
+    job.Outcome.Finished = QDateTime::currentDateTimeUtc();
     SetState(job, result == TJobResult::ok || result == TJobResult::skipped ? TJobState::done
                   : result == TJobResult::cancelled                         ? TJobState::cancelled
                                                                             : TJobState::failed);
