@@ -411,6 +411,12 @@ bool TEncodeSession::MoveTo(TJobId id, int to)
 
 bool TEncodeSession::Cancel(TJobId id)
 {
+    for (const auto& slot : FSlots) {
+        if (slot->Job && slot->Job->Id == id && slot->Search && !slot->Encoder->IsRunning()) {
+            slot->Search->Stop();
+            return true;
+        }
+    }
     TffmpegEncoder* encoder = EncoderOf(id);
     if (!encoder)
         return false;
@@ -569,6 +575,7 @@ void TEncodeSession::Abort(TAbortEnd end)
     });
     for (TRunnerSlot* slot : ordered) {
         slot->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
+        slot->Search.reset();
         slot->SetAside.Release();
         if (slot->Facts) {
             slot->Facts->Measuring = false;
@@ -774,6 +781,9 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Job = &job;
     slot.Measuring = false;
     slot.Gain = 0;
+    slot.Search.reset();
+    slot.Quality = -1;
+    slot.Corrected = false;
     job.Settings = std::exchange(FNextSetup, nullptr);
     job.Outcome.Taken = QDateTime::currentDateTime();
     emit JobStarted(job.Id, QPrivateSignal());
@@ -868,7 +878,13 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     TEncodeJob& job = *slot.Job;
     const TEncodeRunSetup& setup = *job.Settings;
     const bool measuring = pass == TPass::measuring;
-    if (QString refusal; !measuring && !GuardOutput(slot, &refusal)) {
+    if (!measuring && setup.TargetSsim > 0 && !slot.Search) {
+        StartSearch(slot);
+        return;
+    }
+    // The one more pass of the target mode writes over the first one's output, the earlier one
+    // still set aside.
+    if (QString refusal; !measuring && !slot.Corrected && !GuardOutput(slot, &refusal)) {
         EndJob(slot, TJobCode::guardFailed, refusal, QString());
         return;
     }
@@ -877,9 +893,15 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassStartMs = FProgress.ActiveMs();
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
-    const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring,
-                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
+    const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output, slot.Quality);
+    TOutputCheck check = measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output);
+    if (setup.TargetSsim > 0 && !measuring) {
+        // Measured in full; the floor only after the one more pass has had its chance.
+        check.Quality.Mode = TQualityMode::full;
+        if (!slot.Corrected && slot.Quality > 0) // at 0 there is no value that spends more
+            check.Quality.MinSsim = 0;
+    }
+    if (slot.Encoder->DoEncode(args, measuring, check))
         return;
     if (!measuring)
         SettleOutput(slot, false);
@@ -954,6 +976,17 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
         Schedule(); // the other jobs of the source know its gain now
         return;
     }
+    const TEncodeRunSetup& setup = *slot.Job->Settings;
+    slot.Job->Outcome.Figures =
+        TOutputFigures::Of(result == E_ok ? slot.Output : QString(),
+                           setup.CheckFor(slot.Job->Source, slot.Output).ExpectedSeconds(slot.Encoder->SourceDuration()),
+                           slot.Encoder->Quality());
+    if (slot.Search) {
+        slot.Job->Outcome.Figures.Quality = slot.Quality;
+        slot.Job->Outcome.Figures.Predicted = slot.Search->Result().Predicted;
+    }
+    if (result == E_ok && CorrectsTarget(slot))
+        return;
     if (result == E_ok) {
         SettleOutput(slot, true);
         if (FKeepDates)
@@ -965,6 +998,52 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
         EndJob(slot, failed, errorMsg, slot.Encoder->PassOutput());
     }
     Schedule();
+}
+
+void TEncodeSession::StartSearch(TRunnerSlot& slot)
+{
+    TEncodeJob& job = *slot.Job;
+    slot.Measuring = true; // compares samples as a measuring pass measures the source
+    SetState(job, TJobState::measuring);
+    slot.Search = std::make_unique<TTargetSearch>(FFfmpegPath, job.Settings, job.Source);
+    connect(slot.Search.get(), &TTargetSearch::Finished, this, [this, &slot] { SearchEnded(slot); });
+    job.ProgressText = FormatText(LoadResString(rsQualitySearching),
+                                  {QStringLiteral("SSIM ") + QString::number(job.Settings->TargetSsim, 'f', 4)});
+    emit JobProgress(job.Id, job.ProgressText, QPrivateSignal());
+}
+
+void TEncodeSession::SearchEnded(TRunnerSlot& slot)
+{
+    if (!slot.Job)
+        return;
+    const TQualitySearch::TResult& found = slot.Search->Result();
+    if (slot.Search->Stopped()) {
+        EndJob(slot, TJobCode::cancelled, LoadResString(rsEncodeCanceled), QString());
+    } else if (!found.Found) {
+        EndJob(slot, TJobCode::passFailed, found.Error, QString());
+    } else {
+        slot.Quality = found.Quality;
+        RunPass(slot, TPass::encoding);
+        return;
+    }
+    Schedule();
+}
+
+// A whole file in the target mode that fell short of the target is converted once more, at the
+// value its measurement predicts; true when that pass has begun.
+bool TEncodeSession::CorrectsTarget(TRunnerSlot& slot)
+{
+    const TQualityReading& reading = slot.Encoder->Quality();
+    const double target = slot.Job->Settings->TargetSsim;
+    if (!slot.Search || slot.Corrected || !reading.Measured || reading.SsimAverage >= target)
+        return false;
+    const int corrected = slot.Search->Corrected(slot.Quality, reading.SsimAverage);
+    if (corrected == slot.Quality)
+        return false;
+    slot.Corrected = true;
+    slot.Quality = corrected;
+    RunPass(slot, TPass::encoding);
+    return true;
 }
 
 bool TEncodeSession::GuardOutput(TRunnerSlot& slot, QString* refusal)

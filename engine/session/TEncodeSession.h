@@ -7,6 +7,7 @@
 #include "engine/output/TProcessJournal.h"
 #include "engine/session/TEncodeJob.h"
 #include "engine/session/TQueueProgress.h"
+#include "engine/session/TTargetSearch.h"
 #include "recordstore/TDbFile.h"
 
 #include <QHash>
@@ -257,6 +258,11 @@ private:
         qint64 PassProgressMs = -1;          // and at the pass's first progress (-1 before it)
         double PassProgressFraction = 0;     // the fraction done then
         TOutputSetAside SetAside;
+        // The target-quality mode: the search before the first encoding pass, the value it found
+        // (-1: none, the settings' own) and whether the one more pass at a corrected value began.
+        std::unique_ptr<TTargetSearch> Search;
+        int Quality = -1;
+        bool Corrected = false;
     };
     TEntry* Entry(TJobId id) const;
     QList<TJobId> Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost);
@@ -301,6 +307,10 @@ private:
     // The one place a pass's runner is started.
     void RunPass(TRunnerSlot& slot, TEncodeRunSetup::TPass pass);
     void PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
+    // The target mode: the search before the first encoding pass, its end, and the one more pass.
+    void StartSearch(TRunnerSlot& slot);
+    void SearchEnded(TRunnerSlot& slot);
+    bool CorrectsTarget(TRunnerSlot& slot);
     void Progressed(TRunnerSlot& slot, const QString& msg);
     QString WithJobRemaining(const TRunnerSlot& slot, const QString& text) const;
     // Guarding the earlier output of an encoding pass, and settling it when the pass is over.
