@@ -96,6 +96,22 @@ QString TEncodeRunSetup::ComparisonFormat(const TVideoEncoderRow* video)
     return QStringLiteral("yuv420p");
 }
 
+QString TEncodeRunSetup::WithSampledKeyframes(const QString& args, const QString& source,
+                                              TOutputCheck& check) const
+{
+    // A copied stream keeps the source's keyframes.
+    const qsizetype output = args.lastIndexOf(QStringLiteral(" -y "));
+    if ((Streams.Video && Streams.Video->IsCopy()) || output < 0)
+        return args;
+    const QList<TQualityWindow> windows =
+        TQualityMeasure::Windows(TQualityMode::sampled, check.ExpectedSeconds(TOutputCheck::ReadDuration(source)));
+    const QString keyframes = TQualityMeasure::KeyframeArgs(windows);
+    if (keyframes.isEmpty())
+        return args;
+    check.Quality.Windows = windows;
+    return args.left(output) + u' ' + keyframes + args.mid(output);
+}
+
 int TEncodeRunSetup::HighestQuality() const
 {
     return Streams.Video && !Streams.Video->QualityArgs.isEmpty() ? Streams.Video->MaxQuality : MaxQuality;

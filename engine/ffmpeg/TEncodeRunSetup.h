@@ -70,6 +70,10 @@ public:
     // `encoded` at `quality`, made as the whole file's pass is: the target mode's samples.
     QStringList SampleArgs(const QString& source, int quality, double start, double length,
                            const QString& encoded) const;
+    // `args` of an encoding pass of `source` with a keyframe at the start of each window that the
+    // sampled check of its output compares; the windows go into `check`. Reads the source's
+    // duration on the calling thread.
+    QString WithSampledKeyframes(const QString& args, const QString& source, TOutputCheck& check) const;
     // The highest constant-quality value of the encoder (the fewest bits); 0 is the best.
     int HighestQuality() const;
     // The pixel format an output of `video` is compared with its source in (nullptr: H.264's).

@@ -893,8 +893,10 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassStartMs = FProgress.ActiveMs();
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
-    const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output, slot.Quality);
+    QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output, slot.Quality);
     TOutputCheck check = measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output);
+    if (!measuring && check.Quality.Mode == TQualityMode::sampled && setup.TargetSsim <= 0)
+        args = setup.WithSampledKeyframes(args, job.Source, check);
     if (setup.TargetSsim > 0 && !measuring) {
         // Measured in full; the floor only after the one more pass has had its chance.
         check.Quality.Mode = TQualityMode::full;

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -265,6 +266,54 @@ private slots:
         }
         QVERIFY2(chosen[0] > chosen[1] && chosen[1] > chosen[2],
                  qPrintable(QStringLiteral("%1 %2 %3").arg(chosen[0]).arg(chosen[1]).arg(chosen[2])));
+    }
+
+    // A sampled check of a real pass: the pass puts a keyframe just before each window, so that
+    // no window decodes the output from a keyframe seconds before it, and what the windows measure
+    // still agrees with every frame.
+    void aSampledCheckComparesFromKeyframesPlacedForIt()
+    {
+        const QString source = Path(QStringLiteral("long-source.mp4"));
+        if (!QFile::exists(source))
+            QVERIFY(MakeSource(source, 40));
+        const QString folder = Path(QStringLiteral("sampled-out"));
+        JsonValue settings = EncodeTestKit::FastSettings(folder);
+        settings.setMember(QStringLiteral("Resolution"), JsonValue::makeString(QStringLiteral("Source")));
+        settings.setMember(QStringLiteral("QualityCheck"), JsonValue::makeInt(int(TQualityMode::sampled)));
+        // x265 places a keyframe only every 250 frames of its own accord.
+        settings.setMember(QStringLiteral("VideoCodec"), JsonValue::makeString(QStringLiteral("hevc")));
+        const TRun run = Convert(source, settings);
+        QVERIFY2(run.Outcome.Code == TJobCode::done, qPrintable(run.Outcome.ErrorText));
+        const TQualityReading& sampled = run.Outcome.Figures.Reading;
+        QVERIFY(sampled.Measured);
+        const QList<TQualityWindow> windows = TQualityMeasure::Windows(TQualityMode::sampled, 40);
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(sampled.Frames, 100);
+
+        const QString output = folder + QStringLiteral("/long-source.mp4");
+        QProcess probe;
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                     QStringLiteral("v:0"), QStringLiteral("-skip_frame"), QStringLiteral("nokey"),
+                     QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time"), QStringLiteral("-of"),
+                     QStringLiteral("csv=p=0"), output});
+        QVERIFY(probe.waitForFinished(60000) && probe.exitCode() == 0);
+        QList<double> keyframes;
+        for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                keyframes << line.trimmed().toDouble();
+        }
+        for (const TQualityWindow& window : windows) {
+            const bool placed = std::any_of(keyframes.cbegin(), keyframes.cend(), [&window](double at) {
+                return at <= window.Start && at > window.Start - 0.15;
+            });
+            QVERIFY2(placed, qPrintable(QStringLiteral("%1 among %2")
+                                            .arg(window.Start)
+                                            .arg(QString::fromUtf8(probe.readAllStandardOutput()))));
+        }
+        const TQualityReading full = Measure(source, output, TQualityMode::full, 40);
+        QVERIFY2(std::abs(full.SsimAverage - sampled.SsimAverage) <= 0.003,
+                 qPrintable(QStringLiteral("%1 %2").arg(full.SsimAverage).arg(sampled.SsimAverage)));
     }
 
     // The target mode as the programs run it: the search, the whole file at the value found,
