@@ -7,8 +7,8 @@
 #include "engine/settings/QualitySettings.h"
 #include "engine/settings/SettingsCheck.h"
 #include "engine/settings/SettingsReaders.h"
-#include "engine/settings/TRateMode.h"
 #include "engine/settings/TContainerRow.h"
+#include "engine/settings/TRateMode.h"
 #include "engine/settings/TVideoEncoderRow.h"
 #include "engine/text/ClockText.h"
 #include "engine/text/PathText.h"
@@ -78,7 +78,8 @@ QString TEncodeRunSetup::TemplateAt(int quality) const
         return BuildStreamTemplate(settings, Streams);
     // The format the choice names, which "VFormat" stated alone before there was a choice.
     if (settings.hasMember(QStringLiteral("VideoCodec")))
-        settings.setMember(QStringLiteral("VFormat"), JsonValue::makeInt(Streams.Video->Name == u"h264" ? 0 : 1));
+        settings.setMember(QStringLiteral("VFormat"),
+                           JsonValue::makeInt(Streams.Video->Name == u"h264" ? 0 : 1));
     bool isMp4 = true;
     return BuildCommandTemplate(settings, isMp4);
 }
@@ -103,8 +104,8 @@ QString TEncodeRunSetup::WithSampledKeyframes(const QString& args, const QString
     const qsizetype output = args.lastIndexOf(QStringLiteral(" -y "));
     if ((Streams.Video && Streams.Video->IsCopy()) || output < 0)
         return args;
-    const QList<TQualityWindow> windows =
-        TQualityMeasure::Windows(TQualityMode::sampled, check.ExpectedSeconds(TOutputCheck::ReadDuration(source)));
+    const QList<TQualityWindow> windows = TQualityMeasure::Windows(
+        TQualityMode::sampled, check.ExpectedSeconds(TOutputCheck::ReadDuration(source)));
     const QString keyframes = TQualityMeasure::KeyframeArgs(windows);
     if (keyframes.isEmpty())
         return args;
@@ -134,8 +135,8 @@ QStringList TEncodeRunSetup::SampleArgs(const QString& source, int quality, doub
         return {};
     args[input + 1] = QStringLiteral("file:") + args[input + 1];
     args.last() = QStringLiteral("file:") + args.last();
-    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                       QStringLiteral("error")} +
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                       QStringLiteral("-loglevel"), QStringLiteral("error")} +
            args.first(input) +
            QStringList{QStringLiteral("-ss"), QString::number(start, 'f', 3), QStringLiteral("-t"),
                        QString::number(length, 'f', 3)} +
@@ -198,5 +199,6 @@ TStreamArgs TEncodeRunSetup::StreamsOf(const QString& source) const
 QString TEncodeRunSetup::PassArgs(TPass pass, const QString& source, double maxVolume, const QString& output,
                                   int quality) const
 {
-    return pass == TPass::measuring ? MeasuringArgs(source) : EncodingArgs(source, maxVolume, output, quality);
+    return pass == TPass::measuring ? MeasuringArgs(source)
+                                    : EncodingArgs(source, maxVolume, output, quality);
 }

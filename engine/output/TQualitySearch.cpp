@@ -53,13 +53,14 @@ TQualitySearch::TQualitySearch(const QString& ffmpegPath, const QString& source,
 {
     FArgs = [options = std::move(options), source](int quality, double start, double length,
                                                    const QString& encoded) {
-        return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                           QStringLiteral("error"),        QStringLiteral("-ss"),      seconds(start),
-                           QStringLiteral("-t"),           seconds(length),            QStringLiteral("-i"),
-                           QStringLiteral("file:") + source} +
+        return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                           QStringLiteral("-loglevel"),    QStringLiteral("error"),
+                           QStringLiteral("-ss"),          seconds(start),
+                           QStringLiteral("-t"),           seconds(length),
+                           QStringLiteral("-i"),           QStringLiteral("file:") + source} +
                options(quality) +
-               QStringList{QStringLiteral("-an"), QStringLiteral("-sn"), QStringLiteral("-dn"), QStringLiteral("-y"),
-                           QStringLiteral("file:") + encoded};
+               QStringList{QStringLiteral("-an"), QStringLiteral("-sn"), QStringLiteral("-dn"),
+                           QStringLiteral("-y"), QStringLiteral("file:") + encoded};
     };
 }
 

@@ -160,7 +160,8 @@ QString TEncodeQueue::Log(int row) const
     if (figures.isEmpty())
         return job->Outcome.FfmpegOutput;
     const QString lines = figures.join(u'\n');
-    return job->Outcome.FfmpegOutput.isEmpty() ? lines : lines + QStringLiteral("\n\n") + job->Outcome.FfmpegOutput;
+    return job->Outcome.FfmpegOutput.isEmpty() ? lines
+                                               : lines + QStringLiteral("\n\n") + job->Outcome.FfmpegOutput;
 }
 
 TffmpegEncoder* TEncodeQueue::EncoderOf(int row) const

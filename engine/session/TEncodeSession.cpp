@@ -979,10 +979,10 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
         return;
     }
     const TEncodeRunSetup& setup = *slot.Job->Settings;
-    slot.Job->Outcome.Figures =
-        TOutputFigures::Of(result == E_ok ? slot.Output : QString(),
-                           setup.CheckFor(slot.Job->Source, slot.Output).ExpectedSeconds(slot.Encoder->SourceDuration()),
-                           slot.Encoder->Quality());
+    slot.Job->Outcome.Figures = TOutputFigures::Of(
+        result == E_ok ? slot.Output : QString(),
+        setup.CheckFor(slot.Job->Source, slot.Output).ExpectedSeconds(slot.Encoder->SourceDuration()),
+        slot.Encoder->Quality());
     if (slot.Search) {
         slot.Job->Outcome.Figures.Quality = slot.Quality;
         slot.Job->Outcome.Figures.Predicted = slot.Search->Result().Predicted;
@@ -1009,8 +1009,9 @@ void TEncodeSession::StartSearch(TRunnerSlot& slot)
     SetState(job, TJobState::measuring);
     slot.Search = std::make_unique<TTargetSearch>(FFfmpegPath, job.Settings, job.Source);
     connect(slot.Search.get(), &TTargetSearch::Finished, this, [this, &slot] { SearchEnded(slot); });
-    job.ProgressText = FormatText(LoadResString(rsQualitySearching),
-                                  {QStringLiteral("SSIM ") + QString::number(job.Settings->TargetSsim, 'f', 4)});
+    job.ProgressText =
+        FormatText(LoadResString(rsQualitySearching),
+                   {QStringLiteral("SSIM ") + QString::number(job.Settings->TargetSsim, 'f', 4)});
     emit JobProgress(job.Id, job.ProgressText, QPrivateSignal());
 }
 

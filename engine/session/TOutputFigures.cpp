@@ -20,7 +20,8 @@ QString ssimText(double ssim)
 
 } // namespace
 
-TOutputFigures TOutputFigures::Of(const QString& output, double expectedSeconds, const TQualityReading& reading)
+TOutputFigures TOutputFigures::Of(const QString& output, double expectedSeconds,
+                                  const TQualityReading& reading)
 {
     TOutputFigures figures;
     figures.ExpectedSeconds = expectedSeconds;
@@ -37,13 +38,16 @@ TOutputFigures TOutputFigures::Of(const QString& output, double expectedSeconds,
 
 QStringList TOutputFigures::Lines() const
 {
+    // Without a comparison, the row reads as it always has.
+    if (!Reading.Measured && Quality < 0)
+        return {};
     QStringList lines;
     if (Bytes >= 0)
-        lines << FormatText(LoadResString(rsOutputFigures),
-                            {secondsText(MeasuredSeconds), secondsText(ExpectedSeconds),
-                             Reading.Measured ? QString::number(Reading.Frames) : QStringLiteral("?"),
-                             QString::number(Bytes),
-                             KbitPerSecond < 0 ? QStringLiteral("?") : QString::number(KbitPerSecond, 'f', 0)});
+        lines << FormatText(
+            LoadResString(rsOutputFigures),
+            {secondsText(MeasuredSeconds), secondsText(ExpectedSeconds),
+             Reading.Measured ? QString::number(Reading.Frames) : QStringLiteral("?"), QString::number(Bytes),
+             KbitPerSecond < 0 ? QStringLiteral("?") : QString::number(KbitPerSecond, 'f', 0)});
     if (Quality >= 0)
         lines << FormatText(LoadResString(rsTargetFigures), {QString::number(Quality), ssimText(Predicted)});
     if (Reading.Measured)

@@ -14,8 +14,8 @@ struct TOutputFigures
     double MeasuredSeconds = -1;
     qint64 Bytes = -1;
     double KbitPerSecond = -1;
-    int Quality = -1;       // the target mode's constant-quality value
-    double Predicted = -1;  // the samples' SSIM at it
+    int Quality = -1;      // the target mode's constant-quality value
+    double Predicted = -1; // the samples' SSIM at it
     TQualityReading Reading;
 
     // The figures of `output`, expected to last `expectedSeconds`, compared as `reading` tells.
@@ -24,6 +24,7 @@ struct TOutputFigures
 
     bool IsEmpty() const { return Bytes < 0 && !Reading.Measured && Quality < 0; }
 
-    // The figures as lines a person reads (the row's tooltip, the log window); none when empty.
+    // The figures as lines a person reads (the row's tooltip, the log window); none when the
+    // output was not compared with its source.
     QStringList Lines() const;
 };

@@ -19,8 +19,8 @@ class TTargetSearch final : public QObject
 
 public:
     // Searches for the value of `setup`'s target for `source` (the part its trim converts) at once.
-    TTargetSearch(const QString& ffmpegPath, std::shared_ptr<const TEncodeRunSetup> setup, const QString& source,
-                  QObject* parent = nullptr);
+    TTargetSearch(const QString& ffmpegPath, std::shared_ptr<const TEncodeRunSetup> setup,
+                  const QString& source, QObject* parent = nullptr);
     ~TTargetSearch() override;
 
     // Ends the search early; Finished follows with no value found.

@@ -1211,8 +1211,8 @@ private slots:
         QVERIFY(WriteFile(output, "the earlier output"));
         const QByteArray settings = ReadFile(FSettings);
         const QString report = work(QStringLiteral("report.jsonl"));
-        const CliResult result = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--min-ssim"), floor,
-                                      QStringLiteral("--report"), report, a});
+        const CliResult result = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--min-ssim"),
+                                      floor, QStringLiteral("--report"), report, a});
         QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(ReadFile(FSettings), settings);
         // The figures measured, whether the file passed or failed; the size only of a kept output.
@@ -1246,8 +1246,9 @@ private slots:
     {
         const QString a = source(FClip, QStringLiteral("a.mkv"));
         const QString report = work(QStringLiteral("report.jsonl"));
-        const CliResult result = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--target-ssim"),
-                                      QStringLiteral("0.95"), QStringLiteral("--report"), report, a});
+        const CliResult result =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--target-ssim"),
+                 QStringLiteral("0.95"), QStringLiteral("--report"), report, a});
         QCOMPARE(result.exitCode, 0);
         const QJsonObject line = QJsonDocument::fromJson(ReadFile(report)).object();
         const QString text = QString::fromUtf8(ReadFile(report));
@@ -1266,7 +1267,8 @@ private slots:
         QTest::newRow("floor no number") << QStringList{QStringLiteral("--min-ssim"), QStringLiteral("high")};
         QTest::newRow("target of 1") << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("1")};
         QTest::newRow("target of 0") << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("0")};
-        QTest::newRow("target no number") << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("x")};
+        QTest::newRow("target no number")
+            << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("x")};
     }
     void badQualityOptionsStartNothing()
     {

@@ -59,9 +59,9 @@ private:
     bool MakePicture(const QString& path, const QString& picture)
     {
         return Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
-                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"),
-                       QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                       QStringLiteral("yuv420p"), path});
+                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                       QStringLiteral("0"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
     }
 
     // Settings of a real run in the target mode: H.264 at the source's size into `folder`.
@@ -334,7 +334,8 @@ private slots:
             QVERIFY2(run.Outcome.Code == TJobCode::done, qPrintable(run.Outcome.ErrorText));
             QVERIFY(figures.Reading.Measured);
             QCOMPARE(figures.Reading.Frames, 75);
-            QVERIFY2(figures.Reading.SsimAverage >= target, qPrintable(QString::number(figures.Reading.SsimAverage)));
+            QVERIFY2(figures.Reading.SsimAverage >= target,
+                     qPrintable(QString::number(figures.Reading.SsimAverage)));
             QVERIFY(figures.Quality >= 0 && figures.Quality <= 51);
             QVERIFY(figures.Predicted >= target);
             QVERIFY(figures.Bytes > 0 && figures.KbitPerSecond > 0);
@@ -362,9 +363,10 @@ private slots:
         // Samples of 12 s lie at 2-4 s and 8-10 s: the noise between them goes unseen.
         const QString source = Path(QStringLiteral("hidden-noise.mkv"));
         if (!QFile::exists(source))
-            QVERIFY(MakePicture(source, QStringLiteral("smptebars=size=160x120:rate=25:duration=12,"
-                                                       "geq=lum='if(between(T,4.5,7.5),random(1)*255,lum(X,Y))':"
-                                                       "cb='cb(X,Y)':cr='cr(X,Y)'")));
+            QVERIFY(
+                MakePicture(source, QStringLiteral("smptebars=size=160x120:rate=25:duration=12,"
+                                                   "geq=lum='if(between(T,4.5,7.5),random(1)*255,lum(X,Y))':"
+                                                   "cb='cb(X,Y)':cr='cr(X,Y)'")));
         const QString folder = Path(QStringLiteral("hidden-out"));
         QVERIFY(QDir().mkpath(folder));
         const QString output = folder + QStringLiteral("/hidden-noise.mp4");
@@ -378,7 +380,8 @@ private slots:
         QVERIFY(figures.Predicted >= 0.97);
         QCOMPARE(run.Outcome.Code == TJobCode::done, done);
         if (done) {
-            QVERIFY2(figures.Reading.SsimAverage >= 0.97, qPrintable(QString::number(figures.Reading.SsimAverage)));
+            QVERIFY2(figures.Reading.SsimAverage >= 0.97,
+                     qPrintable(QString::number(figures.Reading.SsimAverage)));
             QVERIFY(figures.Bytes > 0);
             return;
         }

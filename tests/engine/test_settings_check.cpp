@@ -89,10 +89,12 @@ void TestSettingsCheck::problems_data()
                                     << QStringList{target.arg(QStringLiteral("0.9"))};
     QTest::newRow("target for an encoder without a constant quality")
         << QByteArray(R"({"TargetSsim": 0.95, "VideoCodec": "mpeg2"})")
-        << QStringList{QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
+        << QStringList{
+               QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
     QTest::newRow("target for the classic MPEG-2")
         << QByteArray(R"({"TargetSsim": 0.95, "VFormat": 1})")
-        << QStringList{QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
+        << QStringList{
+               QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
     QTest::newRow("every problem, in the order of the options window")
         << QByteArray(R"({"BitRate": 0, "Resolution": "HUGE", "Start": "-1", "Duration": "0ms"})")
         << QStringList{bitRate.arg(0), size.arg(QStringLiteral("HUGE")),
