@@ -1,7 +1,9 @@
+#include "engine/ffmpeg/TEncodeRunSetup.h"
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TQualityMeasure.h"
 #include "engine/output/TQualitySearch.h"
 #include "engine/session/TEncodeSession.h"
+#include "engine/settings/TVideoEncoderRow.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QProcess>
@@ -266,6 +268,49 @@ private slots:
         }
         QVERIFY2(chosen[0] > chosen[1] && chosen[1] > chosen[2],
                  qPrintable(QStringLiteral("%1 %2 %3").arg(chosen[0]).arg(chosen[1]).arg(chosen[2])));
+    }
+
+    // An output is compared in its encoder's own format, so that a 10-bit picture keeps its steps;
+    // its PSNR is then on the 10-bit scale (a peak of 255 there would take about 12 dB off).
+    void theComparisonTakesTheEncodersFormat_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("H.264") << QStringLiteral("h264") << QStringLiteral("yuv420p");
+        QTest::newRow("HEVC 10-bit") << QStringLiteral("hevc10") << QStringLiteral("yuv420p10le");
+        QTest::newRow("AV1") << QStringLiteral("av1") << QStringLiteral("yuv420p10le");
+        QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("yuv420p");
+        QTest::newRow("the classic settings") << QString() << QStringLiteral("yuv420p");
+    }
+    void theComparisonTakesTheEncodersFormat()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, format);
+        QCOMPARE(TEncodeRunSetup::ComparisonFormat(encoder.isEmpty() ? nullptr : FindVideoEncoder(encoder)),
+                 format);
+        if (format != u"yuv420p10le")
+            return;
+        const QString source = Path(QStringLiteral("ten-bit-source.mkv"));
+        const QString output = Path(QStringLiteral("ten-bit-output.mkv"));
+        if (!QFile::exists(output)) {
+            QVERIFY(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc2=size=160x120:rate=25:duration=1"),
+                            QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p10le"), source}));
+            QVERIFY(Ffmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx265"),
+                            QStringLiteral("-crf"), QStringLiteral("28"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p10le"), output}));
+        }
+        TQualityMeasure eight(EncodeTestKit::Ffmpeg(), source, output);
+        TQualityMeasure ten(EncodeTestKit::Ffmpeg(), source, output);
+        ten.SetPixelFormat(format);
+        const TQualityReading inEight = eight.Measure(TQualityMode::full, 1);
+        const TQualityReading inTen = ten.Measure(TQualityMode::full, 1);
+        QVERIFY2(inEight.Measured && inTen.Measured, qPrintable(inEight.Error + inTen.Error));
+        QCOMPARE(inTen.Frames, 25);
+        QVERIFY2(std::abs(inTen.PsnrAverage - inEight.PsnrAverage) < 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(inTen.PsnrAverage).arg(inEight.PsnrAverage)));
+        QVERIFY(inTen.SsimAverage > 0.8 && inTen.SsimAverage < 1);
     }
 
     // A sampled check of a real pass: the pass puts a keyframe just before each window, so that
