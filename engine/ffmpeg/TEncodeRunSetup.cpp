@@ -47,7 +47,7 @@ TEncodeRunSetup TEncodeRunSetup::FromSettings(const TDbFile& store, JsonValue se
     setup.TargetSsim = TargetSsimOf(settings);
     if (setup.TargetSsim > 0) // the search sets the value; the mode is a constant quality
         settings.setMember(QStringLiteral("RateMode"), JsonValue::makeInt(int(TRateMode::constantQuality)));
-    setup.FSettings = settings;
+    setup.FSettings = settings.deepCopy(); // its own: read by the target search's thread too
     setup.CommandTemplate = setup.TemplateAt(-1);
     setup.OutputDir = TOutputPlace::AbsoluteOutputDir(outputDir);
     // A time that reads otherwise than here (ffmpeg knows more forms) leaves the length unchecked.
@@ -118,10 +118,10 @@ int TEncodeRunSetup::HighestQuality() const
     return Streams.Video && !Streams.Video->QualityArgs.isEmpty() ? Streams.Video->MaxQuality : MaxQuality;
 }
 
-QStringList TEncodeRunSetup::SampleArgs(const QString& source, int quality, double start, double length,
-                                        const QString& encoded) const
+QStringList TEncodeRunSetup::SampleArgs(const QString& source, const QString& streams, int quality,
+                                        double start, double length, const QString& encoded) const
 {
-    QStringList args = SplitCommandLine(EncodingArgs(source, 0, encoded, quality));
+    QStringList args = SplitCommandLine(FileArgs(source, 0, encoded, quality, streams));
     // The trim is the sample's own: its start and length are given before the input, where they
     // seek instead of decoding everything before them.
     for (qsizetype i = args.indexOf(QStringLiteral("-i")) + 2; i + 1 < args.size();) {
@@ -172,10 +172,16 @@ QString TEncodeRunSetup::MeasuringArgs(const QString& source) const
 QString TEncodeRunSetup::EncodingArgs(const QString& source, double maxVolume, const QString& output,
                                       int quality) const
 {
+    return FileArgs(source, maxVolume, output, quality, Classic ? QString() : StreamsOf(source).Args);
+}
+
+QString TEncodeRunSetup::FileArgs(const QString& source, double maxVolume, const QString& output, int quality,
+                                  const QString& streams) const
+{
     const QString commandTemplate = quality < 0 ? CommandTemplate : TemplateAt(quality);
     if (Classic)
         return BuildFileCommand(commandTemplate, source, maxVolume, output);
-    return BuildFileCommand(commandTemplate, source, maxVolume, output, StreamsOf(source).Args);
+    return BuildFileCommand(commandTemplate, source, maxVolume, output, streams);
 }
 
 TStreamArgs TEncodeRunSetup::StreamsOf(const QString& source) const

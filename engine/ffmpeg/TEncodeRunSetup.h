@@ -35,6 +35,8 @@ private:
     JsonValue FSettings; // with the defaults, as the command template was made of them
     // The command template at the constant-quality value `quality`; -1: the settings' own.
     QString TemplateAt(int quality) const;
+    QString FileArgs(const QString& source, double maxVolume, const QString& output, int quality,
+                     const QString& streams) const;
 
     struct TProbeCache
     {
@@ -67,9 +69,10 @@ public:
     QString EncodingArgs(const QString& source, double maxVolume, const QString& output,
                          int quality = -1) const;
     // The arguments, as a list, of an encode of the `length` seconds of `source` from `start` into
-    // `encoded` at `quality`, made as the whole file's pass is: the target mode's samples.
-    QStringList SampleArgs(const QString& source, int quality, double start, double length,
-                           const QString& encoded) const;
+    // `encoded` at `quality`, made as the whole file's pass is: the target mode's samples. `streams`
+    // is StreamsOf(source).Args, asked on the user-interface thread: this may be called on any.
+    QStringList SampleArgs(const QString& source, const QString& streams, int quality, double start,
+                           double length, const QString& encoded) const;
     // `args` of an encoding pass of `source` with a keyframe at the start of each window that the
     // sampled check of its output compares; the windows go into `check`. Reads the source's
     // duration on the calling thread.

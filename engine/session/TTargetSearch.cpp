@@ -11,7 +11,9 @@ TTargetSearch::TTargetSearch(const QString& ffmpegPath, std::shared_ptr<const TE
                              const QString& source, QObject* parent)
     : QObject(parent), FSetup(std::move(setup))
 {
-    FThread = std::thread([this, ffmpegPath, source] { Run(ffmpegPath, source); });
+    // The stream probe's cache belongs to this thread.
+    const QString streams = FSetup->StreamsOf(source).Args;
+    FThread = std::thread([this, ffmpegPath, source, streams] { Run(ffmpegPath, source, streams); });
 }
 
 TTargetSearch::~TTargetSearch()
@@ -21,7 +23,7 @@ TTargetSearch::~TTargetSearch()
         FThread.join();
 }
 
-void TTargetSearch::Run(const QString& ffmpegPath, const QString& source)
+void TTargetSearch::Run(const QString& ffmpegPath, const QString& source, const QString& streams)
 {
     TQualitySearch::TResult result;
     // The converted part: the trim's start to its length, or to the source's end.
@@ -36,8 +38,8 @@ void TTargetSearch::Run(const QString& ffmpegPath, const QString& source)
         const std::shared_ptr<const TEncodeRunSetup> setup = FSetup;
         auto search = std::make_unique<TQualitySearch>(
             ffmpegPath, source, trim.Start, seconds,
-            [setup, source](int quality, double start, double length, const QString& encoded) {
-                return setup->SampleArgs(source, quality, start, length, encoded);
+            [setup, source, streams](int quality, double start, double length, const QString& encoded) {
+                return setup->SampleArgs(source, streams, quality, start, length, encoded);
             });
         search->SetRange(0, setup->HighestQuality());
         search->SetPixelFormat(trim.Quality.PixelFormat);

@@ -37,7 +37,7 @@ signals:
     void Finished(QPrivateSignal);
 
 private:
-    void Run(const QString& ffmpegPath, const QString& source);
+    void Run(const QString& ffmpegPath, const QString& source, const QString& streams);
 
     std::shared_ptr<const TEncodeRunSetup> FSetup;
     std::unique_ptr<TQualitySearch> FSearch; // the thread's until Finished
