@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-class TEncodeRunSetup;
+struct TEncodeRunSetup;
 
 // The target-quality mode's search for one file, on a thread of its own so that the session's
 // thread never waits for the sample encodes. Finished comes on the thread that made the object;
