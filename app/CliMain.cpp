@@ -317,6 +317,7 @@ private:
         entry.Seconds = outcome.Seconds();
         entry.Started = outcome.Started;
         entry.Finished = outcome.Finished;
+        entry.Figures = outcome.Figures;
         QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
