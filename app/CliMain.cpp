@@ -352,6 +352,7 @@ private:
         entry.Seconds = outcome.Seconds();
         entry.Started = outcome.Started;
         entry.Finished = outcome.Finished;
+        entry.Figures = outcome.Figures;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         Write(entry, result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString());
     }

@@ -23,9 +23,10 @@ QString badValue(const QCommandLineOption& option, const QString& value, const Q
 TCliQualityOptions::TCliQualityOptions(QCommandLineParser& parser)
     : FQualityCheck(QStringLiteral("quality-check"), LoadResString(rsCliQualityCheckOption),
                     QStringLiteral("off|sampled|full")),
-      FMinSsim(QStringLiteral("min-ssim"), LoadResString(rsCliMinSsimOption), QStringLiteral("X"))
+      FMinSsim(QStringLiteral("min-ssim"), LoadResString(rsCliMinSsimOption), QStringLiteral("X")),
+      FTargetSsim(QStringLiteral("target-ssim"), LoadResString(rsCliTargetSsimOption), QStringLiteral("X"))
 {
-    parser.addOptions({FQualityCheck, FMinSsim});
+    parser.addOptions({FQualityCheck, FMinSsim, FTargetSsim});
 }
 
 bool TCliQualityOptions::Read(const QCommandLineParser& parser, JsonValue& overrides, QString* error) const
@@ -52,6 +53,15 @@ bool TCliQualityOptions::Read(const QCommandLineParser& parser, JsonValue& overr
             return false;
         }
         set(QStringLiteral("MinSsim"), JsonValue::makeDouble(floor));
+    }
+    if (parser.isSet(FTargetSsim)) {
+        bool ok = false;
+        const double target = parser.value(FTargetSsim).toDouble(&ok);
+        if (!ok || !std::isfinite(target) || target <= 0 || target >= 1) {
+            *error = badValue(FTargetSsim, parser.value(FTargetSsim), QStringLiteral("0-1"));
+            return false;
+        }
+        set(QStringLiteral("TargetSsim"), JsonValue::makeDouble(target));
     }
     return true;
 }

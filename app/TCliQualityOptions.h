@@ -22,4 +22,5 @@ public:
 private:
     const QCommandLineOption FQualityCheck;
     const QCommandLineOption FMinSsim;
+    const QCommandLineOption FTargetSsim;
 };

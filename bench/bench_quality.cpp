@@ -1,6 +1,7 @@
 // What the quality check and the target-quality mode cost, on generated 1080p clips of different
 // content (one per kind, up to ten). Per clip, in interleaved order: a plain constant-quality x264
-// encode at its default preset, the sampled and the full check of that output, and the target mode
+// encode at its default preset (with the keyframes the program's pass places for a sampled check),
+// the sampled and the full check of that output, and the target mode
 // (the search on samples, the whole file at the value found, measured in full, once more at the
 // corrected value when it falls short). Reports median (min-max) over the clips of:
 //   sampled check ÷ encode (aim <= 0.15), full check ÷ encode (aim <= 0.5),
@@ -99,8 +100,12 @@ int main(int argc, char* argv[])
             return 1;
         }
         const QString plain = folder.filePath(QStringLiteral("plain-%1.mp4").arg(clip));
+        // As the program's pass for a sampled check: a keyframe just before each window.
+        const QStringList keyframes =
+            TQualityMeasure::KeyframeArgs(TQualityMeasure::Windows(TQualityMode::sampled, seconds))
+                .split(u' ', Qt::SkipEmptyParts);
         const double encode = timed([&] {
-            run(QStringList{QStringLiteral("-i"), source} + x264(23) + QStringList{plain});
+            run(QStringList{QStringLiteral("-i"), source} + x264(23) + keyframes + QStringList{plain});
         });
         TQualityMeasure measure(ffmpeg(), source, plain);
         TQualityReading sampled, full;

@@ -438,6 +438,22 @@ const std::map<int, Entry>& table()
                             "Fail an output whose average SSIM against its source is below X (0 to 1), "
                             "for this run; without --quality-check every frame is compared.",
                             "65264")},
+        {65265,
+         QT_TRANSLATE_NOOP3("ResStrings", "The target SSIM \"%s\" is no number from 0 to below 1.", "65265")},
+        {65266,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "Convert every file at the lowest bit rate whose SSIM against its source "
+                            "reaches X (0 to below 1), for this run: short samples are encoded first to "
+                            "find the quality value, and a file that falls short is converted once more.",
+                            "65266")},
+        {65267,
+         QT_TRANSLATE_NOOP3("ResStrings",
+                            "A target SSIM needs an encoder with a constant quality; %s has none.", "65267")},
+        {65268, QT_TRANSLATE_NOOP3("ResStrings", "Searching for the quality value (%s)", "65268")},
+        {65269, QT_TRANSLATE_NOOP3("ResStrings", "Duration %s (expected %s), %s frames, %s bytes, %s kbit/s",
+                                   "65269")},
+        {65273, QT_TRANSLATE_NOOP3("ResStrings", "SSIM %s on average, lowest %s at %s; PSNR %s dB", "65273")},
+        {65274, QT_TRANSLATE_NOOP3("ResStrings", "Quality value %s, predicted SSIM %s", "65274")},
         {65483, QT_TRANSLATE_NOOP3("ResStrings", "The setting %s has no choice named \"%s\".", "65483")},
         {65484, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be stored in %s.", "65484")},
         {65485, QT_TRANSLATE_NOOP3("ResStrings", "%s cannot be used with %s.", "65485")},

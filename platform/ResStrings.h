@@ -265,6 +265,14 @@ enum ResStringId : quint16
     rsSettingMinSsim = 65262,
     rsCliQualityCheckOption = 65263,
     rsCliMinSsimOption = 65264,
+    // The target-quality mode, and the figures a finished output was measured at.
+    rsSettingTargetSsim = 65265,
+    rsCliTargetSsimOption = 65266,
+    rsTargetNeedsQualityScale = 65267,
+    rsQualitySearching = 65268,
+    rsOutputFigures = 65269,
+    rsQualityFigures = 65273,
+    rsTargetFigures = 65274,
     // Video encoders, containers, audio and subtitle tracks.
     rsSettingUnknownChoice = 65483,
     rsCannotGoInto = 65484,

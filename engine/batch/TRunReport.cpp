@@ -70,6 +70,33 @@ QString TRunReport::ResultName(Result result)
     return {};
 }
 
+void TRunReport::AddFigures(JsonValue& line, const TOutputFigures& figures)
+{
+    auto put = [&line](const char* key, double value, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        line.setMember(QString::fromLatin1(key), JsonValue::makeDouble(std::round(value * scale) / scale));
+    };
+    if (figures.ExpectedSeconds >= 0)
+        put("expected_seconds", figures.ExpectedSeconds, 3);
+    if (figures.MeasuredSeconds >= 0)
+        put("measured_seconds", figures.MeasuredSeconds, 3);
+    if (figures.Bytes >= 0)
+        line.setMember(QStringLiteral("bytes"), JsonValue::makeInt(figures.Bytes));
+    if (figures.KbitPerSecond >= 0)
+        put("kbit_per_second", figures.KbitPerSecond, 1);
+    if (figures.Quality >= 0) {
+        line.setMember(QStringLiteral("quality_value"), JsonValue::makeInt(figures.Quality));
+        put("predicted_ssim", figures.Predicted, 5);
+    }
+    if (const TQualityReading& reading = figures.Reading; reading.Measured) {
+        line.setMember(QStringLiteral("frames"), JsonValue::makeInt(reading.Frames));
+        put("ssim_average", reading.SsimAverage, 5);
+        put("ssim_min", reading.SsimMin, 5);
+        put("ssim_min_at", reading.SsimMinAt, 3);
+        put("psnr", reading.PsnrAverage, 2);
+    }
+}
+
 QByteArray TRunReport::Line(const Entry& entry) const
 {
     JsonValue line = JsonValue::makeObject();
@@ -90,6 +117,7 @@ QByteArray TRunReport::Line(const Entry& entry) const
         line.setMember(QStringLiteral("slurm_job"), JsonValue::makeString(FTask.SlurmJob));
     if (!FTask.SlurmTask.isEmpty())
         line.setMember(QStringLiteral("slurm_task"), JsonValue::makeString(FTask.SlurmTask));
+    AddFigures(line, entry.Figures);
     // The text form escapes every character outside printable ASCII, line feeds included.
     return line.toJsonText().toUtf8() + '\n';
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/batch/TBatchTask.h"
+#include "engine/session/TOutputFigures.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+
+class JsonValue;
 
 // What became of each file of a run, for a person or a script to read after a batch has gone through
 // several programs and machines: one JSON object per line and file, appended as the file ends, and
@@ -33,6 +36,7 @@ public:
         double Seconds = 0;
         QDateTime Started; // when its first pass began; invalid when none ran (then its end)
         QDateTime Finished;
+        TOutputFigures Figures; // of its output as it was checked
     };
 
     // The version of the lines' layout, in each line as "schema", so that a reader can tell lines
@@ -56,12 +60,16 @@ public:
 
     // The report line of `entry`: keys error, finished and started (UTC, ISO 8601 to the
     // millisecond), host, output, result, schema, seconds (to the millisecond), source, and slurm_job
-    // and slurm_task when the run is such a task; ended by a line feed.
+    // and slurm_task when the run is such a task; of the figures found: expected_seconds,
+    // measured_seconds, bytes, kbit_per_second, frames, ssim_average, ssim_min, ssim_min_at (seconds
+    // into the output), psnr, and in the target mode quality_value and predicted_ssim; ended by a
+    // line feed.
     QByteArray Line(const Entry& entry) const;
 
     static QString ResultName(Result result);
 
 private:
+    static void AddFigures(JsonValue& line, const TOutputFigures& figures);
     bool append(const QString& path, const QByteArray& bytes, QString* error) const;
     bool checkLogPlace(QString* error) const;
 

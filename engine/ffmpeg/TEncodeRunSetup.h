@@ -11,6 +11,7 @@
 
 class TDbFile;
 struct TOutputPlace;
+struct TVideoEncoderRow;
 
 // What one run of the encode queue takes from the settings, read once at its start: settings saved
 // while the run goes on apply to the next run.
@@ -27,9 +28,16 @@ struct TEncodeRunSetup
     QString OutputDir;       // absolute, with its trailing separator
     QString KeepFoldersBase; // outputs keep their source's folder below it (TOutputPlace); empty: none
     TOutputCheck Trim;       // the trim start and length ("Start", "Duration") and the quality check
+    double TargetSsim = 0;   // the target-quality mode's target ("TargetSsim"); 0: off
     QStringList Problems;    // why the settings cannot make a command (SettingsProblems)
 
 private:
+    JsonValue FSettings; // with the defaults, as the command template was made of them
+    // The command template at the constant-quality value `quality`; -1: the settings' own.
+    QString TemplateAt(int quality) const;
+    QString FileArgs(const QString& source, double maxVolume, const QString& output, int quality,
+                     const QString& streams) const;
+
     struct TProbeCache
     {
         QString Source;
@@ -57,8 +65,22 @@ public:
     // The arguments of the measuring pass of `source`.
     QString MeasuringArgs(const QString& source) const;
     // The arguments of the encoding pass of `source` into `output`, raising the audio by
-    // -`maxVolume` dB (0: no change).
-    QString EncodingArgs(const QString& source, double maxVolume, const QString& output) const;
+    // -`maxVolume` dB (0: no change), at the constant-quality value `quality` (-1: the settings').
+    QString EncodingArgs(const QString& source, double maxVolume, const QString& output,
+                         int quality = -1) const;
+    // The arguments, as a list, of an encode of the `length` seconds of `source` from `start` into
+    // `encoded` at `quality`, made as the whole file's pass is: the target mode's samples. `streams`
+    // is StreamsOf(source).Args, asked on the user-interface thread: this may be called on any.
+    QStringList SampleArgs(const QString& source, const QString& streams, int quality, double start,
+                           double length, const QString& encoded) const;
+    // `args` of an encoding pass of `source` with a keyframe at the start of each window that the
+    // sampled check of its output compares; the windows go into `check`. Reads the source's
+    // duration on the calling thread.
+    QString WithSampledKeyframes(const QString& args, const QString& source, TOutputCheck& check) const;
+    // The highest constant-quality value of the encoder (the fewest bits); 0 is the best.
+    int HighestQuality() const;
+    // The pixel format an output of `video` is compared with its source in (nullptr: H.264's).
+    static QString ComparisonFormat(const TVideoEncoderRow* video);
 
     // What the source's streams put into the encoding pass (looked up in the file itself), or why
     // it cannot be converted with these settings. The last source asked about is remembered, as
@@ -73,5 +95,6 @@ public:
     };
     // The arguments of `pass` of `source` into `output`: the one place a file's passes are made,
     // for the run and for a look at what it would run alike.
-    QString PassArgs(TPass pass, const QString& source, double maxVolume, const QString& output) const;
+    QString PassArgs(TPass pass, const QString& source, double maxVolume, const QString& output,
+                     int quality = -1) const;
 };

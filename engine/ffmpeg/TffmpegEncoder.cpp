@@ -337,6 +337,7 @@ bool TffmpegEncoder::QualityPasses()
     TQualityMeasure measure(FAppLicationExeName, quality.Source, FCheck.Output);
     measure.SetSourceOffset(FCheck.Start);
     measure.SetPixelFormat(quality.PixelFormat);
+    measure.SetWindows(quality.Windows);
     measure.SetStopCheck([this] { return StopRequested(); });
     FQuality = measure.Measure(mode, FCheck.ExpectedSeconds(FSourceSeconds));
     if (!FQuality.Measured) {

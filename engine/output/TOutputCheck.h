@@ -16,6 +16,9 @@ struct TQualityCheck
     double MinSsim = 0; // 0: no floor
     QString Source;
     QString PixelFormat = QStringLiteral("yuv420p");
+    // The stretches a sampled check compares, planned before the pass so that the pass puts a
+    // keyframe at the start of each; empty: planned from the duration when the check runs.
+    QList<TQualityWindow> Windows;
 };
 
 struct TOutputCheck

@@ -60,6 +60,20 @@ QList<TQualityWindow> TQualityMeasure::Windows(TQualityMode mode, double duratio
     return windows;
 }
 
+QString TQualityMeasure::KeyframeArgs(const QList<TQualityWindow>& windows)
+{
+    if (windows.size() < 2 && (windows.isEmpty() || windows.first().Start <= 0))
+        return {};
+    // A keyframe a little before the window's start: the output's seek to the start then lands on
+    // it whatever the frame rate, and only the frames between are decoded for nothing. A keyframe
+    // after the start would send the seek to the one before it.
+    constexpr double Lead = 0.1;
+    QStringList times;
+    for (const TQualityWindow& window : windows)
+        times << seconds(std::max(0.0, window.Start - Lead));
+    return QStringLiteral("-force_key_frames ") + times.join(u',');
+}
+
 QStringList TQualityMeasure::Arguments(const TQualityWindow& window, const QString& statsName) const
 {
     // Both pictures start at 0 whatever the containers' first times, so that frame meets frame.
@@ -129,7 +143,9 @@ TQualityReading TQualityMeasure::Measure(TQualityMode mode, double duration) con
         return reading;
     }
     const QString statsName = QStringLiteral("frames.txt");
-    for (const TQualityWindow& window : Windows(mode, duration)) {
+    const QList<TQualityWindow> windows =
+        mode == TQualityMode::sampled && !FWindows.isEmpty() ? FWindows : Windows(mode, duration);
+    for (const TQualityWindow& window : windows) {
         QFile::remove(folder.filePath(statsName));
         QProcess ffmpeg;
         ffmpeg.setWorkingDirectory(folder.path());

@@ -46,6 +46,8 @@ public:
     void SetSourceOffset(double offset) { FOffset = offset; }
     // The pixel format both pictures are compared in; the output's own keeps every plane as it is.
     void SetPixelFormat(const QString& format) { FPixelFormat = format; }
+    // The stretches a sampled measurement compares in place of those Windows() gives.
+    void SetWindows(const QList<TQualityWindow>& windows) { FWindows = windows; }
     // Asked while ffmpeg runs: true ends the measurement as not measured.
     void SetStopCheck(std::function<bool()> stop) { FStop = std::move(stop); }
 
@@ -56,6 +58,11 @@ public:
     // The stretches that a measurement in `mode` compares of an output of `duration` seconds: the
     // whole file when full, or when the file is too short for windows to save anything.
     static QList<TQualityWindow> Windows(TQualityMode mode, double duration);
+
+    // The encoder's arguments that put a keyframe at the start of each of `windows`, so that a
+    // window's comparison decodes the output from its own first frame, not from a keyframe before
+    // it; empty when there is a single window from the start.
+    static QString KeyframeArgs(const QList<TQualityWindow>& windows);
 
     // The arguments of the ffmpeg that compares `window`, writing its per-frame figures to
     // `statsName` in its working folder.
@@ -78,5 +85,6 @@ private:
     QString FOutput;
     double FOffset = 0;
     QString FPixelFormat = QStringLiteral("yuv420p");
+    QList<TQualityWindow> FWindows;
     std::function<bool()> FStop;
 };

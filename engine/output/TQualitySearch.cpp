@@ -30,11 +30,43 @@ QString seconds(double value)
     return QString::number(value, 'f', 3);
 }
 
+// Waits for a sample's encode; false when `stop` asked for the end meanwhile (ffmpeg is ended).
+bool waitForEncode(QProcess& ffmpeg, const std::function<bool()>& stop)
+{
+    while (!ffmpeg.waitForFinished(50)) {
+        if (ffmpeg.state() == QProcess::NotRunning)
+            return true;
+        if (stop && stop()) {
+            ffmpeg.kill();
+            ffmpeg.waitForFinished(-1);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TQualitySearch::TQualitySearch(const QString& ffmpegPath, const QString& source, double sourceSeconds,
                                TVideoOptions options)
-    : FFfmpegPath(ffmpegPath), FSource(source), FSeconds(sourceSeconds), FOptions(std::move(options))
+    : FFfmpegPath(ffmpegPath), FSource(source), FSeconds(sourceSeconds)
+{
+    FArgs = [options = std::move(options), source](int quality, double start, double length,
+                                                   const QString& encoded) {
+        return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                           QStringLiteral("-loglevel"),    QStringLiteral("error"),
+                           QStringLiteral("-ss"),          seconds(start),
+                           QStringLiteral("-t"),           seconds(length),
+                           QStringLiteral("-i"),           QStringLiteral("file:") + source} +
+               options(quality) +
+               QStringList{QStringLiteral("-an"), QStringLiteral("-sn"), QStringLiteral("-dn"),
+                           QStringLiteral("-y"), QStringLiteral("file:") + encoded};
+    };
+}
+
+TQualitySearch::TQualitySearch(const QString& ffmpegPath, const QString& source, double start, double seconds,
+                               TSampleArgs args)
+    : FFfmpegPath(ffmpegPath), FSource(source), FStart(start), FSeconds(seconds), FArgs(std::move(args))
 {
 }
 
@@ -82,22 +114,24 @@ double TQualitySearch::SampleSsim(int quality, QString* error)
         QProcess ffmpeg;
         ffmpeg.setStandardInputFile(QProcess::nullDevice());
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start(FFfmpegPath,
-                     QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                                 QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-ss"),
-                                 seconds(sample.Start), QStringLiteral("-t"), seconds(sample.Length),
-                                 QStringLiteral("-i"), QStringLiteral("file:") + FSource} +
-                         FOptions(quality) +
-                         QStringList{QStringLiteral("-an"), QStringLiteral("-sn"), QStringLiteral("-dn"),
-                                     QStringLiteral("-y"), QStringLiteral("file:") + encoded});
-        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit ||
-            ffmpeg.exitCode() != 0) {
+        const QStringList args = FArgs(quality, FStart + sample.Start, sample.Length, encoded);
+        if (args.isEmpty()) {
+            *error = LoadResString(rsEncodeFailed);
+            return -1;
+        }
+        ffmpeg.start(FFfmpegPath, args);
+        if (!waitForEncode(ffmpeg, FStop)) {
+            *error = LoadResString(rsQualityStopped);
+            return -1;
+        }
+        if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
             const QString said = QString::fromUtf8(ffmpeg.readAll()).trimmed().section(QLatin1Char('\n'), -1);
             *error = said.isEmpty() ? ffmpeg.errorString() : said;
             return -1;
         }
         TQualityMeasure measure(FFfmpegPath, FSource, encoded);
-        measure.SetSourceOffset(sample.Start);
+        measure.SetSourceOffset(FStart + sample.Start);
+        measure.SetPixelFormat(FPixelFormat);
         measure.SetStopCheck(FStop);
         const TQualityReading reading = measure.Measure(TQualityMode::full, sample.Length);
         if (!reading.Measured) {

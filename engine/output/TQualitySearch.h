@@ -22,6 +22,11 @@ public:
     // output names): the options of the whole file's pass with its quality value replaced.
     using TVideoOptions = std::function<QStringList(int quality)>;
 
+    // The whole ffmpeg argument list of one sample: `seconds` of the source from `start`, encoded
+    // at `quality` into `encoded`.
+    using TSampleArgs =
+        std::function<QStringList(int quality, double start, double seconds, const QString& encoded)>;
+
     struct TResult
     {
         bool Found = false; // false: Error says why no value could be chosen
@@ -33,9 +38,14 @@ public:
 
     TQualitySearch(const QString& ffmpegPath, const QString& source, double sourceSeconds,
                    TVideoOptions options);
+    // Samples of the part of the source from `start` for `seconds`, each encoded by `args`.
+    TQualitySearch(const QString& ffmpegPath, const QString& source, double start, double seconds,
+                   TSampleArgs args);
 
     // The range of the encoder's quality values, lowest first; a higher value spends fewer bits.
     void SetRange(int lowest, int highest);
+    // The pixel format the samples are compared with the source in (TQualityMeasure).
+    void SetPixelFormat(const QString& format) { FPixelFormat = format; }
     // Asked between sample encodes: true ends the search without a result.
     void SetStopCheck(std::function<bool()> stop) { FStop = std::move(stop); }
 
@@ -58,8 +68,10 @@ private:
 
     QString FFfmpegPath;
     QString FSource;
+    double FStart = 0;
     double FSeconds;
-    TVideoOptions FOptions;
+    TSampleArgs FArgs;
+    QString FPixelFormat = QStringLiteral("yuv420p");
     int FLowest = 0;
     int FHighest = 51;
     std::function<bool()> FStop;

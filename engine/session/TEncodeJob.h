@@ -2,6 +2,7 @@
 
 #include "engine/ffmpeg/TEncodeRunSetup.h"
 #include "engine/session/TJobSpec.h"
+#include "engine/session/TOutputFigures.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -70,8 +71,9 @@ struct TJobOutcome
     QString FfmpegOutput; // everything ffmpeg printed in the last pass of a failed or cancelled job
     QDateTime Started;    // when its first pass was asked for; invalid for a job refused before
     QDateTime Finished;
-    QDateTime Taken; // when a runner took it (JobStarted); invalid for a job that never got so far
-    QString Output;  // where its output goes (went, once done); empty when it was never worked out
+    QDateTime Taken;        // when a runner took it (JobStarted); invalid for a job that never got so far
+    QString Output;         // where its output goes (went, once done); empty when it was never worked out
+    TOutputFigures Figures; // of the last encoding pass's output, as it was checked
 
     // Seconds from Taken to Finished; 0 for a job no runner took.
     double Seconds() const { return Taken.isValid() ? double(Taken.msecsTo(Finished)) / 1000 : 0; }

@@ -154,7 +154,14 @@ bool TEncodeQueue::NameLost(int row) const
 QString TEncodeQueue::Log(int row) const
 {
     const TEncodeJob* job = JobOfRow(row);
-    return job ? job->Outcome.FfmpegOutput : QString();
+    if (!job)
+        return {};
+    const QStringList figures = job->Outcome.Figures.Lines();
+    if (figures.isEmpty())
+        return job->Outcome.FfmpegOutput;
+    const QString lines = figures.join(u'\n');
+    return job->Outcome.FfmpegOutput.isEmpty() ? lines
+                                               : lines + QStringLiteral("\n\n") + job->Outcome.FfmpegOutput;
 }
 
 TffmpegEncoder* TEncodeQueue::EncoderOf(int row) const
@@ -257,6 +264,10 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
         if (index.column() == ColSource && job && !job->Preset.isEmpty() && FSession && FSession->Store()) {
             const QString name = PresetStore::PresetName(*FSession->Store(), job->Preset);
             tip += u'\n' + FormatText(LoadResString(rsRowPreset), {name.isEmpty() ? job->Preset : name});
+        }
+        if (index.column() == ColStatus && job) {
+            if (const QStringList figures = job->Outcome.Figures.Lines(); !figures.isEmpty())
+                tip += u'\n' + figures.join(u'\n');
         }
         return tip;
     }

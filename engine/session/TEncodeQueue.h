@@ -57,7 +57,8 @@ public:
     QString Status(int row) const;
     RowState State(int row) const;
     bool NameLost(int row) const;
-    // Everything ffmpeg printed in the last pass of a failed or cancelled row; empty for others.
+    // What the last encoding pass's output was measured at (TOutputFigures), then everything ffmpeg
+    // printed in the last pass of a failed or cancelled row; empty when there is neither.
     QString Log(int row) const;
     // The runner of the pass of `row`, or nullptr when no pass runs for it.
     TffmpegEncoder* EncoderOf(int row) const;

@@ -260,6 +260,12 @@ bool TEncodeSession::MoveTo(TJobId id, int to)
 
 bool TEncodeSession::Cancel(TJobId id)
 {
+    for (const auto& slot : FRunners.Slots()) {
+        if (slot->Job && slot->Job->Id == id && slot->Search && !slot->Encoder->IsRunning()) {
+            slot->Search->Stop();
+            return true;
+        }
+    }
     TffmpegEncoder* encoder = EncoderOf(id);
     if (!encoder)
         return false;
@@ -381,6 +387,7 @@ void TEncodeSession::Abort(TAbortEnd end)
     });
     for (TRunnerSlot* slot : ordered) {
         slot->Encoder.reset(); // ends and reaps ffmpeg and joins the worker; no signal follows
+        slot->Search.reset();
         slot->SetAside.Release();
         if (slot->Facts) {
             slot->Facts->Measuring = false;
@@ -506,6 +513,9 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Job = &job;
     slot.Measuring = false;
     slot.Gain = 0;
+    slot.Search.reset();
+    slot.Quality = -1;
+    slot.Corrected = false;
     job.Settings = std::exchange(FNextSetup, nullptr);
     // The job's times in UTC: the local clock reads the time zone's file again at every call.
     job.Outcome.Taken = QDateTime::currentDateTimeUtc();
@@ -602,8 +612,13 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     TEncodeJob& job = *slot.Job;
     const TEncodeRunSetup& setup = *job.Settings;
     const bool measuring = pass == TPass::measuring;
-    // The earlier output is set aside for the encoding pass and settled when it is over.
-    if (QString refusal; !measuring && !slot.SetAside.SetAside(&refusal)) {
+    if (!measuring && setup.TargetSsim > 0 && !slot.Search) {
+        StartSearch(slot);
+        return;
+    }
+    // The earlier output is set aside for the encoding pass and settled when it is over; the one
+    // more pass of the target mode writes over the first one's output, the earlier one still aside.
+    if (QString refusal; !measuring && !slot.Corrected && !slot.SetAside.SetAside(&refusal)) {
         EndJob(slot, TJobCode::guardFailed, refusal, QString());
         return;
     }
@@ -612,9 +627,17 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassStartMs = FProgress.ActiveMs();
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
-    const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (slot.Encoder->DoEncode(args, measuring,
-                               measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
+    QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output, slot.Quality);
+    TOutputCheck check = measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output);
+    if (!measuring && check.Quality.Mode == TQualityMode::sampled && setup.TargetSsim <= 0)
+        args = setup.WithSampledKeyframes(args, job.Source, check);
+    if (setup.TargetSsim > 0 && !measuring) {
+        // Measured in full; the floor only after the one more pass has had its chance.
+        check.Quality.Mode = TQualityMode::full;
+        if (!slot.Corrected && slot.Quality > 0) // at 0 there is no value that spends more
+            check.Quality.MinSsim = 0;
+    }
+    if (slot.Encoder->DoEncode(args, measuring, check))
         return;
     if (!measuring)
         slot.SetAside.Restore();
@@ -671,7 +694,21 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
     FProgress.PassEnded(ended);
     if (slot.Measuring) {
         MeasuringEnded(slot, result, errorMsg);
-    } else if (result == E_ok) {
+        Schedule(); // the other jobs of the source know its gain too
+        return;
+    }
+    const TEncodeRunSetup& setup = *slot.Job->Settings;
+    slot.Job->Outcome.Figures = TOutputFigures::Of(
+        result == E_ok ? slot.Output : QString(),
+        setup.CheckFor(slot.Job->Source, slot.Output).ExpectedSeconds(slot.Encoder->SourceDuration()),
+        slot.Encoder->Quality());
+    if (slot.Search) {
+        slot.Job->Outcome.Figures.Quality = slot.Quality;
+        slot.Job->Outcome.Figures.Predicted = slot.Search->Result().Predicted;
+    }
+    if (result == E_ok && CorrectsTarget(slot))
+        return;
+    if (result == E_ok) {
         slot.SetAside.Commit();
         if (FKeepDates)
             KeepSourceDate(slot.Job->Source, slot.Output);
@@ -682,7 +719,54 @@ void TEncodeSession::PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult resul
         EndJob(slot, result == E_Cancel ? TJobCode::cancelled : TJobCode::passFailed, errorMsg,
                slot.Encoder->PassOutput());
     }
-    Schedule(); // after a measuring pass, the other jobs of the source know its gain too
+    Schedule();
+}
+
+void TEncodeSession::StartSearch(TRunnerSlot& slot)
+{
+    TEncodeJob& job = *slot.Job;
+    slot.Measuring = true; // compares samples as a measuring pass measures the source
+    SetState(job, TJobState::measuring);
+    slot.Search = std::make_unique<TTargetSearch>(FfmpegPath(), job.Settings, job.Source);
+    connect(slot.Search.get(), &TTargetSearch::Finished, this, [this, &slot] { SearchEnded(slot); });
+    job.ProgressText =
+        FormatText(LoadResString(rsQualitySearching),
+                   {QStringLiteral("SSIM ") + QString::number(job.Settings->TargetSsim, 'f', 4)});
+    emit JobProgress(job.Id, job.ProgressText, QPrivateSignal());
+}
+
+void TEncodeSession::SearchEnded(TRunnerSlot& slot)
+{
+    if (!slot.Job)
+        return;
+    const TQualitySearch::TResult& found = slot.Search->Result();
+    if (slot.Search->Stopped()) {
+        EndJob(slot, TJobCode::cancelled, LoadResString(rsEncodeCanceled), QString());
+    } else if (!found.Found) {
+        EndJob(slot, TJobCode::passFailed, found.Error, QString());
+    } else {
+        slot.Quality = found.Quality;
+        RunPass(slot, TPass::encoding);
+        return;
+    }
+    Schedule();
+}
+
+// A whole file in the target mode that fell short of the target is converted once more, at the
+// value its measurement predicts; true when that pass has begun.
+bool TEncodeSession::CorrectsTarget(TRunnerSlot& slot)
+{
+    const TQualityReading& reading = slot.Encoder->Quality();
+    const double target = slot.Job->Settings->TargetSsim;
+    if (!slot.Search || slot.Corrected || !reading.Measured || reading.SsimAverage >= target)
+        return false;
+    const int corrected = slot.Search->Corrected(slot.Quality, reading.SsimAverage);
+    if (corrected == slot.Quality)
+        return false;
+    slot.Corrected = true;
+    slot.Quality = corrected;
+    RunPass(slot, TPass::encoding);
+    return true;
 }
 
 void TEncodeSession::MeasuringEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result,

@@ -250,6 +250,10 @@ private:
     void RunPass(TRunnerSlot& slot, TEncodeRunSetup::TPass pass);
     void PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
     void MeasuringEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
+    // The target mode: the search before the first encoding pass, its end, and the one more pass.
+    void StartSearch(TRunnerSlot& slot);
+    void SearchEnded(TRunnerSlot& slot);
+    bool CorrectsTarget(TRunnerSlot& slot);
     void Progressed(TRunnerSlot& slot, const QString& msg);
     QString WithJobRemaining(const TRunnerSlot& slot, const QString& text) const;
     // Frees the slot and gives its job its outcome.

@@ -3,6 +3,7 @@
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TOutputSetAside.h"
 #include "engine/session/TEncodeJob.h"
+#include "engine/session/TTargetSearch.h"
 
 #include <memory>
 
@@ -19,4 +20,9 @@ struct TRunnerSlot
     qint64 PassProgressMs = -1;          // and at the pass's first progress (-1 before it)
     double PassProgressFraction = 0;     // the fraction done then
     TOutputSetAside SetAside;
+    // The target-quality mode: the search before the first encoding pass, the value it found
+    // (-1: none, the settings' own) and whether the one more pass at a corrected value began.
+    std::unique_ptr<TTargetSearch> Search;
+    int Quality = -1;
+    bool Corrected = false;
 };

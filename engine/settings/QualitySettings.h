@@ -18,6 +18,11 @@ TQualityMode QualityModeOf(const JsonValue& settings);
 // 0 when there is none or the value is no number in that range.
 double MinSsimOf(const JsonValue& settings);
 
+// The target of the target-quality mode ("TargetSsim", above 0 and below 1): each file is converted
+// at the highest constant-quality value whose samples reach it; 0 when the mode is off or the value
+// is no number in that range.
+double TargetSsimOf(const JsonValue& settings);
+
 // Why the quality members of `settings` cannot be used, one sentence each (part of
 // SettingsProblems).
 QStringList QualitySettingsProblems(const JsonValue& settings);

@@ -1159,6 +1159,41 @@
         <translation>Считать неудачным файл, чей средний SSIM относительно исходного ниже X (от 0 до 1), в этом запуске; без --quality-check сравнивается каждый кадр.</translation>
     </message>
     <message>
+        <source>The target SSIM &quot;%s&quot; is no number from 0 to below 1.</source>
+        <comment>65265</comment>
+        <translation>Целевой SSIM «%s» не является числом от 0 до значения меньше 1.</translation>
+    </message>
+    <message>
+        <source>Convert every file at the lowest bit rate whose SSIM against its source reaches X (0 to below 1), for this run: short samples are encoded first to find the quality value, and a file that falls short is converted once more.</source>
+        <comment>65266</comment>
+        <translation>Кодировать каждый файл с наименьшим битрейтом, при котором SSIM относительно исходного достигает X (от 0 до значения меньше 1), в этом запуске: сначала кодируются короткие фрагменты, чтобы найти значение качества, а файл, не достигший цели, кодируется ещё раз.</translation>
+    </message>
+    <message>
+        <source>A target SSIM needs an encoder with a constant quality; %s has none.</source>
+        <comment>65267</comment>
+        <translation>Для целевого SSIM нужен кодировщик с постоянным качеством; у %s его нет.</translation>
+    </message>
+    <message>
+        <source>Searching for the quality value (%s)</source>
+        <comment>65268</comment>
+        <translation>Поиск значения качества (%s)</translation>
+    </message>
+    <message>
+        <source>Duration %s (expected %s), %s frames, %s bytes, %s kbit/s</source>
+        <comment>65269</comment>
+        <translation>Длительность %s (ожидалось %s), кадров: %s, байт: %s, %s кбит/с</translation>
+    </message>
+    <message>
+        <source>SSIM %s on average, lowest %s at %s; PSNR %s dB</source>
+        <comment>65273</comment>
+        <translation>SSIM в среднем %s, наименьший %s в %s; PSNR %s дБ</translation>
+    </message>
+    <message>
+        <source>Quality value %s, predicted SSIM %s</source>
+        <comment>65274</comment>
+        <translation>Значение качества %s, предсказанный SSIM %s</translation>
+    </message>
+    <message>
         <source>The setting %s has no choice named "%s".</source>
         <comment>65483</comment>
         <translation>У параметра %s нет варианта «%s».</translation>

@@ -1218,12 +1218,27 @@ private slots:
         QVERIFY(QDir().mkpath(work(QStringLiteral("out"))));
         QVERIFY(WriteFile(output, "the earlier output"));
         const QByteArray settings = ReadFile(FSettings);
-        const CliResult result =
-            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--min-ssim"), floor, a});
+        const QString report = work(QStringLiteral("report.jsonl"));
+        const CliResult result = run({QStringLiteral("--settings"), FSettings, QStringLiteral("--min-ssim"),
+                                      floor, QStringLiteral("--report"), report, a});
         QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(ReadFile(FSettings), settings);
+        // The figures measured, whether the file passed or failed; the size only of a kept output.
+        const QJsonObject line = QJsonDocument::fromJson(ReadFile(report)).object();
+        QCOMPARE(line.value(QStringLiteral("frames")).toInt(), 50);
+        QCOMPARE(line.value(QStringLiteral("expected_seconds")).toDouble(), 2.0);
+        const double ssim = line.value(QStringLiteral("ssim_average")).toDouble();
+        QVERIFY2(ssim > 0.3 && ssim < 0.9999, qPrintable(QString::fromUtf8(ReadFile(report))));
+        QVERIFY(line.value(QStringLiteral("ssim_min")).toDouble() <= ssim);
+        QVERIFY(line.value(QStringLiteral("ssim_min_at")).toDouble() < 2);
+        QVERIFY(line.value(QStringLiteral("psnr")).toDouble() > 10);
+        QVERIFY(!line.contains(QStringLiteral("quality_value")));
+        QCOMPARE(line.contains(QStringLiteral("bytes")), exitCode == 0);
         if (exitCode == 0) {
             QCOMPARE(result.out, QStringList{QStringLiteral("1. ") + a + QStringLiteral(" -> ") + output});
+            QCOMPARE(line.value(QStringLiteral("bytes")).toInteger(), QFileInfo(output).size());
+            QVERIFY(std::abs(line.value(QStringLiteral("measured_seconds")).toDouble() - 2) < 0.1);
+            QVERIFY(line.value(QStringLiteral("kbit_per_second")).toDouble() > 0);
             return;
         }
         QCOMPARE(ReadFile(output), QByteArray("the earlier output"));
@@ -1233,6 +1248,24 @@ private slots:
         QVERIFY2(failed.match(result.out.first()).hasMatch(), qPrintable(result.out.first()));
     }
 
+    // The target mode for one run: the report tells the value chosen, the prediction and the
+    // measurement of the whole file, which reaches the target.
+    void aTargetRunReportsWhatItChoseAndMeasured()
+    {
+        const QString a = source(FClip, QStringLiteral("a.mkv"));
+        const QString report = work(QStringLiteral("report.jsonl"));
+        const CliResult result =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--target-ssim"),
+                 QStringLiteral("0.95"), QStringLiteral("--report"), report, a});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonObject line = QJsonDocument::fromJson(ReadFile(report)).object();
+        const QString text = QString::fromUtf8(ReadFile(report));
+        QVERIFY2(line.value(QStringLiteral("quality_value")).isDouble(), qPrintable(text));
+        QVERIFY2(line.value(QStringLiteral("predicted_ssim")).toDouble() >= 0.95, qPrintable(text));
+        QVERIFY2(line.value(QStringLiteral("ssim_average")).toDouble() >= 0.95, qPrintable(text));
+        QCOMPARE(line.value(QStringLiteral("frames")).toInt(), 50);
+    }
+
     void badQualityOptionsStartNothing_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -1240,6 +1273,10 @@ private slots:
             << QStringList{QStringLiteral("--quality-check"), QStringLiteral("most")};
         QTest::newRow("floor above 1") << QStringList{QStringLiteral("--min-ssim"), QStringLiteral("1.5")};
         QTest::newRow("floor no number") << QStringList{QStringLiteral("--min-ssim"), QStringLiteral("high")};
+        QTest::newRow("target of 1") << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("1")};
+        QTest::newRow("target of 0") << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("0")};
+        QTest::newRow("target no number")
+            << QStringList{QStringLiteral("--target-ssim"), QStringLiteral("x")};
     }
     void badQualityOptionsStartNothing()
     {

@@ -6,6 +6,7 @@
 #include "engine/ffmpeg/TffmpegEncoder.h"
 #include "engine/output/TOutputClaim.h"
 #include "engine/output/TProcessJournal.h"
+#include "engine/output/TQualityMeasure.h"
 #include "engine/output/TSetAsideJournal.h"
 #include "engine/session/TEncodeQueue.h"
 #include "engine/session/TKeptQueue.h"
@@ -894,6 +895,31 @@ private slots:
         QCOMPARE(queue->Status(0), Done);
         QVERIFY(queue->Log(0).isEmpty());
         QVERIFY(QFile::exists(output(QStringLiteral("broken.mp4"))));
+    }
+
+    // A compared output's row tells what was measured, in its status's tooltip and in its log;
+    // a row of a run without the check reads as it always has (above).
+    void aComparedRowShowsItsFigures()
+    {
+        useSettings([](JsonValue& s) { s.setMember(QStringLiteral("QualityCheck"), JsonValue::makeInt(2)); });
+        auto session = newSession();
+        auto queue = std::make_unique<TEncodeQueue>(session.get());
+        session->AddFiles({source(FClip, QStringLiteral("a.mkv"))});
+        WAIT_IDLE(session);
+        QCOMPARE(queue->Status(0), Done);
+        const TQualityReading& reading = session->JobAt(0).Outcome.Figures.Reading;
+        QVERIFY(reading.Measured);
+        const QString ssim = FormatText(
+            LoadResString(rsQualityFigures),
+            {QString::number(reading.SsimAverage, 'f', 4), QString::number(reading.SsimMin, 'f', 4),
+             TQualityMeasure::TimeText(reading.SsimMinAt), QString::number(reading.PsnrAverage, 'f', 2)});
+        const QString size = QStringLiteral(" (expected 2.000), 50 frames, %1 bytes, ")
+                                 .arg(QFileInfo(output(QStringLiteral("a.mp4"))).size());
+        const QString tip = queue->data(queue->index(0, TEncodeQueue::ColStatus), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("Done\nDuration ")), qPrintable(tip));
+        QVERIFY2(tip.contains(size), qPrintable(tip));
+        QVERIFY2(tip.endsWith(u'\n' + ssim), qPrintable(tip));
+        QVERIFY2(queue->Log(0).startsWith(tip.section(u'\n', 1)), qPrintable(queue->Log(0)));
     }
 
     void clearingAndRemovingLeaveTheEmptyFirstRow()

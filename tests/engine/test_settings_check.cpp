@@ -81,6 +81,20 @@ void TestSettingsCheck::problems_data()
     QTest::newRow("negative floor") << QByteArray(R"({"MinSsim": -0.1})") << QStringList{floor.arg(-0.1)};
     QTest::newRow("floor as text") << QByteArray(R"({"MinSsim": "0.9"})")
                                    << QStringList{floor.arg(QStringLiteral("0.9"))};
+    const QString target = QStringLiteral("The target SSIM \"%1\" is no number from 0 to below 1.");
+    QTest::newRow("target") << QByteArray(R"({"TargetSsim": 0.97})") << QStringList();
+    QTest::newRow("target 0 is off") << QByteArray(R"({"TargetSsim": 0})") << QStringList();
+    QTest::newRow("target of 1") << QByteArray(R"({"TargetSsim": 1})") << QStringList{target.arg(1)};
+    QTest::newRow("target as text") << QByteArray(R"({"TargetSsim": "0.9"})")
+                                    << QStringList{target.arg(QStringLiteral("0.9"))};
+    QTest::newRow("target for an encoder without a constant quality")
+        << QByteArray(R"({"TargetSsim": 0.95, "VideoCodec": "mpeg2"})")
+        << QStringList{
+               QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
+    QTest::newRow("target for the classic MPEG-2")
+        << QByteArray(R"({"TargetSsim": 0.95, "VFormat": 1})")
+        << QStringList{
+               QStringLiteral("A target SSIM needs an encoder with a constant quality; MPEG-2 has none.")};
     QTest::newRow("every problem, in the order of the options window")
         << QByteArray(R"({"BitRate": 0, "Resolution": "HUGE", "Start": "-1", "Duration": "0ms"})")
         << QStringList{bitRate.arg(0), size.arg(QStringLiteral("HUGE")),
