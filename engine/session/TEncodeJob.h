@@ -83,7 +83,7 @@ struct TEncodeJob
     TJobId Id = 0;
     int Number = 0; // of the file within the set it was added with, from 1
     QString Source;
-    bool NameLost = false; // the caller marked the name as one whose bytes did not survive as text
+    bool NameLost = false; // its source's bytes are no text (TJobSpec::SourceIsText)
     // The preset it is converted with (its "_ID" in the collection "Presets"), read when it starts;
     // empty: the settings record of its run.
     QString Preset;

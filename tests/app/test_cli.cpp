@@ -1015,15 +1015,20 @@ private slots:
     {
         QTest::addColumn<bool>("lostExists");
         QTest::addColumn<bool>("dryRun");
-        QTest::newRow("both names exist") << true << false;
-        QTest::newRow("only the look-alike exists") << false << false;
-        QTest::newRow("dry run") << false << true;
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("both names exist") << true << false << false;
+        QTest::newRow("only the look-alike exists") << false << false << false;
+        QTest::newRow("dry run") << false << true << false;
+        QTest::newRow("a list, both names exist") << true << false << true;
+        QTest::newRow("a list, only the look-alike exists") << false << false << true;
+        QTest::newRow("a list, dry run") << true << true << true;
     }
 
     void aNameThatIsNotTextReachesNoFile()
     {
         QFETCH(bool, lostExists);
         QFETCH(bool, dryRun);
+        QFETCH(bool, fromList);
         const QByteArray lost = QFile::encodeName(FWork->path()) + "/movie\xff.mkv";
         if (lostExists) {
             QVERIFY(QFile::copy(FClip, work(QStringLiteral("tmp.mkv"))));
@@ -1034,15 +1039,25 @@ private slots:
         const QString asText = QFile::decodeName(lost);
         source(FClip, QFileInfo(asText).fileName()); // the file the text names
         const QString good = source(FClip, QStringLiteral("good.mkv"));
-        // The name's bytes reach the program as they are only through a shell.
         QProcess process;
         prepare(process);
-        process.start(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
-                            "\"$2/good.mkv\""),
-             Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        if (fromList) {
+            QVERIFY(
+                WriteFile(work(QStringLiteral("list.txt")), lost + '\n' + QFile::encodeName(good) + '\n'));
+            QStringList arguments{QStringLiteral("--settings"), FSettings, QStringLiteral("--files-from"),
+                                  work(QStringLiteral("list.txt"))};
+            if (dryRun)
+                arguments << QStringLiteral("--dry-run");
+            process.start(Cli, arguments);
+        } else {
+            // The name's bytes reach the program as they are only through a shell.
+            process.start(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
+                                "\"$2/good.mkv\""),
+                 Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        }
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 1);
         const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');

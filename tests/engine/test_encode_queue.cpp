@@ -459,7 +459,11 @@ private slots:
 
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
-        session->AddFiles({asText, asText + QChar(0), source(FClip, QStringLiteral("good.mkv"))});
+        // As text, and as the bytes themselves.
+        TJobSpec asBytes;
+        asBytes.Source = lost;
+        session->AddFiles({asText});
+        session->AddJobs({asBytes, TJobSpec::ForFile(source(FClip, QStringLiteral("good.mkv")))});
         WAIT_IDLE(session);
         for (int row : {0, 1}) {
             QCOMPARE(queue->Status(row), MarkerError + LoadResString(rsSourceNameNotText));
@@ -1231,27 +1235,24 @@ private slots:
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
         auto keeper = std::make_unique<TKeptQueue>(FStore.get(), session.get());
-        QStringList paths;
-        QStringList presets;
+        QList<TJobSpec> jobs;
         for (QString name : files.split(u' ')) {
             const QString preset = name.section(u'@', 1);
-            presets << (preset == QLatin1String("P") ? presetP : preset);
             name = name.section(u'@', 0, 0);
-            if (name.startsWith(QLatin1String("broken")))
-                paths << work(name + QStringLiteral(".mkv"));
-            else if (name == QLatin1String("lost"))
-                paths << source(FClip, QStringLiteral("lost.mkv")) + QChar(0);
-            else
-                paths << source(name.startsWith(QLatin1String("long")) ? FLong : FClip,
-                                name + QStringLiteral(".mkv"));
-            if (name.startsWith(QLatin1String("broken")))
-                QVERIFY(WriteFile(paths.last(), "not a video at all"));
-        }
-        for (qsizetype from = 0, to = 0; from < paths.size(); from = to) {
-            for (to = from; to < paths.size() && presets[to] == presets[from]; ++to) {
+            TJobSpec job;
+            if (name.startsWith(QLatin1String("broken"))) {
+                job = TJobSpec::ForFile(work(name + QStringLiteral(".mkv")));
+                QVERIFY(WriteFile(job.SourceText(), "not a video at all"));
+            } else if (name == QLatin1String("lost")) {
+                job.Source = QFile::encodeName(FWork->path()) + "/lost\xff.mkv"; // no text
+            } else {
+                job.Source = QFile::encodeName(source(name.startsWith(QLatin1String("long")) ? FLong : FClip,
+                                                      name + QStringLiteral(".mkv")));
             }
-            session->AddFiles(paths.mid(from, to - from), presets[from]);
+            job.Preset = preset == QLatin1String("P") ? presetP : preset;
+            jobs << job;
         }
+        session->AddJobs(jobs);
         if (!slow)
             WAIT_IDLE(session);
         for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
