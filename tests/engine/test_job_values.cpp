@@ -9,6 +9,7 @@
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/mongowire/MongoPeerKit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -281,6 +282,44 @@ private slots:
         // The running job kept the settings it started with; the next one took the saved ones.
         QCOMPARE(session->Job(ids[0])->Output, output(QStringLiteral("clip.mp4")));
         QCOMPARE(session->Job(ids[1])->Settings->OutputDir, work(QStringLiteral("later/")));
+    }
+
+    // Jobs of one source and preset wait behind the one that writes their output, so a scheduling
+    // pass looks at every one of them. On MongoDB each read of the store is a round trip to the
+    // server (the peer stands in for one, which cannot run here, and counts the queries).
+    void aSchedulingPassReadsTheStoreAFewTimesHoweverManyJobsWait()
+    {
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        JsonValue settings = FastSettings(work(QStringLiteral("out")));
+        settings.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        const QByteArray value = settings.toDbText().replace('\n', ' '); // one line of Python
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Options"),
+                                          "{'_ID': 'Options', 'Value': " + value + ", 'Cntr': 1}"));
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Presets"),
+                                          "{'_ID': 'p1', 'Value': " + value + ", 'Cntr': 1}"));
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetUseMongoDb(true);
+        store.Sethost(QStringLiteral("127.0.0.1"));
+        store.Setport(peer.Port());
+        store.Load();
+        QVERIFY(store.DbIsOpen());
+        TEncodeSession session(&store, Ffmpeg());
+        TJobSpec params = jobFor(FLong);
+        params.Preset = QStringLiteral("p1");
+        const QList<TJobId> ids = session.AddJobs(QList<TJobSpec>(10000, params));
+        QTRY_VERIFY_WITH_TIMEOUT(session.Job(ids[0])->State == TJobState::encoding, 30000);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int before = peer.Reads();
+            session.SetJobs(2 + pass); // a scheduling pass over every waiting job
+            const int reads = peer.Reads() - before;
+            QVERIFY2(reads >= 1 && reads <= 3,
+                     qPrintable(QString::number(reads))); // the settings, the preset
+        }
+        QCOMPARE(session.RunningJobs(), QList<TJobId>{ids[0]});
+        QCOMPARE(session.Job(ids[1])->State, TJobState::waiting);
+        session.Abort();
     }
 
     void eachCodeMeansOneExitStatusAndReportResult_data()

@@ -73,6 +73,8 @@ public:
     int Count(const QString& ns) { return Number("count " + ns.toUtf8() + "\n"); }
     // How many insert, update and delete messages (or commands) the peer has received.
     int Writes() { return Number("writes\n"); }
+    // How many queries (finds) the peer has received.
+    int Reads() { return Number("reads\n"); }
 
 private:
     QByteArray ReadLine()

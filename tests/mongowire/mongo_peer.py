@@ -12,7 +12,7 @@ uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoD
       collection instead (the handshake and other commands pass), "findin NAME ACTION [HEX]" to the next
       query of collection NAME only, "findall NAME ACTION [HEX]" to every later one; "put NS HEX"
       stores the BSON document HEX in NS; "count NS" answers how many documents NS holds, "writes" how many
-      insert, update and delete messages and commands have arrived.
+      insert, update and delete messages and commands have arrived, "reads" how many queries.
   mongo_peer.py encode   each stdin line a Python expression (bson names in scope): its BSON in hex
   mongo_peer.py decode   each stdin line BSON in hex: canonical extended JSON, or "error: ..."
 """
@@ -81,6 +81,7 @@ class Peer:
         self.find_collection = None
         self.find_sticky = False
         self.writes = 0
+        self.reads = 0
         self.lock = threading.Lock()
 
     # Storage.
@@ -226,6 +227,8 @@ class Peer:
                     self.find_action, self.find_collection = None, None
             if self.is_write(request):
                 self.writes += 1
+            if self.is_find(request):
+                self.reads += 1
             if action == 'hangup':
                 return request.hangup()
             if action == 'silent':
@@ -298,6 +301,9 @@ def serve(args):
                 continue
             elif words[0] == 'writes':
                 print(peer.writes, flush=True)
+                continue
+            elif words[0] == 'reads':
+                print(peer.reads, flush=True)
                 continue
             else:
                 peer.next_action = action(words)
