@@ -1113,6 +1113,39 @@ private slots:
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     }
 
+    // Settings another program saves while a run goes on: the file being converted goes on as it
+    // started, the files after it take the saved settings.
+    void settingsSavedDuringTheRunApplyToTheFilesStartedAfter()
+    {
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QProcess process;
+        prepare(process);
+        process.start(
+            Cli, {QStringLiteral("--settings"), FSettings, source(FClip, QStringLiteral("first.mkv")),
+                  source(FClip, QStringLiteral("second.mkv")), source(FClip, QStringLiteral("third.mkv"))});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(),
+                                 30000); // ffmpeg of the first
+        {
+            TDbFile other;
+            OpenStore(other, FWork->path(), FastSettings(work(QStringLiteral("later"))));
+        }
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({QStringLiteral("1. ") + work(QStringLiteral("first.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("out/first.mp4")),
+                              QStringLiteral("2. ") + work(QStringLiteral("second.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("later/second.mp4")),
+                              QStringLiteral("3. ") + work(QStringLiteral("third.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("later/third.mp4"))}));
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("first.mp4")});
+        QCOMPARE(OutputEntries(work(QStringLiteral("later"))),
+                 QStringList({QStringLiteral("second.mp4"), QStringLiteral("third.mp4")}));
+    }
+
     // --init-settings writes a database that a later run takes as it is, and never a file over
     // another: "@" stands for the work folder.
     void initSettings_data()
