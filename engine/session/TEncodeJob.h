@@ -88,6 +88,7 @@ struct TEncodeJob
     // empty: the settings record of its run.
     QString Preset;
     TJobSpec::TRange Range;              // the part of the source it converts; empty: the settings' trim
+    JsonValue Streams;                   // its choice of streams over the settings'; none: theirs
     QString OutputOverride;              // its output's path in place of the settings'; empty: theirs
     QList<TJobId> After;                 // the jobs that must have ended done before it starts
     std::shared_ptr<TSourceFacts> Facts; // shared with the other jobs of its source

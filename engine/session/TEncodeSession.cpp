@@ -139,6 +139,8 @@ QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& specs)
         job.NameLost = !params.SourceIsText();
         job.Preset = params.Preset;
         job.Range = params.Range;
+        if (params.Streams.isObject())
+            job.Streams = params.Streams.deepCopy();
         job.OutputOverride = params.Output.isEmpty()
                                  ? QString()
                                  : QDir::cleanPath(QDir::current().absoluteFilePath(params.Output));

@@ -20,10 +20,25 @@ JsonValue withRange(const JsonValue& settings, const TJobSpec::TRange& range)
     return ranged;
 }
 
-// What the set-up of `job` is made of besides the settings: its preset and its part of the source.
+// The settings with the job's own choice of streams in place of theirs; only the keys of a choice
+// are taken, whatever else a job handed over may hold.
+JsonValue withStreams(const JsonValue& settings, const JsonValue& streams)
+{
+    JsonValue chosen = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
+    for (const QString& key : TJobSpec::StreamKeys()) {
+        if (streams.hasMember(key))
+            chosen.setMember(key, streams.member(key).deepCopy());
+    }
+    return chosen;
+}
+
+// What the set-up of `job` is made of besides the settings: its preset, its part of the source and
+// its choice of streams.
 QString jobKey(const TEncodeJob& job)
 {
-    return QStringList{job.Preset, job.Range.Start, job.Range.Length}.join(u'\n');
+    return QStringList{job.Preset, job.Range.Start, job.Range.Length,
+                       QString::fromUtf8(job.Streams.toDbText())}
+        .join(u'\n');
 }
 
 } // namespace
@@ -144,7 +159,7 @@ const JsonValue& TSessionSettings::PresetOfPass(const QString& id)
 std::shared_ptr<const TEncodeRunSetup> TSessionSettings::For(const TEncodeJob& job)
 {
     Current();
-    if (job.Preset.isEmpty() && job.Range.IsEmpty())
+    if (job.Preset.isEmpty() && job.Range.IsEmpty() && !job.Streams.isObject())
         return FSetup;
     JsonValue settings;
     if (!job.Preset.isEmpty()) {
@@ -154,6 +169,8 @@ std::shared_ptr<const TEncodeRunSetup> TSessionSettings::For(const TEncodeJob& j
     }
     if (!job.Range.IsEmpty())
         settings = withRange(settings.isNone() ? FSettings : settings, job.Range);
+    if (job.Streams.isObject())
+        settings = withStreams(settings.isNone() ? FSettings : settings, job.Streams);
     QByteArray text = settings.toDbText();
     TJobSetup& known = FJobSetups[jobKey(job)];
     if (!known.Setup || known.Text != text) {

@@ -322,6 +322,33 @@ private slots:
         session.Abort();
     }
 
+    // A job's own choice of streams stands in for the settings' for that job alone; a choice that
+    // cannot be made fails that job before any pass.
+    void aJobsOwnStreamsStandInForTheSettings()
+    {
+        auto session = newSession();
+        TJobSpec mkv = jobFor(FClip);
+        mkv.Streams = JsonValue::parse(QByteArray(R"({"Container": "mkv"})"));
+        TJobSpec impossible = jobFor(FClip, output(QStringLiteral("impossible.webm")));
+        impossible.Streams = JsonValue::parse(QByteArray(R"({"VideoCodec": "h264", "Container": "webm"})"));
+        const QList<TJobId> ids =
+            session->AddJobs({mkv, impossible, jobFor(FClip, output(QStringLiteral("plain.mp4")))});
+        WAIT_IDLE(session);
+        QCOMPARE(session->Job(ids[0])->Outcome.Code, TJobCode::done);
+        QCOMPARE(session->Job(ids[0])->Output, output(QStringLiteral("clip.mkv")));
+        QCOMPARE(session->Job(ids[1])->Outcome.Code, TJobCode::impossibleSettings);
+        QCOMPARE(session->Job(ids[2])->Outcome.Code, TJobCode::done);
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))),
+                 QStringList({QStringLiteral("clip.mkv"), QStringLiteral("plain.mp4")}));
+        QProcess probe;
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("format=format_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                     output(QStringLiteral("clip.mkv"))});
+        QVERIFY(probe.waitForFinished(60000));
+        QVERIFY(probe.readAllStandardOutput().contains("matroska"));
+    }
+
     void eachCodeMeansOneExitStatusAndReportResult_data()
     {
         QTest::addColumn<TJobCode>("code");
@@ -451,6 +478,10 @@ private slots:
         QTest::newRow("a start not text") << "{\"Source\": \"a\", \"Start\": 5}";
         QTest::newRow("after not ids") << "{\"Source\": \"a\", \"After\": [\"x\"]}";
         QTest::newRow("after not positive") << "{\"Source\": \"a\", \"After\": [0]}";
+        QTest::newRow("streams not an object") << "{\"Source\": \"a\", \"Streams\": \"mkv\"}";
+        // Streams choose streams: no job handed over slips other options (ffmpeg's own) in with them.
+        QTest::newRow("streams with another setting")
+            << "{\"Source\": \"a\", \"Streams\": {\"Container\": \"mkv\", \"Filters\": \"-y\"}}";
     }
 
     void aJobNotOfThatFormIsRefused()
