@@ -3,7 +3,9 @@
 #include "engine/batch/TBatchTask.h"
 #include "engine/output/TOutputPlace.h"
 
+#include <QByteArray>
 #include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,13 +21,13 @@ public:
     // Adds the options to `parser`, before it parses.
     explicit TCliBatchOptions(QCommandLineParser& parser);
 
-    // After parsing: reads the options, and the whole list: `arguments` (the FILE arguments, names
-    // that did not survive as text marked), then the --files-from list. False with the reason in
-    // `error` for bad usage, a list that cannot be read included.
-    bool Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error);
+    // After parsing: reads the options, and the whole list: `arguments` (the FILE arguments, as
+    // the file system's bytes), then the --files-from list. False with the reason in `error` for bad
+    // usage, a list that cannot be read included.
+    bool Read(const QCommandLineParser& parser, const QList<QByteArray>& arguments, QString* error);
 
-    QStringList Files;      // this run's share of the list, as absolute paths
-    qsizetype ListSize = 0; // the whole list
+    QList<QByteArray> Files; // this run's share of the list, as absolute paths
+    qsizetype ListSize = 0;  // the whole list
     TOutputPlace Place;
     bool SkipDone = false;
     TBatchTask Task;
