@@ -30,6 +30,7 @@
 // file (TCliOptionsFile), as the systemd user unit taviencoder-watch@.service does.
 
 #include "app/TCliBatchOptions.h"
+#include "app/TCliFileArguments.h"
 #include "app/TCliOptionsFile.h"
 #include "app/TCliQualityOptions.h"
 #include "app/TCliStreamOptions.h"
@@ -116,12 +117,26 @@ QString failedLine(int number, const QString& source, const QString& error)
                       {QString::number(number), VisibleFileName(source), error});
 }
 
+// The jobs of `files`, each with `preset`.
+QList<TJobSpec> jobsOf(const QList<QByteArray>& files, const QString& preset)
+{
+    QList<TJobSpec> jobs;
+    jobs.reserve(files.size());
+    for (const QByteArray& file : files) {
+        TJobSpec job;
+        job.Source = file;
+        job.Preset = preset;
+        jobs << std::move(job);
+    }
+    return jobs;
+}
+
 // Per file: the output path, then the command lines of its passes (see TEncodeSession::Plan).
-int DryRun(const TEncodeSession& session, const QStringList& files, const QString& preset)
+int DryRun(const TEncodeSession& session, const QList<TJobSpec>& jobs)
 {
     int result = ExitDone;
     int number = 0;
-    for (const TEncodeSession::TJobPlan& plan : session.Plan(files, preset)) {
+    for (const TEncodeSession::TJobPlan& plan : session.Plan(jobs)) {
         ++number;
         if (!plan.Refusal.isEmpty()) {
             out() << failedLine(number, plan.Source, plan.Refusal) << '\n';
@@ -455,13 +470,9 @@ int main(int argc, char* argv[])
     parser.addOption(initSettingsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), LoadResString(rsCliFilesArgument),
                                  QStringLiteral("FILE..."));
-    // A name whose bytes are not valid text is marked (see TEncodeSession::AddFiles): as text it may
-    // name another file.
-    QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < argc && i < arguments.size(); ++i) {
-        if (QFile::encodeName(arguments.at(i)) != QByteArray(argv[i]))
-            arguments[i] += QChar(0);
-    }
+    // A name whose bytes are not valid text would, as text, name another file or none.
+    const TCliFileArguments fileArguments(argc, argv, QCoreApplication::arguments());
+    QStringList arguments = fileArguments.Arguments();
     QString optionsError;
     if (!TCliOptionsFile::Expand(arguments, &optionsError)) {
         err() << optionsError << Qt::endl;
@@ -490,7 +501,7 @@ int main(int argc, char* argv[])
     if (jobs == 0)
         jobs = TEncodeSession::AutoJobs();
     QString batchError;
-    if (!batch.Read(parser, parser.positionalArguments(), &batchError)) {
+    if (!batch.Read(parser, fileArguments.Names(parser.positionalArguments()), &batchError)) {
         err() << batchError << Qt::endl;
         return ExitUsage;
     }
@@ -511,7 +522,7 @@ int main(int argc, char* argv[])
     }
     if (streams.ListEncoders)
         return ListEncoders(FindFfmpeg(ProgramDir()));
-    const QStringList& files = batch.Files;
+    const QList<QByteArray>& files = batch.Files;
     for (const QCommandLineOption* option : {&presetOption, &savePresetOption}) {
         if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
             err() << FormatText(LoadResString(rsPresetOptionEmpty), {option->names().constFirst()})
@@ -611,7 +622,7 @@ int main(int argc, char* argv[])
     }
     session.SetOutputPlace(batch.Place);
     if (dryRun)
-        return DryRun(session, files, presetId);
+        return DryRun(session, jobsOf(files, presetId));
     // Parts are shared out, not files: a share without a file of its own may hold parts.
     double splitSeconds = batch.SplitSeconds;
     if (splitSeconds <= 0 && !watching)
@@ -632,17 +643,20 @@ int main(int argc, char* argv[])
     Run run(session, report, watching);
     TCliWatch watcher(session, watch.Watch, presetId);
     std::unique_ptr<TSplitRun> split;
-    QStringList whole = files;
+    QList<QByteArray> whole = files;
     if (splitSeconds > 0 && !watching) {
         split = std::make_unique<TSplitRun>(session, splitSeconds, batch.Shard);
         if (const TStreamChoice choice = TStreamChoice::Read(settings);
             choice.Video && !choice.Video->IsCopy())
             split->SetOutputRate(
                 FindVideoRate(settings.member(QStringLiteral("FrameRate")).asString()).FrameRateAsReal);
-        run.Follow(*split, batch.AllFiles);
+        QStringList names;
+        for (const QByteArray& name : batch.AllFiles)
+            names << QFile::decodeName(name);
+        run.Follow(*split, names);
         whole = split->Add(batch.AllFiles, presetId, batch.SkipDone);
     }
-    session.AddFiles(whole, presetId);
+    session.AddJobs(jobsOf(whole, presetId));
     if (watching) {
         err() << FormatText(LoadResString(rsCliWatching),
                             {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})

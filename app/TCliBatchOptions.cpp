@@ -19,7 +19,7 @@ QCommandLineOption valueOption(const char* name, ResStringId help, const char* v
 
 // Adds the names of the list at `path` ("-": standard input) to `names`; false with the reason in
 // `error`.
-bool readList(const QString& path, bool nul, QStringList* names, QString* error)
+bool readList(const QString& path, bool nul, QList<QByteArray>* names, QString* error)
 {
     QFile file(path);
     const bool opened =
@@ -48,7 +48,8 @@ TCliBatchOptions::TCliBatchOptions(QCommandLineParser& parser)
         {FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog, FSplit});
 }
 
-bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error)
+bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QList<QByteArray>& arguments,
+                            QString* error)
 {
     Task = TBatchTask::FromEnvironment();
     if (parser.isSet(FNull) && !parser.isSet(FFilesFrom)) {
@@ -62,7 +63,7 @@ bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QStringList&
             return false;
         shard = *given;
     }
-    QStringList list = arguments;
+    QList<QByteArray> list = arguments;
     if (parser.isSet(FFilesFrom)) {
         if (!readList(parser.value(FFilesFrom), parser.isSet(FNull), &list, error))
             return false;

@@ -4,7 +4,9 @@
 #include "engine/batch/TShard.h"
 #include "engine/output/TOutputPlace.h"
 
+#include <QByteArray>
 #include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,15 +22,15 @@ public:
     // Adds the options to `parser`, before it parses.
     explicit TCliBatchOptions(QCommandLineParser& parser);
 
-    // After parsing: reads the options, and the whole list: `arguments` (the FILE arguments, names
-    // that did not survive as text marked), then the --files-from list. False with the reason in
-    // `error` for bad usage, a list that cannot be read included.
-    bool Read(const QCommandLineParser& parser, const QStringList& arguments, QString* error);
+    // After parsing: reads the options, and the whole list: `arguments` (the FILE arguments, as
+    // the file system's bytes), then the --files-from list. False with the reason in `error` for bad
+    // usage, a list that cannot be read included.
+    bool Read(const QCommandLineParser& parser, const QList<QByteArray>& arguments, QString* error);
 
-    QStringList Files;      // this run's share of the list, as absolute paths
-    QStringList AllFiles;   // the whole list, as absolute paths
-    qsizetype ListSize = 0; // the whole list
-    TShard Shard;           // this run's share
+    QList<QByteArray> Files;    // this run's share of the list, as absolute paths
+    QList<QByteArray> AllFiles; // the whole list, as absolute paths
+    qsizetype ListSize = 0;     // the whole list
+    TShard Shard;               // this run's share
     // --split: the parts' length in seconds; 0 when not given (the settings may ask for parts).
     double SplitSeconds = 0;
     TOutputPlace Place;

@@ -16,6 +16,8 @@
 //   TDbFile::ShowError. Whatever it raises makes the load a failed one.
 // - Save writes what lives only in memory to where the records are kept; a failed write raises. The
 //   store has already checked ReadOnly. A back end that stores every change as it happens does nothing.
+//   SaveTo writes the same to the file `path` in place of the store's own (a copy kept aside); a back
+//   end with no file of its own does nothing.
 // - New starts an empty database in memory and says whether it did (the store then counts as open).
 // - The record operations report their outcome as a TRecordResult; what one of them raises anyway
 //   the collection takes as a failure (Query alone passes its failure on). A change that does not
@@ -32,6 +34,7 @@ public:
 
     virtual bool Load() = 0;
     virtual void Save() = 0;
+    virtual void SaveTo(const QString& path) = 0;
     virtual bool New() = 0;
 
     // Ok with a copy of record `aID` of `collection` in `record` (with useCntr also its counter in

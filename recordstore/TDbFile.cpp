@@ -119,6 +119,14 @@ void TDbFile::Save()
         backEnd->Save();
 }
 
+void TDbFile::SaveTo(const QString& path)
+{
+    if (FReadOnly)
+        return;
+    if (IRecordBackEnd* backEnd = RecordBackEnd())
+        backEnd->SaveTo(path);
+}
+
 void TDbFile::New()
 {
     IRecordBackEnd* backEnd = RecordBackEnd();

@@ -83,6 +83,10 @@ public:
     // Writes the document to FileName: the file is replaced whole or not at all, and a failed write
     // raises. Does nothing when read-only or in MongoDB; shows a message instead while saving is refused.
     void Save();
+    // Writes the document to `path` instead, as Save writes it to FileName, which stays as it is:
+    // a copy kept aside (the backup of an older database before it is converted). Does nothing when
+    // read-only or in MongoDB.
+    void SaveTo(const QString& path);
     // Starts an empty database in memory (not in MongoDB).
     void New();
     bool DbIsOpen() const { return FOpened; }
@@ -97,11 +101,14 @@ public:
     IRecordBackEnd* RecordBackEnd();
 
     // The document and the counters, shared (not copied): whoever holds them can change what the
-    // store saves, so only a caller that may change the store gets them (a conversion handler).
+    // store saves, so only a caller that may change the store gets them (a conversion handler, the
+    // file back end).
     JsonValue Document() { return FJSON; }
     JsonValue Counters() { return FCNTR; }
     // What the store would write now, for callers that may only look.
     QByteArray DocumentText() const { return FJSON.toDbText(); }
+    // Makes `document` the store's document, with no counters (a back end's Load and New).
+    void SetDocument(const JsonValue& document);
 
     // Shows one of the store's messages (caption "Error") to the person using the program.
     void ShowError(const QString& text) const;
@@ -119,13 +126,6 @@ public:
     static int CompareVersions(const QString& a, const QString& b);
 
 private:
-    // The file branch sets the document and the refusal to save, and swaps FileName for the backup
-    // while converting an older database (without clearing the refusal).
-    friend class TFileRecordBackEnd;
-
-    // Makes `document` the store's document, with no counters.
-    void SetDocument(const JsonValue& document);
-
     bool FReadOnly = false;
     bool FAutoLoad = true;
     QString FFileName;

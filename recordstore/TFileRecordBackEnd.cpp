@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <cstring>
@@ -135,23 +136,32 @@ void restoreMember(JsonValue& object, const QString& name, const JsonValue& valu
 
 bool TFileRecordBackEnd::Load()
 {
+    TMessages messages;
+    bool open = false;
     try {
-        return LoadFile();
+        open = LoadFile(messages);
     } catch (const std::exception& ex) {
-        FDbFile->DisableSave();
-        FDbFile->ShowError(
-            FormatText(LoadResString(rsDbDamaged), {FDbFile->FFileName, QString::fromStdString(ex.what())}));
-        return false;
+        RefuseSaving(
+            FormatText(LoadResString(rsDbDamaged), {FDbFile->FileName(), QString::fromStdString(ex.what())}),
+            messages);
     }
+    Show(messages);
+    return open;
+}
+
+void TFileRecordBackEnd::RefuseSaving(const QString& why, TMessages& messages)
+{
+    FDbFile->DisableSave();
+    messages.Errors << why;
 }
 
 // True when the database is open; false without a message when there is no file. A file that
 // cannot be taken as a database is kept as it is: the store starts empty and refuses to save over it.
-bool TFileRecordBackEnd::LoadFile()
+bool TFileRecordBackEnd::LoadFile(TMessages& messages)
 {
     // The file is not locked while it is read: writers replace it by renaming a finished copy into
     // place, so a reader sees either the old file or the new one, whole.
-    const QString fileName = FDbFile->FFileName;
+    const QString fileName = FDbFile->FileName();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) && !QFileInfo(fileName).isFile()) {
         Synced(fileName, std::nullopt);
@@ -159,15 +169,14 @@ bool TFileRecordBackEnd::LoadFile()
     }
     QString reason;
     if (!ReadDocument(file, &reason)) {
-        FDbFile->DisableSave();
-        FDbFile->ShowError(FormatText(LoadResString(rsDbDamaged), {fileName, reason}));
+        RefuseSaving(FormatText(LoadResString(rsDbDamaged), {fileName, reason}), messages);
         return false;
     }
-    if (!CheckVersion())
+    if (!CheckVersion(messages))
         return false;
     // Only a document of this program's version is held to its structure: another version may
     // keep its collections otherwise.
-    const QString problem = StructureProblem(FDbFile->FJSON);
+    const QString problem = StructureProblem(FDbFile->Document());
     if (!problem.isEmpty())
         throw std::runtime_error(problem.toStdString());
     return true;
@@ -210,7 +219,7 @@ QString TFileRecordBackEnd::StructureProblem(const JsonValue& document) const
 
 // Compares the loaded document's version with the supported one; refuses a newer database and
 // converts an older one, keeping the document as read in a backup file first.
-bool TFileRecordBackEnd::CheckVersion()
+bool TFileRecordBackEnd::CheckVersion(TMessages& messages)
 {
     TDbFile& store = *FDbFile;
     const QString loaded = store.LoadedDBVersion();
@@ -219,8 +228,8 @@ bool TFileRecordBackEnd::CheckVersion()
     if (order == 0)
         return true;
     if (order < 0) {
-        store.ShowError(FormatText(LoadResString(rsDbNewer), {store.FFileName, loaded, store.FDBVersion}));
-        store.DisableSave();
+        RefuseSaving(FormatText(LoadResString(rsDbNewer), {store.FileName(), loaded, store.DBVersion()}),
+                     messages);
         return false;
     }
 
@@ -230,19 +239,15 @@ bool TFileRecordBackEnd::CheckVersion()
         if (loaded.contains(u'/') || loaded.contains(u'\\'))
             throw std::invalid_argument(
                 QStringLiteral("'%1' is not a valid version").arg(loaded).toStdString());
-        const QString old = store.FFileName;
+        const QString old = store.FileName();
         const QString backup = old + QStringLiteral(".v") + loaded + QStringLiteral(".bak");
-        // Until the handler has returned, saves go to the backup file; the name is restored however
-        // this ends.
-        struct RestoreFileName
-        {
-            QString& field;
-            QString value;
-            ~RestoreFileName() { field = value; }
-        } restore{store.FFileName, old};
-        store.FFileName = backup;
-        store.Save();
+        if (!store.ReadOnly())
+            SaveTo(backup);
         store.ShowError(FormatText(LoadResString(rsWillUpdateDb), {old, backup}));
+        // Until the handler has returned, saves go to the backup file, never over the file it
+        // converts; the name is restored however this ends.
+        const auto restore = qScopeGuard([&] { store.SetFileName(old); });
+        store.SetFileName(backup);
         try {
             store.onDataBaseUpdate(&store, success);
         } catch (...) {
@@ -250,34 +255,42 @@ bool TFileRecordBackEnd::CheckVersion()
         }
     }
     if (success) {
-        store.Save();
+        // The file holds the older version: it is replaced whole, its records never taken in.
+        Synced({}, std::nullopt);
+        if (!store.ReadOnly())
+            Save();
         return true;
     }
-    store.ShowError(
-        FormatText(LoadResString(rsUnableToConvertDb), {store.FFileName, loaded, store.DBVersion()}));
-    store.DisableSave();
+    RefuseSaving(
+        FormatText(LoadResString(rsUnableToConvertDb), {store.FileName(), loaded, store.DBVersion()}),
+        messages);
     return false;
 }
 
 void TFileRecordBackEnd::Save()
 {
-    const TRecordResult result = WriteDocument(nullptr);
+    SaveTo(FDbFile->FileName());
+}
+
+void TFileRecordBackEnd::SaveTo(const QString& path)
+{
+    const TRecordResult result = WriteDocument(path, nullptr);
     if (result.IsFailed())
         throw std::runtime_error(result.Reason().toStdString());
 }
 
-TRecordResult TFileRecordBackEnd::WriteDocument(const TRecordKey* change)
+TRecordResult TFileRecordBackEnd::WriteDocument(const QString& fileName, const TRecordKey* change)
 {
     TDbFile& store = *FDbFile;
-    if (store.FDisableSaveDB) {
+    if (store.SaveDisabled()) {
         // As the store has always done: the change stays in memory and only this message tells.
-        store.ShowError(FormatText(LoadResString(rsCantSaveDb), {store.FFileName}));
+        store.ShowError(FormatText(LoadResString(rsCantSaveDb), {fileName}));
         return TRecordResult::Ok();
     }
     TMessages messages;
     TRecordResult result;
     try {
-        result = WriteLocked(store.FFileName, change, messages);
+        result = WriteLocked(fileName, change, messages);
     } catch (const std::exception& ex) {
         result = TRecordResult::Failed(QString::fromUtf8(ex.what()));
     }
@@ -305,7 +318,7 @@ TRecordResult TFileRecordBackEnd::WriteLocked(const QString& fileName, const TRe
         if (!change || key != *change)
             messages.Warnings << FormatText(LoadResString(rsRecordChangedByOther), {key.second});
     }
-    const QByteArray bytes = FDbFile->FJSON.toDbText();
+    const QByteArray bytes = FDbFile->Document().toDbText();
     // The file holds this very text already (as after a refused change): writing it again would
     // only cost a sync, and would fail for no reason on a file that may not be written.
     const bool onDisk = fileName == FSyncedFile && FSynced && *FSynced == ContentsOf(bytes);
@@ -316,7 +329,9 @@ TRecordResult TFileRecordBackEnd::WriteLocked(const QString& fileName, const TRe
         if (!ReplaceFileContents(fileName, bytes, &reason))
             return changeRefused ? TRecordResult::Refused() : failed(reason);
     }
-    Synced(fileName, bytes);
+    // A copy kept aside (SaveTo) tells nothing of the store's own file.
+    if (fileName == FDbFile->FileName())
+        Synced(fileName, bytes);
     return changeRefused ? TRecordResult::Refused() : TRecordResult::Ok();
 }
 
@@ -344,11 +359,11 @@ QList<TRecordKey> TFileRecordBackEnd::TakeOtherWrites(const QString& fileName, T
     const TContents contents = ContentsOf(*bytes);
     if (FSynced && contents == *FSynced)
         return {};
-    JsonValue document = FDbFile->FJSON;
+    JsonValue document = FDbFile->Document();
     const TChangedRecords::TMerge merge =
         FChanged.MergeInto(document, DiskDocument(fileName, *bytes, messages));
     // A holder of a record's counter read the value that is gone now: its next counted change is refused.
-    JsonValue counters = FDbFile->FCNTR;
+    JsonValue counters = FDbFile->Counters();
     for (const TRecordKey& key : merge.Taken) {
         const QString counter = counterKey(key.first, key.second);
         if (counters.hasMember(counter))
@@ -375,7 +390,7 @@ JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteA
         try {
             const int order = TDbFile::CompareVersions(store.DBVersion(), version);
             if (order < 0)
-                refusal = FormatText(LoadResString(rsDbNewer), {fileName, version, store.FDBVersion});
+                refusal = FormatText(LoadResString(rsDbNewer), {fileName, version, store.DBVersion()});
             else if (order > 0)
                 refusal =
                     FormatText(LoadResString(rsUnableToConvertDb), {fileName, version, store.DBVersion()});
@@ -387,8 +402,7 @@ JsonValue TFileRecordBackEnd::DiskDocument(const QString& fileName, const QByteA
     }
     if (refusal.isEmpty())
         return disk;
-    store.DisableSave();
-    messages.Errors << refusal;
+    RefuseSaving(refusal, messages);
     throw std::runtime_error(refusal.toStdString());
 }
 
@@ -406,18 +420,18 @@ void TFileRecordBackEnd::Show(const TMessages& messages) const
 bool TFileRecordBackEnd::New()
 {
     FDbFile->SetDocument(JsonValue::makeObject());
-    FDbFile->SetLoadedDBVersion(FDbFile->FDBVersion);
+    FDbFile->SetLoadedDBVersion(FDbFile->DBVersion());
     return true;
 }
 
 TRecordResult TFileRecordBackEnd::GetRecord(const QString& collection, const QString& aID, JsonValue& record,
                                             int& cntr, bool useCntr)
 {
-    const JsonValue stored = FDbFile->FJSON.member(collection).member(aID);
+    const JsonValue stored = FDbFile->Document().member(collection).member(aID);
     if (stored.isNone())
         return TRecordResult::NotFound();
     if (useCntr) {
-        JsonValue counters = FDbFile->FCNTR;
+        JsonValue counters = FDbFile->Counters();
         const QString key = counterKey(collection, aID);
         if (!counters.hasMember(key))
             counters.setMember(key, JsonValue::makeInt(0));
@@ -437,7 +451,7 @@ TRecordResult TFileRecordBackEnd::ChangeRecord(const QString& collection, const 
                                                const JsonValue& aRecord, TChangeRecordTtp chtyp, bool useCntr,
                                                int cntr)
 {
-    JsonValue document = FDbFile->FJSON;
+    JsonValue document = FDbFile->Document();
     JsonValue records = document.member(collection);
     const bool newCollection = records.isNone();
     // A file may hold anything under a collection's name; a record put into a non-object would
@@ -451,7 +465,7 @@ TRecordResult TFileRecordBackEnd::ChangeRecord(const QString& collection, const 
             FormatText(LoadResString(rsRecordTooDeep), {QString::number(JsonValue::MaxDepth)}));
 
     // A new record starts from the caller's counter; every other counted change needs the stored one.
-    JsonValue counters = FDbFile->FCNTR;
+    JsonValue counters = FDbFile->Counters();
     const QString counter = counterKey(collection, aID);
     if (useCntr && chtyp != NewRec && storedCounter(counters, counter) != cntr)
         return TRecordResult::Refused();
@@ -476,7 +490,8 @@ TRecordResult TFileRecordBackEnd::ChangeRecord(const QString& collection, const 
     }
 
     // Read-only: the change lives in memory only, as the store has always kept it.
-    const TRecordResult result = FDbFile->ReadOnly() ? TRecordResult::Ok() : WriteDocument(&key);
+    const TRecordResult result =
+        FDbFile->ReadOnly() ? TRecordResult::Ok() : WriteDocument(FDbFile->FileName(), &key);
     if (result.IsOk())
         return result;
     if (result.IsRefused()) {

@@ -35,6 +35,7 @@ public:
     // Reads FileName (no file: not open, no message), checks its version, converts an older one.
     bool Load() override;
     void Save() override;
+    void SaveTo(const QString& path) override;
     bool New() override;
 
     TRecordResult GetRecord(const QString& collection, const QString& aID, JsonValue& record, int& cntr,
@@ -51,9 +52,10 @@ public:
     bool Next(JsonValue& doc) override;
 
 private:
-    bool LoadFile();
+    struct TMessages;
+    bool LoadFile(TMessages& messages);
     bool ReadDocument(QFile& file, QString* reason);
-    bool CheckVersion();
+    bool CheckVersion(TMessages& messages);
 
     // A file's contents told apart without keeping them: their size and a hash of their bytes.
     struct TContents
@@ -64,7 +66,7 @@ private:
     };
     static TContents ContentsOf(const QByteArray& bytes);
 
-    // The store's messages of one save, shown once its lock is let go.
+    // The store's messages of one load or save, shown once it is over (a save's lock let go).
     struct TMessages
     {
         QStringList Errors;
@@ -75,9 +77,12 @@ private:
     // type); empty when it can.
     QString StructureProblem(const JsonValue& document) const;
     void Synced(const QString& fileName, const std::optional<QByteArray>& bytes);
-    // Saves the document; `change` is the record whose change the caller learns of from the result
-    // (Refused when a merge dropped it), null for a plain Save.
-    TRecordResult WriteDocument(const TRecordKey* change);
+    // The file cannot be taken as this program's database: the store refuses to save over it from
+    // now on, and `why` is told with the other messages.
+    void RefuseSaving(const QString& why, TMessages& messages);
+    // Saves the document to `fileName`; `change` is the record whose change the caller learns of
+    // from the result (Refused when a merge dropped it), null for a plain Save.
+    TRecordResult WriteDocument(const QString& fileName, const TRecordKey* change);
     TRecordResult WriteLocked(const QString& fileName, const TRecordKey* change, TMessages& messages);
     // What another program wrote since this store last read or wrote the file, merged into the
     // document; the records it refused. Raises when the file on disk cannot be taken.

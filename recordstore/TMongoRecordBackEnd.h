@@ -30,6 +30,7 @@ public:
     bool Load() override;
     // Nothing lives only in memory, and there is no empty database to start.
     void Save() override {}
+    void SaveTo(const QString&) override {}
     bool New() override { return false; }
 
     // Failed when not connected, when the server does not answer or answers with an error, and when

@@ -3,24 +3,16 @@
 #include "platform/ResStrings.h"
 #include "platform/TextFormat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
-namespace {
-
-QString nameOf(const QByteArray& raw)
-{
-    const QString name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == raw ? name : name + QChar(0);
-}
-
-} // namespace
-
-bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringList* names, QString* error)
+bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QList<QByteArray>* names,
+                  QString* error)
 {
     const char separator = nul ? '\0' : '\n';
-    QStringList read;
+    QList<QByteArray> read;
     QByteArray line;
     qint64 lineNumber = 1;
     qint64 total = 0;
@@ -43,7 +35,7 @@ bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringL
         for (const char byte : QByteArrayView(chunk.constData(), got)) {
             if (byte == separator) {
                 if (!line.isEmpty())
-                    read << nameOf(line);
+                    read << line;
                 line.clear();
                 ++lineNumber;
                 continue;
@@ -59,17 +51,23 @@ bool ReadFileList(QIODevice& device, bool nul, const QString& listName, QStringL
         }
     }
     if (!line.isEmpty())
-        read << nameOf(line);
+        read << line;
     *names += read;
     return true;
 }
 
 QString AbsoluteFileName(const QString& name)
 {
-    QString plain = name;
-    const bool marked = plain.endsWith(QChar(0));
-    plain.remove(QChar(0));
-    return QFileInfo(plain).absoluteFilePath() + (marked ? QString(QChar(0)) : QString());
+    return QFileInfo(name).absoluteFilePath();
+}
+
+QByteArray AbsoluteFileName(const QByteArray& name)
+{
+    if (const QString text = QFile::decodeName(name); QFile::encodeName(text) == name)
+        return QFile::encodeName(AbsoluteFileName(text));
+    if (name.startsWith('/'))
+        return name;
+    return QFile::encodeName(QDir::currentPath()) + '/' + name;
 }
 
 QString VisibleFileName(const QString& name)

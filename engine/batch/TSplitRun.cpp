@@ -59,9 +59,11 @@ bool wholeBefore(const QString& output, double seconds)
 
 struct TSplitRun::TFile
 {
+    QByteArray SourceBytes; // as the session takes it
     QString Source;
     QString Output;
     QString Folder;
+    QString Preset;
     TSplitPlan Plan;
     std::shared_ptr<TSourceFacts> Facts = std::make_shared<TSourceFacts>();
     std::shared_ptr<const TEncodeRunSetup> Setup; // of the parts (the preset's, if any); null: the session's
@@ -96,7 +98,9 @@ QString TSplitRun::PartPath(const TFile& file, int part) const
 
 TJobSpec TSplitRun::PartParams(const TFile& file, int part) const
 {
-    TJobSpec params = TJobSpec::ForFile(file.Source);
+    TJobSpec params;
+    params.Source = file.SourceBytes;
+    params.Preset = file.Preset;
     const TSplitPlan::TPart& range = file.Plan.Parts.at(part);
     params.Range.Start = range.StartText();
     // The last part goes to the end, however the container rounds its duration.
@@ -107,10 +111,17 @@ TJobSpec TSplitRun::PartParams(const TFile& file, int part) const
     return params;
 }
 
-QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool skipDone)
+QList<QByteArray> TSplitRun::Add(const QList<QByteArray>& files, const QString& preset, bool skipDone)
 {
-    const QList<TEncodeSession::TJobPlan> plans = FSession.Plan(files, preset);
-    QStringList whole;
+    QList<TJobSpec> asked;
+    for (const QByteArray& name : files) {
+        TJobSpec params;
+        params.Source = name;
+        params.Preset = preset;
+        asked << params;
+    }
+    const QList<TEncodeSession::TJobPlan> plans = FSession.Plan(asked);
+    QList<QByteArray> whole;
     QList<TJobSpec> partParams;
     QList<TPartJob> added;
     qsizetype partNumber = 0; // through the whole list, so that every program shares out the same
@@ -124,6 +135,8 @@ QStringList TSplitRun::Add(const QStringList& files, const QString& preset, bool
             continue;
         }
         auto file = std::make_shared<TFile>();
+        file->SourceBytes = files.at(i);
+        file->Preset = preset;
         file->Source = plan.Source;
         file->Output = plan.Output;
         file->Folder = PartsFolderFor(plan.Output);

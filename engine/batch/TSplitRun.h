@@ -29,11 +29,11 @@ public:
     TSplitRun(TEncodeSession& session, double seconds, const TShard& shard, QObject* parent = nullptr);
     ~TSplitRun() override;
 
-    // Plans every file of the whole list `files` and adds to the session the parts this program
-    // takes of the long files. Returns the files it takes whole (too short, or not readable as
-    // video: the session tells why), for AddFiles. With `skipDone`, a long file whose output is
-    // whole already is left alone.
-    QStringList Add(const QStringList& files, const QString& preset, bool skipDone);
+    // Plans every file of the whole list `files` (names as the file system's bytes) and adds to the
+    // session the parts this program takes of the long files. Returns the files it takes whole (too
+    // short, or not readable as video: the session tells why). With `skipDone`, a long file whose
+    // output is whole already is left alone.
+    QList<QByteArray> Add(const QList<QByteArray>& files, const QString& preset, bool skipDone);
     // Parts of this program still to end.
     int PartsLeft() const { return int(FParts.size()); }
 

@@ -85,11 +85,12 @@ struct TEncodeJob
     TJobId Id = 0;
     int Number = 0; // of the file within the set it was added with, from 1
     QString Source;
-    bool NameLost = false; // the caller marked the name as one whose bytes did not survive as text
+    bool NameLost = false; // its source's bytes are no text (TJobSpec::SourceIsText)
     // The preset it is converted with (its "_ID" in the collection "Presets"), read when it starts;
     // empty: the settings record of its run.
     QString Preset;
     TJobSpec::TRange Range;              // the part of the source it converts; empty: the settings' trim
+    JsonValue Streams;                   // its choice of streams over the settings'; none: theirs
     QString OutputOverride;              // its output's path in place of the settings'; empty: theirs
     QList<TJobId> After;                 // the jobs that must have ended done before it starts
     std::shared_ptr<TSourceFacts> Facts; // shared with the other jobs of its source

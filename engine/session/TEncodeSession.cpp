@@ -46,6 +46,19 @@ void KeepSourceDate(const QString& source, const QString& output)
         file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+// The jobs of `files`, names as the program holds them, each with `preset`.
+QList<TJobSpec> specsOf(const QStringList& files, const QString& preset)
+{
+    QList<TJobSpec> specs;
+    specs.reserve(files.size());
+    for (const QString& file : files) {
+        TJobSpec params = TJobSpec::ForFile(file);
+        params.Preset = preset;
+        specs << std::move(params);
+    }
+    return specs;
+}
+
 } // namespace
 
 TEncodeSession::TEncodeSession(const QString& ffmpegPath, QObject* parent)
@@ -105,27 +118,10 @@ template <class Change> void TEncodeSession::ChangeJob(TEncodeJob& job, Change c
 
 QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& preset)
 {
-    QList<TJobSpec> specs;
-    specs.reserve(files.size());
-    QList<bool> lost;
-    lost.reserve(files.size());
-    for (const QString& file : files) {
-        QString name = file;
-        lost << name.contains(QChar(0));
-        name.remove(QChar(0));
-        TJobSpec params = TJobSpec::ForFile(name);
-        params.Preset = preset;
-        specs << std::move(params);
-    }
-    return Add(specs, lost);
+    return AddJobs(specsOf(files, preset));
 }
 
 QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& specs)
-{
-    return Add(specs, {});
-}
-
-QList<TJobId> TEncodeSession::Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost)
 {
     QList<TJobId> ids;
     if (specs.isEmpty())
@@ -140,9 +136,11 @@ QList<TJobId> TEncodeSession::Add(const QList<TJobSpec>& specs, const QList<bool
         job.Id = ++FLastId;
         job.Number = int(i) + 1;
         job.Source = params.SourceText();
-        job.NameLost = !params.SourceIsText() || nameLost.value(i);
+        job.NameLost = !params.SourceIsText();
         job.Preset = params.Preset;
         job.Range = params.Range;
+        if (params.Streams.isObject())
+            job.Streams = params.Streams.deepCopy();
         job.OutputOverride = params.Output.isEmpty()
                                  ? QString()
                                  : QDir::cleanPath(QDir::current().absoluteFilePath(params.Output));
@@ -840,19 +838,34 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, const QString& preset) const
 {
-    const JsonValue presetSettings =
-        preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, preset);
-    const TEncodeRunSetup setup = FSettings.Read(presetSettings);
+    return Plan(specsOf(files, preset));
+}
+
+QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QList<TJobSpec>& specs) const
+{
+    struct TPresetSetup
+    {
+        bool Readable = true;
+        TEncodeRunSetup Setup;
+    };
+    QHash<QString, TPresetSetup> setups; // by preset, each read once
     QList<TJobPlan> plans;
     QHash<QString, QString> sources; // of the outputs converted so far, as a run that goes well does
-    for (const QString& file : files) {
+    for (const TJobSpec& spec : specs) {
+        auto known = setups.find(spec.Preset);
+        if (known == setups.end()) {
+            const JsonValue presetSettings =
+                spec.Preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, spec.Preset);
+            known = setups.insert(spec.Preset, {spec.Preset.isEmpty() || !presetSettings.isNone(),
+                                                FSettings.Read(presetSettings)});
+        }
+        const TEncodeRunSetup& setup = known->Setup;
         TJobPlan plan;
-        plan.Source = file;
-        plan.Source.remove(QChar(0));
+        plan.Source = spec.SourceText();
         plan.Output = setup.OutputFor(plan.Source);
-        plan.Refusal = !preset.isEmpty() && presetSettings.isNone()
-                           ? FormatText(LoadResString(rsPresetUnreadable), {preset})
-                           : TJobRefusal::Of(setup, plan.Source, file.contains(QChar(0)), plan.Output).Text;
+        plan.Refusal = !known->Readable
+                           ? FormatText(LoadResString(rsPresetUnreadable), {spec.Preset})
+                           : TJobRefusal::Of(setup, plan.Source, !spec.SourceIsText(), plan.Output).Text;
         if (const QString other = sources.value(plan.Output);
             plan.Refusal.isEmpty() && !other.isEmpty() && other != plan.Source)
             plan.Refusal = FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other});

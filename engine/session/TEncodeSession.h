@@ -71,15 +71,16 @@ public:
 
     // Adds one waiting job per name, numbered from 1 in the order given, and starts a run when none
     // goes on; returns their ids. A failure raised while the run is set up (settings, command
-    // template) reaches the caller. A name the caller marked with a NUL character (no file name
-    // holds one) is one whose file system bytes did not survive the conversion to text: its job
-    // fails instead of reaching a file of a similar name.
+    // template) reaches the caller. A name is text as the program holds it (QFile::decodeName); one
+    // that does not lead back to its file's bytes fails its job instead of reaching a file of a
+    // similar name.
     // With a `preset` (its identifier, PresetStore) the jobs are converted with that preset as it
     // stands when each starts, instead of the settings record; one that cannot be read then fails
     // its job.
     QList<TJobId> AddFiles(const QStringList& files, const QString& preset = {});
     // Adds one waiting job per TJobSpec, numbered from 1 in the order given, as AddFiles does. A job's
     // preset and part of its source are taken when it starts; its After ids name jobs added before.
+    // A source whose bytes are no text fails its job: ffmpeg is given names as text.
     QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
 
     int Count() const { return FJobs.Count(); }
@@ -200,6 +201,8 @@ public:
         QStringList Notes; // what the run takes in place of what the settings ask (TStreamArgs)
     };
     QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
+    // The same for jobs: each with its own preset (its source as AddJobs takes it).
+    QList<TJobPlan> Plan(const QList<TJobSpec>& specs) const;
 
 signals:
     // Jobs `first` to `first + count - 1` are about to come, have come; in one piece for a set of
@@ -232,7 +235,6 @@ signals:
 private:
     TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
 
-    QList<TJobId> Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost);
     QString OutputOf(const TEncodeJob& job, const TEncodeRunSetup& setup) const;
     void Forget(const TEncodeJob& job);
     template <class Change> void ChangeJob(TEncodeJob& job, Change change);

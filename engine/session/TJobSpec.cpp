@@ -37,6 +37,15 @@ bool readText(const JsonValue& object, const QString& key, QString* text, QStrin
 
 } // namespace
 
+const QStringList& TJobSpec::StreamKeys()
+{
+    static const QStringList keys{QStringLiteral("VideoCodec"),    QStringLiteral("Container"),
+                                  QStringLiteral("AudioCodec"),    QStringLiteral("AudioBitRate"),
+                                  QStringLiteral("AudioChannels"), QStringLiteral("AudioTracks"),
+                                  QStringLiteral("Subtitles")};
+    return keys;
+}
+
 TJobSpec TJobSpec::ForFile(const QString& file)
 {
     TJobSpec params;
@@ -111,7 +120,16 @@ std::optional<TJobSpec> TJobSpec::FromJson(const JsonValue& value, QString* erro
         !readText(value, LengthKey, &params.Range.Length, error) ||
         !readText(value, OutputKey, &params.Output, error))
         return std::nullopt;
-    params.Streams = value.member(StreamsKey).deepCopy();
+    if (const JsonValue streams = value.member(StreamsKey); !streams.isNone()) {
+        if (!streams.isObject())
+            return fail(QStringLiteral("\"Streams\" is not an object"));
+        for (const QString& key : streams.memberNames()) {
+            if (!StreamKeys().contains(key))
+                return fail(
+                    QStringLiteral("\"Streams\" holds \"%1\", which is no choice of streams").arg(key));
+        }
+        params.Streams = streams.deepCopy();
+    }
     if (const JsonValue after = value.member(AfterKey); !after.isNone()) {
         if (!after.isArray())
             return fail(QStringLiteral("\"After\" is not an array"));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -35,14 +36,19 @@ struct TJobSpec
         friend bool operator==(const TRange&, const TRange&) = default;
     };
 
-    QByteArray Source;   // the source's path as the file system holds it, byte for byte
-    QString Preset;      // the preset's "_ID" (PresetStore); empty: the settings record
-    TRange Range;        // the part converted
-    JsonValue Streams;   // the streams to convert; none: the settings' choice
+    QByteArray Source; // the source's path as the file system holds it, byte for byte
+    QString Preset;    // the preset's "_ID" (PresetStore); empty: the settings record
+    TRange Range;      // the part converted
+    // The streams to convert, as the settings' keys of the choice (StreamKeys) that stand in for
+    // theirs; none: the settings' choice.
+    JsonValue Streams;
     QString Output;      // the output's path in place of the one the settings make; empty: theirs
     QList<TJobId> After; // jobs of the same session that must have ended done first
     // Shared by the jobs of one source; nullptr: the session's own for that source.
     std::shared_ptr<TSourceFacts> Facts;
+
+    // The settings' keys a job's Streams may hold (TStreamChoice reads them).
+    static const QStringList& StreamKeys();
 
     // A job of `file`, a name as the program holds names.
     static TJobSpec ForFile(const QString& file);

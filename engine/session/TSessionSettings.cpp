@@ -21,11 +21,50 @@ JsonValue withRange(const JsonValue& settings, const TJobSpec::TRange& range)
     return ranged;
 }
 
+// The settings with the job's own choice of streams in place of theirs; only the keys of a choice
+// are taken, whatever else a job handed over may hold.
+JsonValue withStreams(const JsonValue& settings, const JsonValue& streams)
+{
+    JsonValue chosen = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
+    for (const QString& key : TJobSpec::StreamKeys()) {
+        if (streams.hasMember(key))
+            chosen.setMember(key, streams.member(key).deepCopy());
+    }
+    return chosen;
+}
+
+// What the set-up of `job` is made of besides the settings: its preset, its part of the source and
+// its choice of streams.
+QString jobKey(const TEncodeJob& job)
+{
+    return QStringList{job.Preset, job.Range.Start, job.Range.Length,
+                       QString::fromUtf8(job.Streams.toDbText())}
+        .join(u'\n');
+}
+
 } // namespace
 
 TSessionSettings::TSessionSettings(TDbFile* store)
     : FStore(store), FSetup(std::make_shared<const TEncodeRunSetup>())
 {
+}
+
+void TSessionSettings::SetOverrides(const JsonValue& overrides)
+{
+    FOverrides = overrides;
+    FJobSetups.clear();
+}
+
+void TSessionSettings::SetOutputPlace(const TOutputPlace& place)
+{
+    FOutputPlace = place;
+    FJobSetups.clear();
+}
+
+void TSessionSettings::StartPass()
+{
+    FAsked = false;
+    ++FPass;
 }
 
 JsonValue TSessionSettings::WithOverrides(const JsonValue& settings) const
@@ -92,6 +131,7 @@ std::shared_ptr<const TEncodeRunSetup> TSessionSettings::Current()
         // cannot write; a file that changed since then holds the latest save.
         const bool changed = FStamp.has_value();
         FStamp = stamp;
+        FJobSetups.clear(); // another save may have changed what a preset's set-up reads besides it
         if (changed && stamp.Exists)
             settings = DiskSettings();
     }
@@ -102,22 +142,41 @@ std::shared_ptr<const TEncodeRunSetup> TSessionSettings::Current()
         return FSetup;
     FText = std::move(text);
     FSettings = settings;
+    FJobSetups.clear(); // a preset without an output folder takes the settings' one
     FSetup = std::make_shared<const TEncodeRunSetup>(Read(settings));
     return FSetup;
+}
+
+const JsonValue& TSessionSettings::PresetOfPass(const QString& id)
+{
+    TPresetRead& read = FPresets[id];
+    if (read.Pass != FPass) {
+        read.Settings = PresetStore::ReadPreset(*FStore, id);
+        read.Pass = FPass;
+    }
+    return read.Settings;
 }
 
 std::shared_ptr<const TEncodeRunSetup> TSessionSettings::For(const TEncodeJob& job)
 {
     Current();
-    if (job.Preset.isEmpty() && job.Range.IsEmpty())
+    if (job.Preset.isEmpty() && job.Range.IsEmpty() && !job.Streams.isObject())
         return FSetup;
     JsonValue settings;
     if (!job.Preset.isEmpty()) {
-        settings = PresetStore::ReadPreset(*FStore, job.Preset);
+        settings = PresetOfPass(job.Preset);
         if (settings.isNone())
             return nullptr;
     }
     if (!job.Range.IsEmpty())
         settings = withRange(settings.isNone() ? FSettings : settings, job.Range);
-    return std::make_shared<const TEncodeRunSetup>(Read(settings));
+    if (job.Streams.isObject())
+        settings = withStreams(settings.isNone() ? FSettings : settings, job.Streams);
+    QByteArray text = settings.toDbText();
+    TJobSetup& known = FJobSetups[jobKey(job)];
+    if (!known.Setup || known.Text != text) {
+        known.Setup = std::make_shared<const TEncodeRunSetup>(Read(settings));
+        known.Text = std::move(text);
+    }
+    return known.Setup;
 }

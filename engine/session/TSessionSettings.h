@@ -6,6 +6,7 @@
 #include "json/JsonValue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -24,33 +25,36 @@ public:
     explicit TSessionSettings(TDbFile* store);
 
     // Settings members that stand in for the stored ones (or a preset's); an object, or none.
-    void SetOverrides(const JsonValue& overrides) { FOverrides = overrides; }
+    void SetOverrides(const JsonValue& overrides);
     // The settings record as a run would read it: with the overrides, without the defaults.
     JsonValue WithOverrides(const JsonValue& settings) const;
     // Where the outputs go instead of the settings' folder.
-    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    void SetOutputPlace(const TOutputPlace& place);
 
     // The settings, or a preset's in their place, with the overrides and the output place applied.
     TEncodeRunSetup Read(const JsonValue& preset = JsonValue()) const;
 
     // A run starts: the record is read afresh at the next Current().
     void StartRun();
-    // A scheduling pass starts: the jobs it starts start together, so the settings are asked once
-    // for all of them.
-    void StartPass() { FAsked = false; }
+    // A scheduling pass starts: the jobs it looks at start together, so the settings and each
+    // preset are asked once for all of them, however many jobs wait.
+    void StartPass();
 
     // The settings as they stand now, read again only when they may have changed: the settings
     // file is another one than at the last read (any program's save), or on MongoDB the record read
     // anew differs. The set-up is worked out again only when the settings differ.
     std::shared_ptr<const TEncodeRunSetup> Current();
     // The settings `job` runs with: its preset's as it stands now, else the run's; nullptr when
-    // its preset cannot be read.
+    // its preset cannot be read. The set-up of a preset (and part of a source) is worked out again
+    // only when what it is made of changed.
     std::shared_ptr<const TEncodeRunSetup> For(const TEncodeJob& job);
     // The set-up as last worked out (of the current or last run).
     const std::shared_ptr<const TEncodeRunSetup>& Setup() const { return FSetup; }
 
 private:
     JsonValue DiskSettings() const;
+    // The preset `id` as read in this scheduling pass; none when it cannot be read.
+    const JsonValue& PresetOfPass(const QString& id);
 
     QPointer<TDbFile> FStore;
     JsonValue FOverrides;
@@ -68,4 +72,17 @@ private:
     QByteArray FText;             // the settings as last read
     JsonValue FSettings;
     bool FAsked = false; // in this scheduling pass
+    quint64 FPass = 1;   // the scheduling pass, counted
+    struct TPresetRead
+    {
+        quint64 Pass = 0;
+        JsonValue Settings;
+    };
+    QHash<QString, TPresetRead> FPresets; // by id
+    struct TJobSetup
+    {
+        QByteArray Text; // of the settings it was worked out of
+        std::shared_ptr<const TEncodeRunSetup> Setup;
+    };
+    QHash<QString, TJobSetup> FJobSetups; // by preset and part of the source (JobKey)
 };

@@ -1023,15 +1023,20 @@ private slots:
     {
         QTest::addColumn<bool>("lostExists");
         QTest::addColumn<bool>("dryRun");
-        QTest::newRow("both names exist") << true << false;
-        QTest::newRow("only the look-alike exists") << false << false;
-        QTest::newRow("dry run") << false << true;
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("both names exist") << true << false << false;
+        QTest::newRow("only the look-alike exists") << false << false << false;
+        QTest::newRow("dry run") << false << true << false;
+        QTest::newRow("a list, both names exist") << true << false << true;
+        QTest::newRow("a list, only the look-alike exists") << false << false << true;
+        QTest::newRow("a list, dry run") << true << true << true;
     }
 
     void aNameThatIsNotTextReachesNoFile()
     {
         QFETCH(bool, lostExists);
         QFETCH(bool, dryRun);
+        QFETCH(bool, fromList);
         const QByteArray lost = QFile::encodeName(FWork->path()) + "/movie\xff.mkv";
         if (lostExists) {
             QVERIFY(QFile::copy(FClip, work(QStringLiteral("tmp.mkv"))));
@@ -1042,15 +1047,25 @@ private slots:
         const QString asText = QFile::decodeName(lost);
         source(FClip, QFileInfo(asText).fileName()); // the file the text names
         const QString good = source(FClip, QStringLiteral("good.mkv"));
-        // The name's bytes reach the program as they are only through a shell.
         QProcess process;
         prepare(process);
-        process.start(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
-                            "\"$2/good.mkv\""),
-             Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        if (fromList) {
+            QVERIFY(
+                WriteFile(work(QStringLiteral("list.txt")), lost + '\n' + QFile::encodeName(good) + '\n'));
+            QStringList arguments{QStringLiteral("--settings"), FSettings, QStringLiteral("--files-from"),
+                                  work(QStringLiteral("list.txt"))};
+            if (dryRun)
+                arguments << QStringLiteral("--dry-run");
+            process.start(Cli, arguments);
+        } else {
+            // The name's bytes reach the program as they are only through a shell.
+            process.start(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" $3 --settings \"$1\" \"$(printf '%s/movie\\377.mkv' \"$2\")\" "
+                                "\"$2/good.mkv\""),
+                 Cli, FSettings, FWork->path(), dryRun ? QStringLiteral("--dry-run") : QString()});
+        }
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 1);
         const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
@@ -1104,6 +1119,39 @@ private slots:
         QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
         for (qint64 pid : ffmpeg) // ended with the run, not left behind as an orphan
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
+
+    // Settings another program saves while a run goes on: the file being converted goes on as it
+    // started, the files after it take the saved settings.
+    void settingsSavedDuringTheRunApplyToTheFilesStartedAfter()
+    {
+        writeSettings([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        QProcess process;
+        prepare(process);
+        process.start(
+            Cli, {QStringLiteral("--settings"), FSettings, source(FClip, QStringLiteral("first.mkv")),
+                  source(FClip, QStringLiteral("second.mkv")), source(FClip, QStringLiteral("third.mkv"))});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChildProcessIds(process.processId()).isEmpty(),
+                                 30000); // ffmpeg of the first
+        {
+            TDbFile other;
+            OpenStore(other, FWork->path(), FastSettings(work(QStringLiteral("later"))));
+        }
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({QStringLiteral("1. ") + work(QStringLiteral("first.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("out/first.mp4")),
+                              QStringLiteral("2. ") + work(QStringLiteral("second.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("later/second.mp4")),
+                              QStringLiteral("3. ") + work(QStringLiteral("third.mkv")) +
+                                  QStringLiteral(" -> ") + work(QStringLiteral("later/third.mp4"))}));
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("first.mp4")});
+        QCOMPARE(OutputEntries(work(QStringLiteral("later"))),
+                 QStringList({QStringLiteral("second.mp4"), QStringLiteral("third.mp4")}));
     }
 
     // --init-settings writes a database that a later run takes as it is, and never a file over

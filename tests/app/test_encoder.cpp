@@ -377,6 +377,29 @@ private slots:
         QCOMPARE(form->Queue()->Status(first + 1), Done);
     }
 
+    // Settings another program saves while a file is converted: the file converted goes on as it
+    // started, the next one takes the saved settings.
+    void settingsSavedMeanwhileApplyToTheNextFile()
+    {
+        openMain([](JsonValue& s) {
+            s.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        });
+        TFormEncoder* form =
+            open({source(FClip, QStringLiteral("first.mkv")), source(FClip, QStringLiteral("second.mkv"))});
+        QTRY_COMPARE_WITH_TIMEOUT(form->Session()->JobAt(0).State, TJobState::encoding, 30000);
+        {
+            TDbFile other;
+            OpenStore(other, FWork->path(), FastSettings(work(QStringLiteral("later"))));
+        }
+        WAIT_IDLE(form);
+        QCOMPARE(form->Queue()->Status(0), Done);
+        QCOMPARE(form->Queue()->Status(1), Done);
+        QCOMPARE(form->Queue()->Output(0), work(QStringLiteral("out/first.mp4")));
+        QCOMPARE(form->Queue()->Output(1), work(QStringLiteral("later/second.mp4")));
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("first.mp4")});
+        QCOMPARE(OutputEntries(work(QStringLiteral("later"))), QStringList{QStringLiteral("second.mp4")});
+    }
+
     void pauseAndContinue()
     {
         openMain([](JsonValue& s) {

@@ -460,7 +460,11 @@ private slots:
 
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
-        session->AddFiles({asText, asText + QChar(0), source(FClip, QStringLiteral("good.mkv"))});
+        // As text, and as the bytes themselves.
+        TJobSpec asBytes;
+        asBytes.Source = lost;
+        session->AddFiles({asText});
+        session->AddJobs({asBytes, TJobSpec::ForFile(source(FClip, QStringLiteral("good.mkv")))});
         WAIT_IDLE(session);
         for (int row : {0, 1}) {
             QCOMPARE(queue->Status(row), MarkerError + LoadResString(rsSourceNameNotText));
@@ -1268,45 +1272,42 @@ private slots:
         auto session = newSession();
         auto queue = std::make_unique<TEncodeQueue>(session.get());
         auto keeper = std::make_unique<TKeptQueue>(FStore.get(), session.get());
-        QStringList paths;
-        QStringList presets;
+        QList<TJobSpec> jobs;
         for (QString name : files.split(u' ')) {
             const QString preset = name.section(u'@', 1);
-            presets << (preset == QLatin1String("P") ? presetP : preset);
             name = name.section(u'@', 0, 0);
+            TJobSpec job;
             if (name.contains(u'~')) {
                 const QString file = name.section(u'~', 0, 0) + QStringLiteral(".mkv");
                 if (!QFileInfo::exists(work(file)))
                     source(FClip, file);
                 const QString way = name.section(u'~', 1);
+                QString path;
                 if (way == QLatin1String("link")) {
-                    paths << work(QStringLiteral("link-") + file);
-                    QVERIFY(QFile::link(work(file), paths.last()));
+                    path = work(QStringLiteral("link-") + file);
+                    QVERIFY(QFile::link(work(file), path));
                 } else if (way == QLatin1String("folder")) {
                     QVERIFY(QFile::exists(work(QStringLiteral("linked"))) ||
                             QFile::link(FWork->path(), work(QStringLiteral("linked"))));
-                    paths << work(QStringLiteral("linked/") + file);
+                    path = work(QStringLiteral("linked/") + file);
                 } else {
                     QVERIFY(QDir().mkpath(work(QStringLiteral("sub"))));
-                    paths << work(QStringLiteral("sub/../") + file);
+                    path = work(QStringLiteral("sub/../") + file);
                 }
-                continue;
+                job = TJobSpec::ForFile(path);
+            } else if (name.startsWith(QLatin1String("broken"))) {
+                job = TJobSpec::ForFile(work(name + QStringLiteral(".mkv")));
+                QVERIFY(WriteFile(job.SourceText(), "not a video at all"));
+            } else if (name == QLatin1String("lost")) {
+                job.Source = QFile::encodeName(FWork->path()) + "/lost\xff.mkv"; // no text
+            } else {
+                job.Source = QFile::encodeName(source(name.startsWith(QLatin1String("long")) ? FLong : FClip,
+                                                      name + QStringLiteral(".mkv")));
             }
-            if (name.startsWith(QLatin1String("broken")))
-                paths << work(name + QStringLiteral(".mkv"));
-            else if (name == QLatin1String("lost"))
-                paths << source(FClip, QStringLiteral("lost.mkv")) + QChar(0);
-            else
-                paths << source(name.startsWith(QLatin1String("long")) ? FLong : FClip,
-                                name + QStringLiteral(".mkv"));
-            if (name.startsWith(QLatin1String("broken")))
-                QVERIFY(WriteFile(paths.last(), "not a video at all"));
+            job.Preset = preset == QLatin1String("P") ? presetP : preset;
+            jobs << job;
         }
-        for (qsizetype from = 0, to = 0; from < paths.size(); from = to) {
-            for (to = from; to < paths.size() && presets[to] == presets[from]; ++to) {
-            }
-            session->AddFiles(paths.mid(from, to - from), presets[from]);
-        }
+        session->AddJobs(jobs);
         if (!slow)
             WAIT_IDLE(session);
         for (const QString& step : command.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {

@@ -9,6 +9,7 @@
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
+#include "tests/mongowire/MongoPeerKit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -283,6 +284,71 @@ private slots:
         QCOMPARE(session->Job(ids[1])->Settings->OutputDir, work(QStringLiteral("later/")));
     }
 
+    // Jobs of one source and preset wait behind the one that writes their output, so a scheduling
+    // pass looks at every one of them. On MongoDB each read of the store is a round trip to the
+    // server (the peer stands in for one, which cannot run here, and counts the queries).
+    void aSchedulingPassReadsTheStoreAFewTimesHoweverManyJobsWait()
+    {
+        MongoPeerKit::MongoPeer peer(17);
+        QVERIFY(peer.Port());
+        JsonValue settings = FastSettings(work(QStringLiteral("out")));
+        settings.setMember(QStringLiteral("Filters"), JsonValue::makeString(QStringLiteral("-vf realtime")));
+        const QByteArray value = settings.toDbText().replace('\n', ' '); // one line of Python
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Options"),
+                                          "{'_ID': 'Options', 'Value': " + value + ", 'Cntr': 1}"));
+        QVERIFY(MongoPeerKit::PutDocument(peer, QStringLiteral("TaviEncoder.Presets"),
+                                          "{'_ID': 'p1', 'Value': " + value + ", 'Cntr': 1}"));
+        TDbFile store;
+        ConfigureSettingsStore(store);
+        store.SetUseMongoDb(true);
+        store.Sethost(QStringLiteral("127.0.0.1"));
+        store.Setport(peer.Port());
+        store.Load();
+        QVERIFY(store.DbIsOpen());
+        TEncodeSession session(&store, Ffmpeg());
+        TJobSpec params = jobFor(FLong);
+        params.Preset = QStringLiteral("p1");
+        const QList<TJobId> ids = session.AddJobs(QList<TJobSpec>(10000, params));
+        QTRY_VERIFY_WITH_TIMEOUT(session.Job(ids[0])->State == TJobState::encoding, 30000);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int before = peer.Reads();
+            session.SetJobs(2 + pass); // a scheduling pass over every waiting job
+            const int reads = peer.Reads() - before;
+            QVERIFY2(reads >= 1 && reads <= 3,
+                     qPrintable(QString::number(reads))); // the settings, the preset
+        }
+        QCOMPARE(session.RunningJobs(), QList<TJobId>{ids[0]});
+        QCOMPARE(session.Job(ids[1])->State, TJobState::waiting);
+        session.Abort();
+    }
+
+    // A job's own choice of streams stands in for the settings' for that job alone; a choice that
+    // cannot be made fails that job before any pass.
+    void aJobsOwnStreamsStandInForTheSettings()
+    {
+        auto session = newSession();
+        TJobSpec mkv = jobFor(FClip);
+        mkv.Streams = JsonValue::parse(QByteArray(R"({"Container": "mkv"})"));
+        TJobSpec impossible = jobFor(FClip, output(QStringLiteral("impossible.webm")));
+        impossible.Streams = JsonValue::parse(QByteArray(R"({"VideoCodec": "h264", "Container": "webm"})"));
+        const QList<TJobId> ids =
+            session->AddJobs({mkv, impossible, jobFor(FClip, output(QStringLiteral("plain.mp4")))});
+        WAIT_IDLE(session);
+        QCOMPARE(session->Job(ids[0])->Outcome.Code, TJobCode::done);
+        QCOMPARE(session->Job(ids[0])->Output, output(QStringLiteral("clip.mkv")));
+        QCOMPARE(session->Job(ids[1])->Outcome.Code, TJobCode::impossibleSettings);
+        QCOMPARE(session->Job(ids[2])->Outcome.Code, TJobCode::done);
+        QCOMPARE(OutputEntries(work(QStringLiteral("out"))),
+                 QStringList({QStringLiteral("clip.mkv"), QStringLiteral("plain.mp4")}));
+        QProcess probe;
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("format=format_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                     output(QStringLiteral("clip.mkv"))});
+        QVERIFY(probe.waitForFinished(60000));
+        QVERIFY(probe.readAllStandardOutput().contains("matroska"));
+    }
+
     void eachCodeMeansOneExitStatusAndReportResult_data()
     {
         QTest::addColumn<TJobCode>("code");
@@ -412,6 +478,10 @@ private slots:
         QTest::newRow("a start not text") << "{\"Source\": \"a\", \"Start\": 5}";
         QTest::newRow("after not ids") << "{\"Source\": \"a\", \"After\": [\"x\"]}";
         QTest::newRow("after not positive") << "{\"Source\": \"a\", \"After\": [0]}";
+        QTest::newRow("streams not an object") << "{\"Source\": \"a\", \"Streams\": \"mkv\"}";
+        // Streams choose streams: no job handed over slips other options (ffmpeg's own) in with them.
+        QTest::newRow("streams with another setting")
+            << "{\"Source\": \"a\", \"Streams\": {\"Container\": \"mkv\", \"Filters\": \"-y\"}}";
     }
 
     void aJobNotOfThatFormIsRefused()

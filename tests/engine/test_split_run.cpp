@@ -55,7 +55,7 @@ private slots:
         split.SetOutputRate(25);
         QSignalSpy joined(&split, &TSplitRun::FileJoined);
         QSignalSpy failed(&split, &TSplitRun::FileFailed);
-        QCOMPARE(split.Add({FClip}, {}, false), QStringList());
+        QCOMPARE(split.Add({QFile::encodeName(FClip)}, {}, false), QList<QByteArray>());
         QCOMPARE(session.Count(), 3);
         const QString planPath =
             TSplitRun::PlanPathIn(TSplitRun::PartsFolderFor(output(QStringLiteral("clip.mp4"))));
@@ -82,7 +82,7 @@ private slots:
         split.SetMiscountPart(1);
         QSignalSpy failed(&split, &TSplitRun::FileFailed);
         QSignalSpy ended(&session, &TEncodeSession::JobFinished);
-        split.Add({FClip}, {}, false);
+        split.Add({QFile::encodeName(FClip)}, {}, false);
         QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 120000);
         QCOMPARE(ended.count(), 4); // three parts, the second once more
         QCOMPARE(failed.count(), 1);
@@ -107,7 +107,7 @@ private slots:
             TEncodeSession session(FStore.get(), Ffmpeg());
             TSplitRun split(session, 10, TShard{});
             QSignalSpy failed(&split, &TSplitRun::FileFailed);
-            split.Add({FClip}, {}, false);
+            split.Add({QFile::encodeName(FClip)}, {}, false);
             QCOMPARE(failed.count(), 1);
             QCOMPARE(session.Count(), 0);
             QCOMPARE(FolderEntries(elsewhere), QStringList());
@@ -126,7 +126,7 @@ private slots:
         split.SetOutputRate(25);
         QSignalSpy joined(&split, &TSplitRun::FileJoined);
         QSignalSpy ended(&session, &TEncodeSession::JobFinished);
-        split.Add({FClip}, {}, true);
+        split.Add({QFile::encodeName(FClip)}, {}, true);
         QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 120000);
         QCOMPARE(joined.count(), 1);
         QCOMPARE(ended.count(), 3);

@@ -63,6 +63,8 @@ public:
     int Count(const QString& ns) { return FPeer.Number("count " + ns.toUtf8() + "\n"); }
     // How many insert, update and delete messages (or commands) the peer has received.
     int Writes() { return FPeer.Number("writes\n"); }
+    // How many queries (finds) the peer has received.
+    int Reads() { return FPeer.Number("reads\n"); }
 
 private:
     bool Tell(const QByteArray& line) { return FPeer.Tell(line); }

@@ -14,7 +14,7 @@ uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoD
       query of collection NAME only, "findall NAME ACTION [HEX]" to every later one; "put NS HEX"
       stores the BSON document HEX in NS; "gather NAME N" holds every later query of collection NAME
       until N are held (or a second has passed) and then answers them together; "count NS" answers how many documents NS holds, "writes" how many
-      insert, update and delete messages and commands have arrived.
+      insert, update and delete messages and commands have arrived, "reads" how many queries.
   mongo_peer.py encode   each stdin line a Python expression (bson names in scope): its BSON in hex
   mongo_peer.py decode   each stdin line BSON in hex: canonical extended JSON, or "error: ..."
 """
@@ -84,6 +84,7 @@ class Peer:
         self.find_collection = None
         self.find_sticky = False
         self.writes = 0
+        self.reads = 0
         self.gather_name = None
         self.gather_count = 0
         self.held = []
@@ -257,6 +258,8 @@ class Peer:
                     self.find_action, self.find_collection = None, None
             if self.is_write(request):
                 self.writes += 1
+            if self.is_find(request):
+                self.reads += 1
             if action == 'hangup':
                 return request.hangup()
             if action == 'silent':
@@ -367,6 +370,9 @@ def serve(args):
                 continue
             elif words[0] == 'writes':
                 print(peer.writes, flush=True)
+                continue
+            elif words[0] == 'reads':
+                print(peer.reads, flush=True)
                 continue
             else:
                 peer.next_action = action(words)

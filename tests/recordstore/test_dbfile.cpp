@@ -110,6 +110,9 @@ private slots:
     void replacedFileKeepsPermissionsAndLinks();
     void saveIntoMissingFolderRaises();
     void readOnlyWritesNothing();
+    void saveToWritesACopyAside();
+    void saveToWritesNothingItMayNot_data();
+    void saveToWritesNothingItMayNot();
     void mongoDbStoreLeavesTheFileAlone();
 
     void recordNotFoundMessage();
@@ -788,6 +791,61 @@ void TestDbFile::readOnlyWritesNothing()
     store->Save();
     QVERIFY(!QFile::exists(m_file));
     QVERIFY(m_notifier.messages.isEmpty());
+}
+
+// The copy holds the document; the store's own file stays as it was and goes on taking in what
+// another program writes to it.
+void TestDbFile::saveToWritesACopyAside()
+{
+    writeBytes(m_file, databaseText("\"0.0.0.0\""));
+    auto store = makeStore(m_file, &m_notifier);
+    store->Load();
+    const QByteArray before = readBytes(m_file);
+    const QString copy = m_dir->filePath(QStringLiteral("copy.TaviencConfig"));
+    store->SaveTo(copy);
+    QCOMPARE(store->FileName(), m_file);
+    QCOMPARE(readBytes(copy), store->DocumentText());
+    QCOMPARE(readBytes(m_file), before);
+
+    writeBytes(m_file, R"({"DBVersion": "0.0.0.0", "Options": {"R": {"v": 1}, "Other": {"w": 2}}})");
+    QVERIFY(options(*store)->NewRecord(QStringLiteral("Mine"), parsed(R"({"m": 3})")));
+    const JsonValue onDisk = parsed(readBytes(m_file));
+    QVERIFY(onDisk.at(QStringLiteral("Options.Other")).deepEquals(parsed(R"({"w": 2})")));
+    QVERIFY(onDisk.at(QStringLiteral("Options.Mine")).deepEquals(parsed(R"({"m": 3})")));
+    QVERIFY(parsed(readBytes(copy)).at(QStringLiteral("Options.Other")).isNone());
+    QVERIFY(m_notifier.messages.isEmpty());
+}
+
+void TestDbFile::saveToWritesNothingItMayNot_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("copy"); // under the temporary folder
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("read-only store") << true << "copy.TaviencConfig" << false;
+    QTest::newRow("folder missing") << false << "missing/copy.TaviencConfig" << true;
+}
+
+void TestDbFile::saveToWritesNothingItMayNot()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, copy);
+    QFETCH(bool, raises);
+    writeBytes(m_file, databaseText("\"0.0.0.0\""));
+    const QByteArray before = readBytes(m_file);
+    auto store = makeStore(m_file, &m_notifier);
+    store->SetReadOnly(readOnly);
+    store->Load();
+    const QString path = m_dir->filePath(copy);
+    bool raised = false;
+    try {
+        store->SaveTo(path);
+    } catch (const std::exception&) {
+        raised = true;
+    }
+    QCOMPARE(raised, raises);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(m_file).fileName()});
+    QCOMPARE(readBytes(m_file), before);
 }
 
 void TestDbFile::mongoDbStoreLeavesTheFileAlone()
