@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,7 @@ public:
         double Seconds = 0;
         QDateTime Started; // when its first pass began; invalid when none ran (then its end)
         QDateTime Finished;
+        QStringList Notes; // what was kept in place of what the settings asked
     };
 
     // The version of the lines' layout, in each line as "schema", so that a reader can tell lines
@@ -55,8 +57,9 @@ public:
     bool Record(const Entry& entry, const QString& ffmpegOutput, QString* error) const;
 
     // The report line of `entry`: keys error, finished and started (UTC, ISO 8601 to the
-    // millisecond), host, output, result, schema, seconds (to the millisecond), source, and slurm_job
-    // and slurm_task when the run is such a task; ended by a line feed.
+    // millisecond), host, output, result, schema, seconds (to the millisecond), source, notes (an
+    // array of texts) when the entry has any, and slurm_job and slurm_task when the run is such a
+    // task; ended by a line feed.
     QByteArray Line(const Entry& entry) const;
 
     static QString ResultName(Result result);
