@@ -6,23 +6,22 @@
 #include "engine/output/TOutputSetAside.h"
 #include "engine/output/TProcessJournal.h"
 #include "engine/session/TEncodeJob.h"
+#include "engine/session/TJobEndings.h"
+#include "engine/session/TJobOrder.h"
 #include "engine/session/TQueueProgress.h"
+#include "engine/session/TRunnerPool.h"
+#include "engine/session/TSessionSettings.h"
+#include "engine/session/TSourceFactsTable.h"
 #include "recordstore/TDbFile.h"
 
-#include <QHash>
-#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QVarLengthArray>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 class IDebugLogSink;
-class TffmpegEncoder;
 
 // The encoding session of a program: its settings store, the start-up restore of outputs an earlier
 // run left set aside, and the jobs (one per file, kept in order, each known by its id) with the
@@ -67,7 +66,7 @@ public:
     QStringList RestoreUnsettled();
 
     // The ffmpeg program of the runners; a runner that is free now takes the new one too.
-    QString FfmpegPath() const { return FFfmpegPath; }
+    QString FfmpegPath() const { return FRunners.FfmpegPath(); }
     void SetFfmpegPath(const QString& path);
 
     // Adds one waiting job per name, numbered from 1 in the order given, and starts a run when none
@@ -83,9 +82,9 @@ public:
     // preset and part of its source are taken when it starts; its After ids name jobs added before.
     QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
 
-    int Count() const { return int(FOrder.size() - FGapLength); }
+    int Count() const { return FJobs.Count(); }
     // The job at `index` (0 to Count() - 1), top to bottom.
-    const TEncodeJob& JobAt(int index) const { return EntryAt(index).Job; }
+    const TEncodeJob& JobAt(int index) const { return FJobs.At(index); }
     // The job of `id`, or nullptr when there is none (any more).
     const TEncodeJob* Job(TJobId id) const;
     // Where the job of `id` stands in the order; -1 when there is none.
@@ -116,7 +115,7 @@ public:
     bool Paused() const;
     // How many jobs are converted at once (at least 1); a change takes effect as runners come free.
     void SetJobs(int jobs);
-    int Jobs() const { return FJobCount; }
+    int Jobs() const { return FRunners.Jobs(); }
     // Jobs at once for a machine: one ffmpeg keeps about four cores busy.
     static int AutoJobs();
 
@@ -162,15 +161,18 @@ public:
     // How many jobs are done (not failed).
     int DoneCount() const { return FProgress.Done(); }
     // The settings of the current (or last) run.
-    const TEncodeRunSetup& Setup() const { return *FSetup; }
+    const TEncodeRunSetup& Setup() const { return *FSettings.Setup(); }
 
     // Settings members that stand in for the stored ones (or a preset's) from the next run (and
     // Plan) on, the store unchanged: the command line's choices for one run. An object, or none.
-    void SetSettingsOverrides(const JsonValue& overrides) { FOverrides = overrides; }
+    void SetSettingsOverrides(const JsonValue& overrides) { FSettings.SetOverrides(overrides); }
     // The settings record as a run would read it: with the overrides, without the defaults.
-    JsonValue SettingsWithOverrides(const JsonValue& settings) const;
+    JsonValue SettingsWithOverrides(const JsonValue& settings) const
+    {
+        return FSettings.WithOverrides(settings);
+    }
     // Where the outputs go instead of the settings' folder; from the next run (and Plan) on.
-    void SetOutputPlace(const TOutputPlace& place) { FOutputPlace = place; }
+    void SetOutputPlace(const TOutputPlace& place) { FSettings.SetOutputPlace(place); }
     // A file whose output is there already and passes the output check is not converted again: its
     // job ends done at once, its result skipped, its output the one found.
     void SetSkipDone(bool on) { FSkipDone = on; }
@@ -228,85 +230,28 @@ signals:
     void PassStopped(QPrivateSignal);
 
 private:
-    // The settings job `job` runs with: its preset's as it stands now, else the run's; nullptr when
-    // its preset cannot be read.
-    std::shared_ptr<const TEncodeRunSetup> SetupFor(const TEncodeJob& job);
-    // The settings as they stand now, read again only when they may have changed: the settings
-    // file is another one than at the last read (any program's save), or on MongoDB the record read
-    // anew differs. The set-up is worked out again only when the settings differ.
-    std::shared_ptr<const TEncodeRunSetup> CurrentSetup();
-    JsonValue DiskSettings() const;
-
     TEncodeSession(std::unique_ptr<TDbFile> own, TDbFile* store, const QString& ffmpegPath, QObject* parent);
 
-    struct TEntry
-    {
-        TEncodeJob Job;
-        int Index = 0; // valid below FStaleFrom
-    };
-    // A runner and the job it converts.
-    struct TRunnerSlot
-    {
-        std::unique_ptr<TffmpegEncoder> Encoder;
-        TEncodeJob* Job = nullptr; // nullptr while free
-        bool Measuring = false;
-        QString Output;
-        double Gain = 0; // the measured maximum that the encoding pass raises the audio by
-        std::shared_ptr<TSourceFacts> Facts; // of the source its measuring pass measures
-        qint64 PassStartMs = 0;              // the progress's ActiveMs() when its pass started
-        qint64 PassProgressMs = -1;          // and at the pass's first progress (-1 before it)
-        double PassProgressFraction = 0;     // the fraction done then
-        TOutputSetAside SetAside;
-    };
-    TEntry* Entry(TJobId id) const;
     QList<TJobId> Add(const QList<TJobSpec>& specs, const QList<bool>& nameLost);
-    std::shared_ptr<TSourceFacts> FactsOf(const QString& source);
-    struct TEnding
-    {
-        TJobCode Code = TJobCode::none;
-        QString Text;
-    };
-    TEnding PredecessorEnding(const TEncodeJob& job) const;
-    bool EndedDone(TJobId id) const;
     QString OutputOf(const TEncodeJob& job, const TEncodeRunSetup& setup) const;
-    TEntry& EntryAt(int index) const
-    {
-        const size_t at = size_t(index);
-        return *FOrder[at < FGapAt ? at : at + FGapLength];
-    }
-    // A job at `index` waits again: the search for the next waiting job starts there at the latest.
-    void WaitsAt(int index) { FWaitingFrom = qMin(FWaitingFrom, qMax(0, index)); }
     void Forget(const TEncodeJob& job);
-    void Closed(int first, int count);
-    void Renumber() const;
-    void Touch(int index) const { FStaleFrom = qMin(FStaleFrom, index); }
     template <class Change> void ChangeJob(TEncodeJob& job, Change change);
     void RemoveRange(int first, int count);
-    bool IsRunning(const TEncodeJob& job) const;
+    bool IsRunning(const TEncodeJob& job) const { return FRunners.Of(&job) != nullptr; }
 
-    TRunnerSlot* FreeSlot();
-    void MakeEncoder(TRunnerSlot& slot);
+    void Wire(TRunnerSlot& slot);
     // The run's start, step by step.
     void StartRun();
-    // The run's settings, or a preset's in their place, with the output place of this run applied.
-    TEncodeRunSetup ReadSetup(const JsonValue& preset = JsonValue()) const;
     void StoreDefaultOutputDir();
     void Schedule();
     TEncodeJob* NextWaiting();
-    // The device of `setup`'s hardware encoder has as many jobs as it takes.
-    bool DeviceFull(const TEncodeRunSetup& setup) const;
-    // The source of a job of another source that writes or has written `output`; empty for none.
-    QString OtherJobWriting(const TEncodeJob& job, const QString& output) const;
     void StartJob(TRunnerSlot& slot, TEncodeJob& job);
     // The one place a pass's runner is started.
     void RunPass(TRunnerSlot& slot, TEncodeRunSetup::TPass pass);
     void PassEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
+    void MeasuringEnded(TRunnerSlot& slot, TExtenalAppExecuteResult result, const QString& errorMsg);
     void Progressed(TRunnerSlot& slot, const QString& msg);
     QString WithJobRemaining(const TRunnerSlot& slot, const QString& text) const;
-    // Guarding the earlier output of an encoding pass, and settling it when the pass is over.
-    // GuardOutput: false, with the text the job ends with, when the guard cannot be written down.
-    bool GuardOutput(TRunnerSlot& slot, QString* refusal);
-    void SettleOutput(TRunnerSlot& slot, bool good);
     // Frees the slot and gives its job its outcome.
     void EndJob(TRunnerSlot& slot, TJobCode code, const QString& error, const QString& ffmpegOutput);
     void FinishJob(TEncodeJob& job, TJobCode code, const QString& error, const QString& ffmpegOutput);
@@ -317,45 +262,21 @@ private:
 
     std::unique_ptr<TDbFile> FOwnStore; // goes last: the other members may use it as they go
     QPointer<TDbFile> FStore;
-    QString FFfmpegPath;
-    IDebugLogSink* FDebugSink = nullptr;
+    TSessionSettings FSettings;
 
-    std::vector<std::unique_ptr<TEntry>> FOrder;
-    QHash<TJobId, TEntry*> FById;
-    mutable int FStaleFrom = 0; // entries from here on may hold an old Index
-    // While ClearFinished closes up the order: FOrder[FGapAt, FGapAt + FGapLength) is no job.
-    size_t FGapAt = 0;
-    size_t FGapLength = 0;
-    int FWaitingFrom = 0; // no job above it waits
+    TJobOrder FJobs;
     TJobId FLastId = 0;
-    QMultiHash<QString, const TEncodeJob*> FDoneOutputs; // the done jobs by their output
+    TJobEndings FEndings;
+    TSourceFactsTable FFacts;
     TQueueProgress FProgress;
 
     int FCurrIndex = 0;               // while no job runs
     RunState FState = RunState::idle; // idle, aborted, or encoding while a run goes on
-    JsonValue FOverrides;             // SetSettingsOverrides
     TProcessJournal FJournal;         // this process's own, in the user's state folder; outlives the runners
-    std::vector<std::unique_ptr<TRunnerSlot>> FSlots;
-    int FJobCount = 1;
-    std::shared_ptr<const TEncodeRunSetup> FSetup; // of the settings as last read
-    struct TSettingsStamp
-    {
-        bool Exists = false;
-        qint64 Size = 0;
-        qint64 Modified = 0;
-        qint64 Changed = 0;
-        friend bool operator==(const TSettingsStamp&, const TSettingsStamp&) = default;
-    };
-    std::optional<TSettingsStamp> FSettingsStamp; // of the settings file at the last read
-    QByteArray FSettingsText;                     // the settings as last read
-    JsonValue FSettings;
-    bool FSettingsAsked = false; // in this scheduling pass
-    QString FRefusal;            // why no job of the run can be converted; empty when they can
+    TRunnerPool FRunners;
+    QString FRefusal; // why no job of the run can be converted; empty when they can
     TJobCode FRefusalCode = TJobCode::none;
-    std::shared_ptr<const TEncodeRunSetup> FNextSetup;  // of the job NextWaiting found
-    QSet<TJobId> FDoneGone;                             // done jobs removed since
-    QHash<QString, std::weak_ptr<TSourceFacts>> FFacts; // by source
-    TOutputPlace FOutputPlace;
+    std::shared_ptr<const TEncodeRunSetup> FNextSetup; // of the job NextWaiting found
     bool FSkipDone = false;
     bool FRedoOutdated = false;
     bool FKeepDates = false;
