@@ -4,7 +4,9 @@
 // that each encoder has the same threads; HandBrakeCLI's picture filters (crop detection,
 // deinterlacing, comb detection) are switched off, since ours applies none. The rounds alternate
 // which program goes first. Reports per codec the wall time of each batch, the ratio ours ÷
-// HandBrakeCLI per round as median (min-max), and whether the outputs are comparable: the mean SSIM
+// HandBrakeCLI per round as median (min-max), the same of the processor time (user and system, of
+// every process each program ran: on a shared machine it tells the work apart from the waiting),
+// and whether the outputs are comparable: the mean SSIM
 // of ours and theirs against the source within 0.002, the batch's bytes within 3 %.
 //
 // Run: bench/run.sh bench_codecs             (builds build-bench, then runs this program)
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -51,9 +54,32 @@ const TCodecCase Cases[] = {
     {"AV1 (SVT-AV1 10-bit, preset 8, crf 35)", "av1", 35, "svt_av1_10bit", "8"},
 };
 
-// Runs `program` pinned to the first `cores` processors; stops the benchmark when it fails.
-double runPinned(const QString& program, const QStringList& args, int cores)
+// Seconds of a run: wall time, and processor time of it and every process it waited for.
+struct TCost
 {
+    double Wall = 0;
+    double Cpu = 0;
+
+    TCost& operator+=(const TCost& other)
+    {
+        Wall += other.Wall;
+        Cpu += other.Cpu;
+        return *this;
+    }
+};
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs `program` pinned to the first `cores` processors; stops the benchmark when it fails.
+TCost runPinned(const QString& program, const QStringList& args, int cores)
+{
+    const double cpuBefore = childrenCpuSeconds();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
@@ -65,13 +91,13 @@ double runPinned(const QString& program, const QStringList& args, int cores)
         QTextStream(stderr) << process.readAll() << Qt::endl;
         qFatal("%s failed", qPrintable(program));
     }
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, childrenCpuSeconds() - cpuBefore};
 }
 
 // Converts every clip with HandBrakeCLI, one after another, into `outputDir`.
-double runTheirs(const TCodecCase& codec, const QStringList& clips, const QString& outputDir, int cores)
+TCost runTheirs(const TCodecCase& codec, const QStringList& clips, const QString& outputDir, int cores)
 {
-    double seconds = 0;
+    TCost seconds;
     for (const QString& clip : clips) {
         const QString output = outputDir + u'/' + QFileInfo(clip).completeBaseName() + QStringLiteral(".mkv");
         seconds += runPinned(QStringLiteral("HandBrakeCLI"),
@@ -118,8 +144,8 @@ QStringList ourOptions(const TCodecCase& codec, const QString& settings)
             QStringLiteral("--quality"),       QString::number(codec.Quality)};
 }
 
-double runOurs(const QString& cli, const TCodecCase& codec, const QString& settings, const QStringList& clips,
-               int cores)
+TCost runOurs(const QString& cli, const TCodecCase& codec, const QString& settings, const QStringList& clips,
+              int cores)
 {
     return runPinned(cli, ourOptions(codec, settings) + clips, cores);
 }
@@ -189,22 +215,25 @@ void measureCodec(QTextStream& out, const QString& cli, const TCodecCase& codec,
     out << QStringLiteral("%1, ours: %2")
                .arg(QString::fromLatin1(codec.Title), ourLine(cli, codec, settings, clips.first()))
         << Qt::endl;
-    std::vector<double> ours, theirs, ratios;
+    std::vector<double> ours, theirs, ratios, ourCpu, theirCpu, cpuRatios;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool ourTurn = (round + turn) % 2 == 0;
             clearFolder(ourTurn ? ourDir : theirDir);
-            const double seconds = ourTurn ? runOurs(cli, codec, settings, clips, cores)
-                                           : runTheirs(codec, clips, theirDir, cores);
-            (ourTurn ? ours : theirs).push_back(seconds);
-            out << QStringLiteral("%1, round %2 %3: %4 s")
+            const TCost cost = ourTurn ? runOurs(cli, codec, settings, clips, cores)
+                                       : runTheirs(codec, clips, theirDir, cores);
+            (ourTurn ? ours : theirs).push_back(cost.Wall);
+            (ourTurn ? ourCpu : theirCpu).push_back(cost.Cpu);
+            out << QStringLiteral("%1, round %2 %3: wall %4 s, CPU %5 s")
                        .arg(QString::fromLatin1(codec.Title))
                        .arg(round + 1)
                        .arg(ourTurn ? QStringLiteral("ours  ") : QStringLiteral("theirs"))
-                       .arg(seconds, 0, 'f', 2)
+                       .arg(cost.Wall, 0, 'f', 2)
+                       .arg(cost.Cpu, 0, 'f', 2)
                 << Qt::endl;
         }
         ratios.push_back(ours.back() / theirs.back());
+        cpuRatios.push_back(ourCpu.back() / theirCpu.back());
     }
     const TBatchQuality ourQuality = qualityOf(ourDir, clips);
     const TBatchQuality theirQuality = qualityOf(theirDir, clips);
@@ -222,6 +251,11 @@ void measureCodec(QTextStream& out, const QString& cli, const TCodecCase& codec,
                .arg(Median(ours), 0, 'f', 2)
                .arg(Median(theirs), 0, 'f', 2)
                .arg(BenchStats::SpreadText(BenchStats::SpreadOf(ratios), 3))
+        << Qt::endl;
+    out << QStringLiteral("  CPU ours %1 s, HandBrakeCLI %2 s (medians); ours / HandBrakeCLI per round %3")
+               .arg(Median(ourCpu), 0, 'f', 2)
+               .arg(Median(theirCpu), 0, 'f', 2)
+               .arg(BenchStats::SpreadText(BenchStats::SpreadOf(cpuRatios), 3))
         << Qt::endl;
     out << QStringLiteral("  SSIM ours %1, HandBrakeCLI %2; bytes ours %3, HandBrakeCLI %4 (%5 %); %6")
                .arg(ourQuality.MeanSsim, 0, 'f', 4)
