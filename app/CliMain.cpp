@@ -371,7 +371,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption settingsOption(QStringLiteral("settings"), LoadResString(rsCliSettingsOption),
                                             QStringLiteral("FILE"));
     const QCommandLineOption mongoOption(QStringLiteral("mongodb"), LoadResString(rsCliMongoDbOption),
-                                         QStringLiteral("HOST[:PORT][/DATABASE]"));
+                                         QStringLiteral("HOST|URI|@FILE"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"), LoadResString(rsCliDryRunOption));
     parser.addOption(settingsOption);
     parser.addOption(mongoOption);

@@ -66,7 +66,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/contrib/slurm/taviencoder-array.sbatch
 # The Debian package. CPack packs what `cmake --install` installs, into /usr; dpkg-shlibdeps works
 # out the libraries' packages from the binaries. ffmpeg is named since the programs only start it,
 # and ffmpeg's container and codec libraries since they load them when a file is first checked or
-# probed (TAvFormatLibrary, TAvStreamLibrary): the packages of the libraries' major versions the build's headers have.
+# probed (TAvLibraries): the packages of the libraries' major versions the build's headers have.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TAVI_AV REQUIRED libavformat libavcodec libavutil)
 set(av_packages)

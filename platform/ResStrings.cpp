@@ -137,8 +137,11 @@ const std::map<int, Entry>& table()
         {65290, QT_TRANSLATE_NOOP3("ResStrings", "Name", "65290")},
         {65300,
          QT_TRANSLATE_NOOP3("ResStrings",
-                            "Read and write the settings in the MongoDB server at HOST (port 27017 and "
-                            "database \"TaviEncoder\" unless given) instead of a settings file.",
+                            "Read and write the settings in a MongoDB server instead of a settings file. "
+                            "HOST[:PORT][/DATABASE]: port 27017 and database \"TaviEncoder\" unless given; "
+                            "URI: a connection string mongodb://... with a user and password, TLS or a "
+                            "replica set (the manual page lists its options); @FILE: a file only its owner "
+                            "may read that holds either.",
                             "65300")},
         {65301, QT_TRANSLATE_NOOP3("ResStrings", "--settings and --mongodb exclude each other.", "65301")},
         {65302, QT_TRANSLATE_NOOP3("ResStrings", "\"%s\" is not a MongoDB address: HOST[:PORT][/DATABASE].",
@@ -503,6 +506,10 @@ const std::map<int, Entry>& table()
         {65528, QT_TRANSLATE_NOOP3("ResStrings", "--match names no pattern.", "65528")},
         {65529, QT_TRANSLATE_NOOP3("ResStrings", "--watch does not go with --dry-run.", "65529")},
         {65530, QT_TRANSLATE_NOOP3("ResStrings", "not a regular file", "65530")},
+        // Leftovers of review.
+        {65418, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "The written file cannot be checked: ffmpeg's library %s could not be loaded.", "65418")},
     };
     return entries;
 }

@@ -216,6 +216,8 @@ enum ResStringId : quint16
     rsPresetNotFoundUnread = 65415,
     rsCliDryRunSavePreset = 65416,
     rsRecordTooDeep = 65417,
+    // Leftovers of review: an output check without ffmpeg's library.
+    rsOutputCheckNoLibrary = 65418,
     // Settings and an ffmpeg that cannot run, found before anything is converted.
     rsFfmpegCannotStart = 65460,
     rsSettingBitRate = 65461,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,21 +11,16 @@ extern "C" {
 }
 
 // What the stream probe (TStreamProbe) calls of ffmpeg's libraries (libavformat, libavcodec and
-// libavutil), loaded when a source is first probed rather than linked, as the output check loads
-// its own (TAvFormatLibrary): the window starts without the hundred libraries they bring. The
-// functions are those of the headers the program was built against, found in the libraries of the
-// same major versions.
+// libavutil; TAvLibraries loads them when a source is first probed, unless a written file was read
+// before), besides opening and closing a file, which it calls of the output check's
+// (TAvFormatLibrary).
 class TAvStreamLibrary final
 {
 public:
-    // The libraries, loaded by the first call (once for all threads); null when one cannot be
-    // loaded or lacks one of the functions.
+    // The functions, found by the first call (once for all threads); null when a library cannot be
+    // loaded or lacks one of them.
     static const TAvStreamLibrary* Get();
 
-    decltype(&avformat_alloc_context) AllocContext = nullptr;
-    decltype(&avformat_open_input) OpenInput = nullptr;
-    decltype(&avformat_find_stream_info) FindStreamInfo = nullptr;
-    decltype(&avformat_close_input) CloseInput = nullptr;
     decltype(&av_read_frame) ReadFrame = nullptr;
     decltype(&av_stream_get_side_data) StreamSideData = nullptr;
 
@@ -51,6 +48,7 @@ public:
     decltype(&av_pix_fmt_desc_get) PixelFormat = nullptr;
 
 private:
-    TAvStreamLibrary() = default;
-    bool Load();
+    TAvStreamLibrary();
+
+    QString FMissing;
 };

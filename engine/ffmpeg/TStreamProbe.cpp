@@ -1,6 +1,7 @@
 #include "engine/ffmpeg/TStreamProbe.h"
 
 #include "engine/ffmpeg/TAvStreamLibrary.h"
+#include "engine/output/TAvFormatLibrary.h"
 
 #include <QFile>
 
@@ -28,6 +29,12 @@ int pastDeadline(void* deadline)
 const TAvStreamLibrary* av()
 {
     return TAvStreamLibrary::Get();
+}
+
+// Opening and closing a file are the output check's own functions.
+const TAvFormatLibrary* container()
+{
+    return TAvFormatLibrary::Get();
 }
 
 QString nameOr(const char* name)
@@ -63,7 +70,7 @@ void takeLight(TStreamProbe& probe, const AVContentLightMetadata& data)
 
 struct ContextCloser
 {
-    void operator()(AVFormatContext* context) const { av()->CloseInput(&context); }
+    void operator()(AVFormatContext* context) const { container()->CloseInput(&context); }
 };
 struct CodecCloser
 {
@@ -108,19 +115,19 @@ void readPictureMetadata(TStreamProbe& probe, AVFormatContext* format, const AVS
 TStreamProbe TStreamProbe::Of(const QString& path)
 {
     TStreamProbe probe;
-    if (!av())
+    if (!av() || !container())
         return probe; // ffmpeg's libraries are missing: the source reads as unknown
-    AVFormatContext* raw = av()->AllocContext();
+    AVFormatContext* raw = container()->AllocContext();
     if (!raw)
         return probe;
     auto deadline = std::chrono::steady_clock::now() + ReadTimeout;
     raw->interrupt_callback = {pastDeadline, &deadline};
     // The protocol prefix keeps a name such as "a:b.mp4" from being read as a protocol "a".
     const QByteArray url = "file:" + QFile::encodeName(path);
-    if (av()->OpenInput(&raw, url.constData(), nullptr, nullptr) < 0)
+    if (container()->OpenInput(&raw, url.constData(), nullptr, nullptr) < 0)
         return probe; // the library has freed the context
     std::unique_ptr<AVFormatContext, ContextCloser> format(raw);
-    if (av()->FindStreamInfo(format.get(), nullptr) < 0)
+    if (container()->FindStreamInfo(format.get(), nullptr) < 0)
         return probe;
     probe.Read = true;
     if (format->duration != AV_NOPTS_VALUE)

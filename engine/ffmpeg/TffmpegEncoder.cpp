@@ -82,6 +82,7 @@ bool TffmpegEncoder::DoEncode(const QString& aCommandLineArgs, bool VolumeDetect
     PreparePass(VolumeDetect);
     FCheck = check;
     FCheckFailedText = FormatText(LoadResString(rsOutputCheckFailed), {check.Output});
+    FCheckUnavailableText = LoadResString(rsOutputCheckNoLibrary);
 
     const QString& separator = PlatformValues::current().pathSeparator;
     const QString workDir = FAppLicationExeName.left(FAppLicationExeName.lastIndexOf(separator) + 1);
@@ -291,7 +292,9 @@ void TffmpegEncoder::ProcessFinished(TExtenalAppExecuteResult result, const QStr
     case E_ok:
         if (!FVolumeDetect && !FCheck.Output.isEmpty() && !FCheck.Passes(FSourceSeconds)) {
             FEncodeResult = E_Error;
-            FErrorMsg = FCheckFailedText;
+            // Without ffmpeg's library no file at all can be read: the output is not to blame.
+            const QString missing = TOutputCheck::MissingLibrary();
+            FErrorMsg = missing.isEmpty() ? FCheckFailedText : FormatText(FCheckUnavailableText, {missing});
             break;
         }
         if (!FVolumeDetect && !QualityPasses())

@@ -105,6 +105,7 @@ private:
     QString FCanceledText;
     QString FNoVideoText;
     QString FCheckFailedText;
+    QString FCheckUnavailableText;
     TOutputCheck FCheck;
     QLocale FLocale;
     QString FDurationFormat;

@@ -1,20 +1,20 @@
 #pragma once
 
+#include <QString>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-// ffmpeg's container library (libavformat with its libavutil), loaded when a file is first read
-// rather than linked: it brings about a hundred further libraries with it, which would double the
-// window program's start time and memory although nothing needs them until a written file is
-// checked. The functions are those of the headers the program was built against, found in the
-// libraries of the same major versions.
+// The functions of ffmpeg's container library that the output check calls (TAvLibraries loads the
+// library when the first written file is read).
 class TAvFormatLibrary final
 {
 public:
-    // The library, loaded by the first call (from whichever thread makes it, once for all of them);
-    // null when it cannot be loaded or lacks one of the functions.
+    // The functions, found by the first call (once for all threads); null when a library cannot be
+    // loaded or lacks one of them, and then Missing() names it.
     static const TAvFormatLibrary* Get();
+    static const QString& Missing();
 
     decltype(&avformat_alloc_context) AllocContext = nullptr;
     decltype(&avformat_open_input) OpenInput = nullptr;
@@ -22,6 +22,8 @@ public:
     decltype(&avformat_close_input) CloseInput = nullptr;
 
 private:
-    TAvFormatLibrary() = default;
-    bool Load();
+    TAvFormatLibrary();
+    static const TAvFormatLibrary& Instance();
+
+    QString FMissing;
 };

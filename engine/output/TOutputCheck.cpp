@@ -49,6 +49,11 @@ bool TOutputCheck::Accepts(double actualSeconds, double sourceSeconds) const
     return std::abs(actualSeconds - expected) <= std::max(1.0, 0.02 * expected);
 }
 
+QString TOutputCheck::MissingLibrary()
+{
+    return TAvFormatLibrary::Missing();
+}
+
 double TOutputCheck::ReadDuration(const QString& path)
 {
     const TAvFormatLibrary* av = TAvFormatLibrary::Get();

@@ -44,4 +44,8 @@ struct TOutputCheck
     // or when ffmpeg's container library cannot be loaded (TAvFormatLibrary; the first call loads
     // it).
     static double ReadDuration(const QString& path);
+
+    // The library of ffmpeg that could not be loaded ("libavformat 59"), so that no output passes
+    // in this process whatever it holds; empty when files can be read. Loads it, as ReadDuration.
+    static QString MissingLibrary();
 };

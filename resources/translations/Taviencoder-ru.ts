@@ -445,9 +445,9 @@
         <translation>Имя</translation>
     </message>
     <message>
-        <source>Read and write the settings in the MongoDB server at HOST (port 27017 and database "TaviEncoder" unless given) instead of a settings file.</source>
+        <source>Read and write the settings in a MongoDB server instead of a settings file. HOST[:PORT][/DATABASE]: port 27017 and database "TaviEncoder" unless given; URI: a connection string mongodb://... with a user and password, TLS or a replica set (the manual page lists its options); @FILE: a file only its owner may read that holds either.</source>
         <comment>65300</comment>
-        <translation>Читать и записывать параметры на сервере MongoDB по адресу HOST (порт 27017 и база данных "TaviEncoder", если они не указаны) вместо файла параметров.</translation>
+        <translation>Читать и записывать параметры на сервере MongoDB вместо файла параметров. HOST[:PORT][/DATABASE]: порт 27017 и база данных "TaviEncoder", если они не указаны; URI: строка подключения mongodb://... с пользователем и паролем, TLS или набором реплик (её параметры перечислены на странице руководства); @FILE: файл, который может читать только его владелец, с одним из двух.</translation>
     </message>
     <message>
         <source>--settings and --mongodb exclude each other.</source>
@@ -1307,6 +1307,11 @@
         <source>not a regular file</source>
         <comment>65530</comment>
         <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>The written file cannot be checked: ffmpeg's library %s could not be loaded.</source>
+        <comment>65418</comment>
+        <translation>Записанный файл нельзя проверить: не удалось загрузить библиотеку ffmpeg %s.</translation>
     </message>
 </context>
 <context>

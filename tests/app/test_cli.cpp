@@ -10,6 +10,7 @@
 #include "platform/TextFormat.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
+#include "tests/app/CliTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 #include "tests/mongowire/DeployPeerKit.h"
 #include "tests/mongowire/MongoPeerKit.h"
@@ -28,12 +29,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace CliTestKit;
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
 
 namespace {
 
-const QString Cli = QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli");
 const QString ProgramFfmpeg = QStringLiteral(TAVI_BIN_DIR "/ffmpeg/bin/ffmpeg");
 
 struct CliResult
@@ -45,20 +46,12 @@ struct CliResult
 
 } // namespace
 
-class TestCli : public QObject
+class TestCli : public QObject, private TCliWork
 {
     Q_OBJECT
 
-    QTemporaryDir FClips;
-    QString FClip;
-    QString FLong;
-    std::unique_ptr<QTemporaryDir> FWork;
-    QString FSettings;
-
     // Variables a test sets for the programs it runs.
     QProcessEnvironment FEnvironment;
-
-    QString work(const QString& name) const { return FWork->filePath(name); }
 
     // A file holding `text` with the mode `permissions` (octal, as chmod takes it).
     QString secretFile(const QString& name, const QString& text, mode_t permissions)
@@ -89,23 +82,9 @@ class TestCli : public QObject
 
     QString source(const QString& clip, const QString& name) { return CopyClip(clip, work(name)); }
 
-    void writeSettings(const std::function<void(JsonValue&)>& change = {})
-    {
-        JsonValue settings = FastSettings(work(QStringLiteral("out")));
-        if (change)
-            change(settings);
-        TDbFile store;
-        OpenStore(store, FWork->path(), settings);
-        FSettings = store.FileName();
-    }
-
     void prepare(QProcess& process) const
     {
-        // The user's own settings stay out of reach, whatever a test forgets to pass.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), work(QStringLiteral("state")));
-        environment.remove(QStringLiteral("TAVI_MONGODB_URI"));
+        QProcessEnvironment environment = cliEnvironment();
         environment.insert(FEnvironment);
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(QProcess::nullDevice());
@@ -145,21 +124,9 @@ class TestCli : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
-        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
-        FLong = FClips.filePath(QStringLiteral("long.mkv"));
-        QVERIFY(MakeClip(FClip, 2));
-        QVERIFY(MakeClip(FLong, 20));
-    }
+    void initTestCase() { QVERIFY2(makeClips(2, 20), qPrintable(Cli)); }
 
-    void init()
-    {
-        FWork = std::make_unique<QTemporaryDir>();
-        QVERIFY(FWork->isValid());
-        writeSettings();
-    }
+    void init() { QVERIFY(makeWork()); }
 
     void cleanup()
     {
@@ -194,6 +161,8 @@ private slots:
             << QStringList{QStringLiteral("--jobs"), QStringLiteral("-1"), QStringLiteral("a.mkv")} << 2
             << "\"-1\" is not a number of files at once";
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--dry-run");
+        QTest::newRow("help: every form --mongodb takes")
+            << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--mongodb <HOST|URI|@FILE>");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
                                  << QStringLiteral("taviencoder-cli 0.1.0");
     }

@@ -3,6 +3,7 @@
 // folders, and the report and log. Run as real child processes: by GNU parallel, and as the tasks of
 // a Slurm job array on a one-node cluster that the test starts for itself.
 
+#include "tests/app/CliTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QHostInfo>
@@ -21,11 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace CliTestKit;
 using namespace EncodeTestKit;
 
 namespace {
 
-const QString Cli = QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli");
 const QString ArrayScript = QStringLiteral(TAVI_SOURCE_DIR "/contrib/slurm/taviencoder-array.sbatch");
 
 struct RunResult
@@ -282,29 +283,20 @@ private:
 
 } // namespace
 
-class TestManyMachines : public QObject
+class TestManyMachines : public QObject, private TCliWork
 {
     Q_OBJECT
 
-    QTemporaryDir FClips;
-    QString FClip;
-    QString FLong;
-    std::unique_ptr<QTemporaryDir> FWork;
-    QString FSettings;
     QStringList FSources; // the batch of ManyClips, in the order of its list
 
-    QString work(const QString& name) const { return FWork->filePath(name); }
-
-    // The test's environment without any Slurm job it may itself run in, and with the user's own
-    // settings out of reach.
+    // The test's environment without any Slurm job it may itself run in.
     QProcessEnvironment environment(const QStringList& slurm = {}) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = cliEnvironment();
         for (const QString& name : environment.keys()) {
             if (name.startsWith(QStringLiteral("SLURM_")))
                 environment.remove(name);
         }
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
         for (const QString& setting : slurm)
             environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
         return environment;
@@ -425,23 +417,9 @@ class TestManyMachines : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
-        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
-        FLong = FClips.filePath(QStringLiteral("long.mkv"));
-        QVERIFY(MakeClip(FClip, 1));
-        QVERIFY(MakeClip(FLong, 20));
-    }
+    void initTestCase() { QVERIFY2(makeClips(1, 20), qPrintable(Cli)); }
 
-    void init()
-    {
-        FWork = std::make_unique<QTemporaryDir>();
-        QVERIFY(FWork->isValid());
-        TDbFile store;
-        OpenStore(store, FWork->path(), FastSettings(work(QStringLiteral("settings out"))));
-        FSettings = store.FileName();
-    }
+    void init() { QVERIFY(makeWork(QStringLiteral("settings out"))); }
 
     void cleanup() { FWork.reset(); }
 

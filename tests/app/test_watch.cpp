@@ -7,6 +7,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "recordstore/TDbCollectionItem.h"
 #include "tests/ProcessTestKit.h"
+#include "tests/app/CliTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
 #include <QJsonDocument>
@@ -18,12 +19,11 @@
 #include <csignal>
 #include <memory>
 
+using namespace CliTestKit;
 using namespace EncodeTestKit;
 using namespace ProcessTestKit;
 
 namespace {
-
-const QString Cli = QStringLiteral(TAVI_BIN_DIR "/taviencoder-cli");
 
 // A running taviencoder-cli, its standard output kept by lines as it comes.
 class Watcher
@@ -95,36 +95,16 @@ bool isDone(const QString& line)
 
 } // namespace
 
-class TestWatch : public QObject
+class TestWatch : public QObject, private TCliWork
 {
     Q_OBJECT
 
-    QTemporaryDir FClips;
-    QString FClip;
-    QString FLong;
-    std::unique_ptr<QTemporaryDir> FWork;
-    QString FSettings;
-
-    QString work(const QString& name) const { return FWork->filePath(name); }
     QString in(const QString& name) const { return work(QStringLiteral("in/") + name); }
     QString out(const QString& name) const { return work(QStringLiteral("out/") + name); }
 
-    void writeSettings(const std::function<void(JsonValue&)>& change = {})
-    {
-        JsonValue settings = FastSettings(work(QStringLiteral("out")));
-        if (change)
-            change(settings);
-        TDbFile store;
-        OpenStore(store, FWork->path(), settings);
-        FSettings = store.FileName();
-    }
-
     QProcessEnvironment environment() const
     {
-        // The user's own settings stay out of reach, whatever a test forgets to pass.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), work(QStringLiteral("state")));
+        QProcessEnvironment environment = cliEnvironment();
         environment.insert(QStringLiteral("HOME"), work(QStringLiteral("home")));
         return environment;
     }
@@ -150,21 +130,12 @@ class TestWatch : public QObject
     static double duration(const QString& file) { return TOutputCheck::ReadDuration(file); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(Cli).isExecutable(), qPrintable(Cli));
-        FClip = FClips.filePath(QStringLiteral("clip.mkv"));
-        FLong = FClips.filePath(QStringLiteral("long.mkv"));
-        QVERIFY(MakeClip(FClip, 2));
-        QVERIFY(MakeClip(FLong, 6));
-    }
+    void initTestCase() { QVERIFY2(makeClips(2, 6), qPrintable(Cli)); }
 
     void init()
     {
-        FWork = std::make_unique<QTemporaryDir>();
-        QVERIFY(FWork->isValid());
+        QVERIFY(makeWork());
         QVERIFY(QDir().mkpath(work(QStringLiteral("in"))));
-        writeSettings();
     }
 
     void cleanup() { FWork.reset(); }

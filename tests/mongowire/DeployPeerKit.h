@@ -4,6 +4,8 @@
 // authentication, TLS and a replica-set role, started on a free loopback port and ended by the
 // test that started it; and the certificates its TLS cases use, made with openssl.
 
+#include "tests/mongowire/PeerProcessKit.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QDir>
@@ -22,50 +24,18 @@ class DeployPeer final
 {
 public:
     explicit DeployPeer(const QStringList& options)
+        : FPeer(QStringLiteral(TAVI_DEPLOY_PEER), QStringList{QStringLiteral("serve")} + options)
     {
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(QStringLiteral("/usr/bin/python3"),
-                       QStringList{QStringLiteral(TAVI_DEPLOY_PEER), QStringLiteral("serve")} + options);
-        FPort = static_cast<quint16>(ReadLine().toUInt());
     }
-    ~DeployPeer()
-    {
-        FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(15000)) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-    DeployPeer(const DeployPeer&) = delete;
-    DeployPeer& operator=(const DeployPeer&) = delete;
 
-    quint16 Port() const { return FPort; }
-    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+    quint16 Port() const { return FPeer.Port(); }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(Port()); }
     // "primary", "secondary HOST:PORT", "delay MS", "hold", "release".
-    bool Tell(const QByteArray& line)
-    {
-        FProcess.write(line + '\n');
-        return ReadLine() == "ok";
-    }
-    int Count(const QString& ns)
-    {
-        FProcess.write("count " + ns.toUtf8() + '\n');
-        bool ok = false;
-        const int n = ReadLine().toInt(&ok);
-        return ok ? n : -1;
-    }
+    bool Tell(const QByteArray& line) { return FPeer.Tell(line + '\n'); }
+    int Count(const QString& ns) { return FPeer.Number("count " + ns.toUtf8() + '\n'); }
 
 private:
-    QByteArray ReadLine()
-    {
-        while (!FProcess.canReadLine())
-            if (!FProcess.waitForReadyRead(15000))
-                return {};
-        return FProcess.readLine().trimmed();
-    }
-
-    QProcess FProcess;
-    quint16 FPort = 0;
+    PeerProcessKit::PeerProcess FPeer;
 };
 
 inline bool Openssl(const QString& folder, const QStringList& arguments)

@@ -4,6 +4,8 @@
 // so a small wire-protocol server with pymongo's own BSON stands in for one. It is started on a free
 // loopback port and ended by the test that started it.
 
+#include "tests/mongowire/PeerProcessKit.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -16,38 +18,20 @@
 
 namespace MongoPeerKit {
 
-// Debian's Python, which has the peer's packages (python3-mockupdb).
-inline QString Python()
-{
-    return QStringLiteral("/usr/bin/python3");
-}
-
 class MongoPeer final
 {
 public:
     // maxWire 13 and below: the legacy messages; 14 and above: OP_MSG. `batch`: documents per
     // cursor batch when the client leaves it to the server.
     explicit MongoPeer(int maxWire, int batch = 101)
+        : FPeer(QStringLiteral(TAVI_MONGO_PEER),
+                {QStringLiteral("serve"), QStringLiteral("--max-wire"), QString::number(maxWire),
+                 QStringLiteral("--batch"), QString::number(batch)})
     {
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(Python(), {QStringLiteral(TAVI_MONGO_PEER), QStringLiteral("serve"),
-                                  QStringLiteral("--max-wire"), QString::number(maxWire),
-                                  QStringLiteral("--batch"), QString::number(batch)});
-        FPort = static_cast<quint16>(ReadLine().toUInt());
     }
-    ~MongoPeer()
-    {
-        FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(15000)) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-    MongoPeer(const MongoPeer&) = delete;
-    MongoPeer& operator=(const MongoPeer&) = delete;
 
     // 0 when the peer did not start.
-    quint16 Port() const { return FPort; }
+    quint16 Port() const { return FPeer.Port(); }
     // The next request's connection is closed instead of answered.
     bool HangUpNext() { return Tell("hangup\n"); }
     // The next request is answered with `message` (its response-to field made to fit).
@@ -70,33 +54,14 @@ public:
         return Tell("put " + ns.toUtf8() + ' ' + bson.toHex() + "\n");
     }
     // How many documents `ns` holds; -1 when the peer does not answer.
-    int Count(const QString& ns) { return Number("count " + ns.toUtf8() + "\n"); }
+    int Count(const QString& ns) { return FPeer.Number("count " + ns.toUtf8() + "\n"); }
     // How many insert, update and delete messages (or commands) the peer has received.
-    int Writes() { return Number("writes\n"); }
+    int Writes() { return FPeer.Number("writes\n"); }
 
 private:
-    QByteArray ReadLine()
-    {
-        while (!FProcess.canReadLine())
-            if (!FProcess.waitForReadyRead(15000))
-                return {};
-        return FProcess.readLine().trimmed();
-    }
-    bool Tell(const QByteArray& line)
-    {
-        FProcess.write(line);
-        return ReadLine() == "ok";
-    }
-    int Number(const QByteArray& line)
-    {
-        FProcess.write(line);
-        bool ok = false;
-        const int n = ReadLine().toInt(&ok);
-        return ok ? n : -1;
-    }
+    bool Tell(const QByteArray& line) { return FPeer.Tell(line); }
 
-    QProcess FProcess;
-    quint16 FPort = 0;
+    PeerProcessKit::PeerProcess FPeer;
 };
 
 // Runs the peer script in `mode` ("encode" or "decode") over `lines`: one answer line per line.
@@ -104,7 +69,7 @@ inline QList<QByteArray> Convert(const QString& mode, const QList<QByteArray>& l
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(Python(), {QStringLiteral(TAVI_MONGO_PEER), mode});
+    process.start(PeerProcessKit::Python(), {QStringLiteral(TAVI_MONGO_PEER), mode});
     for (const QByteArray& line : lines)
         process.write(line + '\n');
     process.closeWriteChannel();
