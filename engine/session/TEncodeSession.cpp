@@ -612,10 +612,9 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
     const QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output);
-    if (!measuring) {
+    if (!measuring)
         job.Outcome.Notes = setup.StreamsOf(job.Source).Notes; // the source was just probed for the args
-        slot.Encoder->SetDebugNotes(job.Outcome.Notes);
-    }
+    slot.Encoder->SetDebugNotes(measuring ? QStringList() : job.Outcome.Notes);
     if (slot.Encoder->DoEncode(args, measuring,
                                measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output)))
         return;
