@@ -107,10 +107,19 @@ void TFormEncoder::FormCreate()
         FSession->SetJobs(count);
         QueueWindowState::SetFilesAtOnce(FStore, count);
     });
-    // Each of these costs the same whatever the queue's length.
-    connect(FSession, &TEncodeSession::JobsAdded, this, &TFormEncoder::ShowProgress);
-    connect(FSession, &TEncodeSession::JobsRemoved, this, &TFormEncoder::ShowProgress);
-    connect(FSession, &TEncodeSession::JobStateChanged, this, &TFormEncoder::ShowProgress);
+    // Each of these costs the same whatever the queue's length. After changes of the jobs the line
+    // is made once per turn of the event loop, as a queue whose jobs all fail at once changes
+    // thousands of states in one; a progress text shows at once.
+    FProgressToShow.setSingleShot(true);
+    FProgressToShow.setInterval(0);
+    connect(&FProgressToShow, &QTimer::timeout, this, &TFormEncoder::ShowProgress);
+    const auto showSoon = [this] {
+        if (!FProgressToShow.isActive())
+            FProgressToShow.start();
+    };
+    connect(FSession, &TEncodeSession::JobsAdded, this, showSoon);
+    connect(FSession, &TEncodeSession::JobsRemoved, this, showSoon);
+    connect(FSession, &TEncodeSession::JobStateChanged, this, showSoon);
     connect(FSession, &TEncodeSession::JobProgress, this, &TFormEncoder::ShowProgress);
     connect(ui->BtnPause, &QPushButton::clicked, this, &TFormEncoder::BtnPauseClick);
     connect(ui->BtnStopEnc, &QPushButton::clicked, this, &TFormEncoder::BtnStopEncClick);
@@ -260,6 +269,7 @@ void TFormEncoder::BtnStopEncClick()
 // The whole queue under the grid and, while a run goes on, in the frame's title.
 void TFormEncoder::ShowProgress()
 {
+    FProgressToShow.stop();
     const TEncodeSession::TProgress progress = FSession->Progress();
     QString text;
     if (progress.Total > 0) {

@@ -99,7 +99,8 @@ private:
     TRefEdit* FRefEditPreset = nullptr; // the preset of the files added from now on
     TQueueRowCommands* FRowCommands = nullptr;
     TRunNotifier* FRunNotifier = nullptr;
-    QTimer FColumnsToKeep; // the user changed a column's width
+    QTimer FColumnsToKeep;  // the user changed a column's width
+    QTimer FProgressToShow; // the queue's line is out of date
     bool FPaused = false;
     QString FFrameTitle; // the frame's own, without the progress
 };

@@ -2,13 +2,13 @@
 
 #include "app/TDialogPrompts.h"
 #include "app/TFormMain.h"
+#include "app/TProgramIconEngine.h"
 #include "app/TQueueHandover.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/TLanguageModule.h"
 #include "recordstore/TDbFile.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int RunWindowProgram(const std::function<void()>& shown)
 {
@@ -21,12 +21,8 @@ int RunWindowProgram(const std::function<void()>& shown)
         if (!handover.Claim(settings) && handover.HandOver(settings, added))
             return 0;
     }
-    Q_INIT_RESOURCE(program_icon);
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/taviencoder-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);   // the frame and every child window
-    TLanguageModule::InstallForSystem(); // before the first window
+    QApplication::setWindowIcon(TProgramIconEngine::Icon()); // the frame and every child window
+    TLanguageModule::InstallForSystem();                     // before the first window
     TDialogPrompts prompts;
     IUserPrompts::SetCurrent(&prompts);
     TFormMain formMain(arguments);

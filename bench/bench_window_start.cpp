@@ -5,7 +5,8 @@
 // own, so the window program finds the same empty settings folder each time.
 // Aims: on a display (xcb), both ratios at most 1.15 (ffmpeg's libraries are loaded at the first
 // check of a file, not with the program). Offscreen the bare window costs less, as no display is
-// connected, so the window program's own share (its icon, its settings, Qt Network) weighs more.
+// connected, so the window program's own share (its settings, Qt Network) weighs more; its icon's
+// pictures are read only when a display asks for them.
 //
 // Run it with bench/run.sh bench_window_start (offscreen), or on a display:
 // QT_QPA_PLATFORM=xcb DISPLAY=:N bench/run.sh bench_window_start.

@@ -531,10 +531,15 @@ void TMongoWire::ReadWriteResult(const TMongoReply& reply, bool update)
             if (!FLastWrite.Err.isEmpty())
                 continue;
             const auto errors = reader.Elements(element.Value);
+            qsizetype error = -1;
             if (element.Type == 0x03)
-                FLastWrite.Err = reader.Text(reader.Find(element.Value, "errmsg"));
+                error = element.Value;
             else if (!errors.empty() && errors.front().Type == 0x03)
-                FLastWrite.Err = reader.Text(reader.Find(errors.front().Value, "errmsg"));
+                error = errors.front().Value;
+            if (error >= 0) {
+                FLastWrite.Err = reader.Text(reader.Find(error, "errmsg"));
+                FLastWrite.Code = reader.Integer(reader.Find(error, "code"));
+            }
             if (FLastWrite.Err.isEmpty())
                 FLastWrite.Err = QStringLiteral("write error");
         }

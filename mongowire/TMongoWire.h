@@ -85,6 +85,8 @@ protected:
         qint64 N = 0;
         qint64 Upserted = 0;
         QString Err;
+        // The server's error code with Err (11000: a duplicate key), 0 when it gave none.
+        qint64 Code = 0;
     };
     TWriteResult FLastWrite;
     // Takes FLastWrite from the reply of an insert, update or delete command.

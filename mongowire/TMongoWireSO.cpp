@@ -92,9 +92,12 @@ JsonValue TMongoWireSO::Insert(const QString& collection, const JsonValue& s, bo
     writer.AppendString(QStringLiteral("$db"), DatabaseOf(collection));
     writer.EndDocument(start);
     ReadWriteResult(Command(message, QStringLiteral("MongoWire.Insert: ")), false);
+    // Acknowledged, the refusal is the answer's, as getlasterror gives it after a legacy insert.
+    if (acknowledged)
+        return LastWriteAnswer();
     if (!FLastWrite.Err.isEmpty())
         throw EMongoException(QStringLiteral("MongoWire.Insert: ") + FLastWrite.Err);
-    return acknowledged ? LastWriteAnswer() : JsonValue();
+    return {};
 }
 
 JsonValue TMongoWireSO::Update(const QString& collection, const JsonValue& selector, const JsonValue& doc,
@@ -201,6 +204,8 @@ JsonValue TMongoWireSO::LastWriteAnswer() const
     answer.setMember(QStringLiteral("n"), JsonValue::makeInt(FLastWrite.N));
     answer.setMember(QStringLiteral("err"), FLastWrite.Err.isEmpty() ? JsonValue::makeNull()
                                                                      : JsonValue::makeString(FLastWrite.Err));
+    if (FLastWrite.Code != 0)
+        answer.setMember(QStringLiteral("code"), JsonValue::makeInt(FLastWrite.Code));
     if (FLastWrite.Update)
         answer.setMember(QStringLiteral("updatedExisting"),
                          JsonValue::makeBool(FLastWrite.N > FLastWrite.Upserted));

@@ -26,7 +26,7 @@ public:
     JsonValue Get(const QString& collection, const JsonValue& qryObj,
                   const JsonValue& returnFieldSelector = {});
     // The server's account of the last write on this connection: getlasterror run on `database`, or,
-    // with a server that takes only commands, the same members ("n", "updatedExisting", "err") taken
+    // with a server that takes only commands, the same members ("n", "updatedExisting", "err", "code") taken
     // from the reply of the last write command.
     JsonValue GetLastError(const QString& database);
 

@@ -14,6 +14,9 @@ namespace {
 const QString idMember = QStringLiteral("_ID");
 const QString valueMember = QStringLiteral("Value");
 const QString counterMember = QStringLiteral("Cntr");
+const QString serverIdMember = QStringLiteral("_id");
+// The server's code for a write that would put a second document under a unique key.
+constexpr qint64 duplicateKeyCode = 11000;
 constexpr qint64 reopenAfterMs = 5000;
 
 JsonValue idSelector(const QString& aID)
@@ -158,6 +161,8 @@ TRecordResult TMongoRecordBackEnd::ErrorIn(const JsonValue& answer)
 {
     if (answer.isNone())
         return TRecordResult::Failed(QStringLiteral("the server did not tell whether the change was made"));
+    if (hasErr(answer) && answer.member(QStringLiteral("code")).asInt() == duplicateKeyCode)
+        return TRecordResult::Refused();
     if (hasErr(answer))
         return TRecordResult::Failed(answer.member(QStringLiteral("err")).asString());
     return TRecordResult::Ok();
@@ -190,9 +195,20 @@ TRecordResult TMongoRecordBackEnd::ChangeRecord(const QString& collection, const
     }
     const QString ns = Namespace(collection);
     switch (chtyp) {
-    case NewRec:
+    case NewRec: {
+        // The record's identifier is also the server's own unique key, so that of two programs
+        // creating one record at once, the second is refused instead of storing a twin.
+        const JsonValue id = sel.member(idMember);
+        if (id.isString()) {
+            JsonValue keyed = JsonValue::makeObject();
+            keyed.setMember(serverIdMember, id);
+            for (const auto& [key, value] : doc.members())
+                keyed.setMember(key, value);
+            doc = keyed;
+        }
         // An insert has no reply of its own: the acknowledged insert asks in the same write.
         return ErrorIn(OnServer([&] { return FMongoWire->Insert(ns, doc, true); }));
+    }
     case UpdateRec:
     case NewOrUpdateRec: {
         const bool upsert = chtyp == NewOrUpdateRec && !useCntr;

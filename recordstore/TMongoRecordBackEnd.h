@@ -42,7 +42,9 @@ public:
                             bool useCntr) override;
     // Nothing is sent while the store is read-only (Failed). An update or delete that matched no
     // document is Refused when a document with the selector is there (its counter differs), else
-    // NotFound; an upsert that inserted is NotFound too, as no document was there to update.
+    // NotFound; an upsert that inserted is NotFound too, as no document was there to update. A new
+    // record is stored under its identifier as the server's "_id", so a second insert of one
+    // identifier (another program's, at the same moment) is Refused.
     TRecordResult ChangeRecord(const QString& collection, const QString& aID, const JsonValue& aRecord,
                                TChangeRecordTtp chtyp, bool useCntr, int cntr) override;
     TRecordResult ChangeRecord(const QString& collection, const JsonValue& sel, const JsonValue& aRecord,
@@ -59,7 +61,8 @@ public:
 
 private:
     QString Namespace(const QString& collection) const;
-    // Ok when the server told of no error; Failed with its words, or when it gave no answer.
+    // Ok when the server told of no error; Refused for a duplicate key; Failed with its words, or
+    // when it gave no answer.
     static TRecordResult ErrorIn(const JsonValue& answer);
     // Refused when a document matches `sel` (whose counter made the change miss it), else NotFound.
     TRecordResult Missed(const QString& ns, const JsonValue& sel, bool useCntr);

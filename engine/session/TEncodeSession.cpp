@@ -507,7 +507,8 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
     slot.Measuring = false;
     slot.Gain = 0;
     job.Settings = std::exchange(FNextSetup, nullptr);
-    job.Outcome.Taken = QDateTime::currentDateTime();
+    // The job's times in UTC: the local clock reads the time zone's file again at every call.
+    job.Outcome.Taken = QDateTime::currentDateTimeUtc();
     emit JobStarted(job.Id, QPrivateSignal());
     const std::shared_ptr<const TEncodeRunSetup>& current = FSettings.Setup();
     if (const TJobRefusal ending = FEndings.PredecessorEnding(job, FJobs); !ending.IsEmpty()) {
@@ -579,7 +580,7 @@ void TEncodeSession::StartJob(TRunnerSlot& slot, TEncodeJob& job)
         EndJob(slot, TJobCode::claimFailed, refusal, QString());
         return;
     }
-    job.Outcome.Started = QDateTime::currentDateTime();
+    job.Outcome.Started = QDateTime::currentDateTimeUtc();
     if (!job.Settings->NormalizeAudio) {
         RunPass(slot, TPass::encoding);
         return;

@@ -45,7 +45,8 @@ void TJobEndings::End(TEncodeJob& job, TJobCode code, const QString& error, cons
     job.Outcome.Code = code;
     job.Outcome.ErrorText = error;
     job.Outcome.FfmpegOutput = ffmpegOutput;
-    job.Outcome.Finished = QDateTime::currentDateTime();
+    // In UTC: the local clock reads the time zone's file again at every call.
+    job.Outcome.Finished = QDateTime::currentDateTimeUtc();
 }
 
 void TJobEndings::Forget(const TEncodeJob& job)

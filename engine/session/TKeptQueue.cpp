@@ -33,12 +33,31 @@ QString KeyOf(const QString& source)
     return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
 }
 
+// The same, the key of its folder remembered in `known` under the folder's name (ending in a
+// separator, which no source does): a long queue's files share a few folders, and a file that is no
+// link costs one look at itself instead of one at every folder of its path.
 QString KeyOf(const QString& source, QHash<QString, QString>& known)
 {
     auto it = known.find(source);
-    if (it == known.end())
-        it = known.insert(source, KeyOf(source));
-    return *it;
+    if (it != known.end())
+        return *it;
+    const QFileInfo file(source);
+    const QString name = file.fileName();
+    QString key;
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || file.isSymLink()) {
+        key = KeyOf(source);
+    } else {
+        const QString folder = file.absolutePath() + u'/';
+        auto place = known.find(folder);
+        if (place == known.end()) {
+            QString folderKey = KeyOf(file.absolutePath());
+            if (!folderKey.endsWith(u'/'))
+                folderKey += u'/';
+            place = known.insert(folder, folderKey);
+        }
+        key = *place + name;
+    }
+    return *known.insert(source, key);
 }
 
 } // namespace

@@ -59,7 +59,8 @@ public:
     // when one is known, when the store could not write them; true when it need not.
     static bool Keep(TDbFile* store, const TKeptFiles& files, QString* reason = nullptr);
     // The files of `session` that are kept. `canonical`, when given, remembers each source's
-    // canonical path across calls, so that the disk is asked once per source, not at every write.
+    // canonical path (and each folder's) across calls, so that the disk is asked once per source,
+    // not at every write.
     static TKeptFiles NotDone(const TEncodeSession& session, QHash<QString, QString>* canonical = nullptr);
 
 private:
@@ -70,7 +71,7 @@ private:
     QPointer<TDbFile> FStore;
     QPointer<TEncodeSession> FSession;
     TKeptFiles FWritten;                // what the store holds
-    QHash<QString, QString> FCanonical; // source → the key one file is kept once by
+    QHash<QString, QString> FCanonical; // source or folder → the key one file is kept once by
     QTimer FPending;
     bool FFailing = false; // the last write failed and was shown
 };

@@ -905,6 +905,45 @@ private slots:
         }
     }
 
+    // The same on a server that holds no tree yet: the tree is created once, under its identifier as
+    // the server's unique key, and every program that meets it taken is told the path exists;
+    // through the legacy messages and through OP_MSG, a server of its own for each round. The peer
+    // answers the programs' reads of the tree together, so all four read "no tree" before any
+    // creates it, as they may at the worst moment.
+    void mongoDbFirstPresetStoredOnceByProgramsAtOnce_data()
+    {
+        QTest::addColumn<int>("maxWire");
+        QTest::newRow("legacy messages") << 13;
+        QTest::newRow("OP_MSG") << 17;
+    }
+
+    void mongoDbFirstPresetStoredOnceByProgramsAtOnce()
+    {
+        QFETCH(int, maxWire);
+        for (int round = 0; round < 3; ++round) {
+            MongoPeerKit::MongoPeer peer(maxWire);
+            QVERIFY(peer.Port());
+            QVERIFY(peer.GatherFindsIn(QStringLiteral("Trees"), 4));
+            const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.Port());
+            const QString path = QStringLiteral("Shared/First %1").arg(round);
+            QList<std::shared_ptr<QProcess>> processes;
+            for (int i = 0; i < 4; ++i) {
+                auto process = std::make_shared<QProcess>();
+                prepare(*process);
+                process->start(Cli,
+                               {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
+                processes << process;
+            }
+            QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
+            QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Trees")), 1);
+            QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Presets")), 1);
+            const CliResult listed =
+                run({QStringLiteral("--mongodb"), address, QStringLiteral("--list-presets")});
+            QCOMPARE(listed.exitCode, 0);
+            QCOMPARE(listed.out.filter(path + u'\t').size(), 1);
+        }
+    }
+
     // A read of the presets that fails is not "no presets": exit 2, the failed read told, nothing
     // written.
     void mongoDbPresetReadFailureStoresNothing_data()

@@ -2,6 +2,7 @@
 
 #include "app/TFormEncoder.h"
 #include "app/TFormMain.h"
+#include "app/TProgramIconEngine.h"
 #include "engine/session/TEncodeQueue.h"
 #include "platform/ResStrings.h"
 #include "recordstore/TDbFile.h"
@@ -161,6 +162,23 @@ private slots:
         }
         QCOMPARE(menu, QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Параметры"),
                                     shownText(LoadResString(rsMenuPresets))}));
+    }
+
+    // The program's icon, its pictures read at the first call, gives each size's own picture, a
+    // size between them made from the nearest larger one.
+    void programIconGivesEachSizesPicture()
+    {
+        const QIcon icon = TProgramIconEngine::Icon();
+        QCOMPARE(icon.availableSizes().size(), 6);
+        for (const int size : {16, 32, 48, 64, 128, 256}) {
+            const QImage expected = QImage(QStringLiteral(":/icons/taviencoder-%1.png").arg(size))
+                                        .convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!expected.isNull());
+            QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                     expected);
+        }
+        QCOMPARE(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+        QCOMPARE(icon.actualSize(QSize(300, 300)), QSize(256, 256));
     }
 
     void theProgramClosesOnATerminationSignal_data()

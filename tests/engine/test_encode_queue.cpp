@@ -1180,6 +1180,17 @@ private slots:
         QTest::newRow("a file queued twice is kept once") << true << "long a a"
                                                           << ""
                                                           << "long a";
+        // One file under other names: a link to it, a link to its folder, a way through another
+        // folder; it is kept once, under the name of its first row.
+        QTest::newRow("a file and a link to it are kept once") << true << "long a a~link"
+                                                               << ""
+                                                               << "long a";
+        QTest::newRow("a file through a linked folder is kept once") << true << "long a~folder a"
+                                                                     << ""
+                                                                     << "long a";
+        QTest::newRow("a file through another folder is kept once") << true << "long a a~dots"
+                                                                    << ""
+                                                                    << "long a";
         QTest::newRow("rows keep their presets in order") << true << "long@P a b@P"
                                                           << "up 2"
                                                           << "long@P b@P a";
@@ -1237,6 +1248,24 @@ private slots:
             const QString preset = name.section(u'@', 1);
             presets << (preset == QLatin1String("P") ? presetP : preset);
             name = name.section(u'@', 0, 0);
+            if (name.contains(u'~')) {
+                const QString file = name.section(u'~', 0, 0) + QStringLiteral(".mkv");
+                if (!QFileInfo::exists(work(file)))
+                    source(FClip, file);
+                const QString way = name.section(u'~', 1);
+                if (way == QLatin1String("link")) {
+                    paths << work(QStringLiteral("link-") + file);
+                    QVERIFY(QFile::link(work(file), paths.last()));
+                } else if (way == QLatin1String("folder")) {
+                    QVERIFY(QFile::exists(work(QStringLiteral("linked"))) ||
+                            QFile::link(FWork->path(), work(QStringLiteral("linked"))));
+                    paths << work(QStringLiteral("linked/") + file);
+                } else {
+                    QVERIFY(QDir().mkpath(work(QStringLiteral("sub"))));
+                    paths << work(QStringLiteral("sub/../") + file);
+                }
+                continue;
+            }
             if (name.startsWith(QLatin1String("broken")))
                 paths << work(name + QStringLiteral(".mkv"));
             else if (name == QLatin1String("lost"))

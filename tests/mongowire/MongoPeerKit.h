@@ -48,6 +48,12 @@ public:
     {
         return Tell("findall " + collection.toUtf8() + ' ' + action + "\n");
     }
+    // Every later query of `collection` is held until `count` are held (or a second has passed),
+    // then all are answered together: programs reading at about the same time read one state.
+    bool GatherFindsIn(const QString& collection, int count)
+    {
+        return Tell("gather " + collection.toUtf8() + ' ' + QByteArray::number(count) + "\n");
+    }
     // Stores the BSON document `bson` in the namespace `ns` ("database.collection").
     bool Put(const QString& ns, const QByteArray& bson)
     {

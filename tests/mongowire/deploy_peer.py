@@ -3,7 +3,8 @@
 authentication (saslStart/saslContinue, written here with hashlib from RFC 5802 and RFC 7677),
 TLS with a certificate the test made, and a member of a replica set that is primary or not. It
 answers the handshake (isMaster or hello, as a query or in OP_MSG) and the commands insert, update,
-delete and find over documents kept in memory; everything else is refused. No MongoDB server can be
+delete and find over documents kept in memory (a second insert of one _id refused with mongod's
+error 11000); everything else is refused. No MongoDB server can be
 installed on the build machines, so this stands in for one; pymongo (Debian's python3-pymongo) is
 run against it first as a client, so that what it checks is what a real server checks.
 
@@ -34,6 +35,7 @@ from bson.binary import Binary
 from bson.son import SON
 
 OP_REPLY, OP_QUERY, OP_MSG = 1, 2004, 2013
+DUPLICATE_KEY = 11000
 
 
 class Peer:
@@ -102,7 +104,14 @@ class Peer:
         with self.lock:
             docs = self.collections.setdefault(ns, [])
             if name == 'insert':
-                docs.extend(cmd.get('documents', []))
+                # In order, with mongod's unique key on _id: a duplicate ends the batch with 11000.
+                for n, doc in enumerate(cmd.get('documents', [])):
+                    if '_id' in doc and any(d.get('_id') == doc['_id'] for d in docs):
+                        return {'n': n, 'writeErrors': [{
+                            'index': n, 'code': DUPLICATE_KEY,
+                            'errmsg': 'E11000 duplicate key error collection: %s index: _id_ dup key: '
+                                      '{ _id: %r }' % (ns, doc['_id'])}], 'ok': 1.0}
+                    docs.append(doc)
                 return {'n': len(cmd.get('documents', [])), 'ok': 1.0}
             if name == 'find':
                 found = [d for d in docs if matches(d, cmd.get('filter'))][:cmd.get('limit') or None]

@@ -2,7 +2,8 @@
 """A MongoDB peer for the tests: no MongoDB server can be installed on the build machines, so this
 stands in for one. It keeps documents in memory and answers the legacy messages (insert, update,
 delete, query, get-more, getlasterror) and the commands of OP_MSG (insert, update, delete, find,
-getMore); --max-wire chooses the wire version it announces, and with it which of the two a client
+getMore), with mongod's unique key on _id (a second document with one _id is refused with error
+11000); --max-wire chooses the wire version it announces, and with it which of the two a client
 uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoDB driver authors).
 
   mongo_peer.py serve [--max-wire N] [--batch N]   prints its port, then serves until stdin ends;
@@ -11,7 +12,8 @@ uses. Built on Debian's python3-mockupdb (the wire-protocol server of the MongoD
       "silent" leaves it unanswered; "find ACTION [HEX]" does the same to the next query of a
       collection instead (the handshake and other commands pass), "findin NAME ACTION [HEX]" to the next
       query of collection NAME only, "findall NAME ACTION [HEX]" to every later one; "put NS HEX"
-      stores the BSON document HEX in NS; "count NS" answers how many documents NS holds, "writes" how many
+      stores the BSON document HEX in NS; "gather NAME N" holds every later query of collection NAME
+      until N are held (or a second has passed) and then answers them together; "count NS" answers how many documents NS holds, "writes" how many
       insert, update and delete messages and commands have arrived.
   mongo_peer.py encode   each stdin line a Python expression (bson names in scope): its BSON in hex
   mongo_peer.py decode   each stdin line BSON in hex: canonical extended JSON, or "error: ..."
@@ -33,6 +35,7 @@ from mockupdb import (Command, MockupDB, OpDelete, OpGetMore, OpInsert, OpKillCu
                       OpUpdate)
 
 OP_REPLY, OP_MSG = 1, 2013
+DUPLICATE_KEY = 11000
 MISSING = object()
 
 
@@ -81,18 +84,32 @@ class Peer:
         self.find_collection = None
         self.find_sticky = False
         self.writes = 0
+        self.gather_name = None
+        self.gather_count = 0
+        self.held = []
         self.lock = threading.Lock()
 
     # Storage.
     def docs(self, ns):
         return self.collections.setdefault(ns, [])
 
+    def duplicate(self, ns, doc):
+        """As mongod's unique index on _id: the write error of a second document with one _id."""
+        if all(d['_id'] != doc['_id'] for d in self.docs(ns)):
+            return None
+        return {'code': DUPLICATE_KEY, 'errmsg': 'E11000 duplicate key error collection: %s index: _id_ '
+                                                 'dup key: { _id: %r }' % (ns, doc['_id'])}
+
     def insert(self, ns, docs):
-        for doc in docs:
+        # In order, as mongod inserts by default: the first refused document ends the batch.
+        for n, doc in enumerate(docs):
             doc = OrderedDict(doc)
             if '_id' not in doc:
                 doc['_id'] = ObjectId()
                 doc.move_to_end('_id', last=False)
+            error = self.duplicate(ns, doc)
+            if error:
+                return {'n': n, 'writeErrors': [dict(error, index=n)]}
             self.docs(ns).append(doc)
         return {'n': len(docs)}
 
@@ -114,6 +131,9 @@ class Peer:
         if upsert:
             fresh = OrderedDict(new)
             fresh.setdefault('_id', ObjectId())
+            error = self.duplicate(ns, fresh)
+            if error:
+                return {'n': 0, 'nModified': 0, 'writeErrors': [dict(error, index=0)]}
             self.docs(ns).append(fresh)
             return {'n': 1, 'nModified': 0, 'upserted': [{'index': 0, '_id': fresh['_id']}]}
         return {'n': 0, 'nModified': 0}
@@ -156,13 +176,16 @@ class Peer:
                     'maxMessageSizeBytes': 48000000, 'maxWriteBatchSize': 100000,
                     'localTime': datetime.datetime.utcnow(), 'ok': 1.0}
         if lname == 'getlasterror':
-            return dict(self.last_error.get(client, {'n': 0}), err=None, ok=1.0)
+            return dict({'err': None}, **self.last_error.get(client, {'n': 0}), ok=1.0)
         if name == 'insert':
             return dict(self.insert(db + '.' + cmd['insert'], cmd['documents']), ok=1.0)
         if name == 'update':
             ns, total = db + '.' + cmd['update'], {'n': 0, 'nModified': 0}
             for i, u in enumerate(cmd['updates']):
                 result = self.update(ns, u['q'], u['u'], u.get('upsert', False), u.get('multi', False))
+                if 'writeErrors' in result:
+                    total['writeErrors'] = [dict(e, index=i) for e in result['writeErrors']]
+                    break
                 total['n'] += result['n']
                 total['nModified'] += result['nModified']
                 for up in result.get('upserted', []):
@@ -186,6 +209,14 @@ class Peer:
             batch, cursor_id = self.get_more(cmd['getMore'], cmd.get('batchSize', 0))
             return {'cursor': {'id': bson.int64.Int64(cursor_id), 'ns': ns, 'nextBatch': batch}, 'ok': 1.0}
         return {'ok': 1.0}
+
+    @staticmethod
+    def legacy_error(result, fine):
+        """What getlasterror tells after a legacy write: its error and code, as mongod gives them."""
+        if 'writeErrors' not in result:
+            return fine
+        error = result['writeErrors'][0]
+        return {'n': 0, 'err': error['errmsg'], 'code': error['code']}
 
     # Messages.
     @staticmethod
@@ -235,39 +266,75 @@ class Peer:
                 raw[8:12] = struct.pack('<i', request.request_id)
                 request._client.sendall(bytes(raw))
                 return True
-            client = request.client_port
-            if isinstance(request, OpMsg):
-                cmd = OrderedDict((k, v) for k, v in request.doc.items() if k != '$db')
-                answer = self.command(request.doc['$db'], cmd, client)
-                self.send(request, OP_MSG, struct.pack('<I', 0) + b'\0' + bson.encode(answer))
-            elif isinstance(request, Command):
-                self.reply(request, [self.command(request.namespace, request.doc, client)])
-            elif isinstance(request, OpQuery):
-                ns = request.namespace
-                n = request.num_to_return
-                first, cursor_id = self.find(ns, request.doc, request.fields, request.num_to_skip, abs(n),
-                                             abs(n), n < 0 or n == 1)
-                self.reply(request, first, cursor_id)
-            elif isinstance(request, OpGetMore):
-                if request.cursor_id not in self.cursors:
-                    self.reply(request, [], 0, flags=1)
-                else:
-                    batch, cursor_id = self.get_more(request.cursor_id, request.num_to_return)
-                    self.reply(request, batch, cursor_id)
-            elif isinstance(request, OpInsert):
-                self.insert(request.namespace, request.docs)
-                self.last_error[client] = {'n': 0}
-            elif isinstance(request, OpUpdate):
-                result = self.update(request.namespace, request.docs[0], request.docs[1],
-                                     bool(request.flags & 1), bool(request.flags & 2))
-                self.last_error[client] = {'n': result['n'], 'updatedExisting': 'upserted' not in result
-                                           and result['n'] > 0}
-            elif isinstance(request, OpDelete):
-                self.last_error[client] = self.delete(request.namespace, request.doc, request.flags & 1)
-            elif isinstance(request, OpKillCursors):
-                for cursor_id in request.cursor_ids:
-                    self.cursors.pop(cursor_id, None)
-            return True
+            if self.gather_name is not None and self.is_find(request) and \
+                    self.collection_of(request) == self.gather_name:
+                return self.hold(request)
+            return self.answer(request)
+
+    @staticmethod
+    def collection_of(request):
+        if isinstance(request, OpMsg):
+            return request.doc['find']
+        return request.namespace.split('.', 1)[-1]
+
+    def hold(self, request):
+        """Holds a query of the gathered collection until `gather_count` are held or a second has
+        passed since the first, then answers them together: programs that read at about the same
+        time all read the same state, as they would at the worst moment on a real server."""
+        self.held.append(request)
+        if len(self.held) >= self.gather_count:
+            self.release_held()
+        elif len(self.held) == 1:
+            timer = threading.Timer(1.0, self.release_late, args=(self.held,))
+            timer.daemon = True
+            timer.start()
+        return True
+
+    def release_held(self):
+        held, self.held = self.held, []
+        for request in held:
+            self.answer(request)
+
+    def release_late(self, group):
+        with self.lock:
+            if self.held is group:
+                self.release_held()
+
+    def answer(self, request):
+        """The server's answer to `request`, its change made; peer.lock held."""
+        client = request.client_port
+        if isinstance(request, OpMsg):
+            cmd = OrderedDict((k, v) for k, v in request.doc.items() if k != '$db')
+            answer = self.command(request.doc['$db'], cmd, client)
+            self.send(request, OP_MSG, struct.pack('<I', 0) + b'\0' + bson.encode(answer))
+        elif isinstance(request, Command):
+            self.reply(request, [self.command(request.namespace, request.doc, client)])
+        elif isinstance(request, OpQuery):
+            ns = request.namespace
+            n = request.num_to_return
+            first, cursor_id = self.find(ns, request.doc, request.fields, request.num_to_skip, abs(n),
+                                         abs(n), n < 0 or n == 1)
+            self.reply(request, first, cursor_id)
+        elif isinstance(request, OpGetMore):
+            if request.cursor_id not in self.cursors:
+                self.reply(request, [], 0, flags=1)
+            else:
+                batch, cursor_id = self.get_more(request.cursor_id, request.num_to_return)
+                self.reply(request, batch, cursor_id)
+        elif isinstance(request, OpInsert):
+            result = self.insert(request.namespace, request.docs)
+            self.last_error[client] = self.legacy_error(result, {'n': 0})
+        elif isinstance(request, OpUpdate):
+            result = self.update(request.namespace, request.docs[0], request.docs[1],
+                                 bool(request.flags & 1), bool(request.flags & 2))
+            self.last_error[client] = self.legacy_error(result, {
+                'n': result['n'], 'updatedExisting': 'upserted' not in result and result['n'] > 0})
+        elif isinstance(request, OpDelete):
+            self.last_error[client] = self.delete(request.namespace, request.doc, request.flags & 1)
+        elif isinstance(request, OpKillCursors):
+            for cursor_id in request.cursor_ids:
+                self.cursors.pop(cursor_id, None)
+        return True
 
 
 def serve(args):
@@ -293,6 +360,8 @@ def serve(args):
             elif words[0] == 'put':
                 peer.docs(words[1]).append(bson.decode(bytes.fromhex(words[2]),
                                                        bson.codec_options.CodecOptions(OrderedDict)))
+            elif words[0] == 'gather':
+                peer.gather_name, peer.gather_count = words[1], int(words[2])
             elif words[0] == 'count':
                 print(len(peer.docs(words[1])), flush=True)
                 continue

@@ -52,6 +52,8 @@ private slots:
     void queryOverSeveralBatches();
     void failedReadReconnectsAfterFiveSeconds_data() { modes_data(); }
     void failedReadReconnectsAfterFiveSeconds();
+    void secondCreationOfOneRecordIsRefused_data() { modes_data(); }
+    void secondCreationOfOneRecordIsRefused();
     void connectionRefused();
     void outcomes_data();
     void outcomes();
@@ -226,6 +228,29 @@ void TestMongoBackEnd::failedReadReconnectsAfterFiveSeconds()
     elapsedMs = 65001;
     QCOMPARE(valueOf(options->GetRecord(R)), QStringLiteral("none"));
     QCOMPARE(valueOf(options->GetRecord(R)), QStringLiteral("a"));
+}
+
+// Two programs creating one record, the second after the first: the server's unique key refuses
+// the second (by identifier and by a selector that names it), and one document stays, the first's.
+void TestMongoBackEnd::secondCreationOfOneRecordIsRefused()
+{
+    QFETCH(int, maxWire);
+    QFETCH(bool, offThread);
+    MongoPeer peer(maxWire);
+    auto first = openStore(peer.Port(), offThread);
+    auto second = openStore(peer.Port(), offThread);
+    TDbCollectionItem* mine = first->CollectionByName(QStringLiteral("Options"));
+    TDbCollectionItem* theirs = second->CollectionByName(QStringLiteral("Options"));
+    int cntr = 0;
+    QCOMPARE(mine->Change(R, rec("a"), NewRec, &cntr).ToString(), QStringLiteral("Ok"));
+    cntr = 0;
+    QCOMPARE(theirs->Change(R, rec("b"), NewRec, &cntr).ToString(), QStringLiteral("Refused"));
+    const JsonValue sel = J(R"({"_ID":"U","kind":"preset"})");
+    QCOMPARE(mine->Change(sel, rec("u"), NewRec).ToString(), QStringLiteral("Ok"));
+    QCOMPARE(theirs->Change(sel, rec("v"), NewRec).ToString(), QStringLiteral("Refused"));
+    QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Options")), 2);
+    QCOMPARE(valueOf(theirs->GetRecord(R)), QStringLiteral("a"));
+    QCOMPARE(valueOf(theirs->GetRecord(QStringLiteral("U"))), QStringLiteral("u"));
 }
 
 void TestMongoBackEnd::connectionRefused()
