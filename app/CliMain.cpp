@@ -343,10 +343,8 @@ private:
                   << Qt::endl;
         } else if (outcome.Code == TJobCode::done) {
             out() << doneLine(Number(job), job.Source, outcome.Output) << Qt::endl;
-            // What was kept in place of what was asked (the source's tracks were read for the pass).
-            if (job.Settings)
-                for (const QString& note : job.Settings->StreamsOf(job.Source).Notes)
-                    err() << note << Qt::endl;
+            for (const QString& note : outcome.Notes) // what was kept in place of what was asked
+                err() << note << Qt::endl;
         } else {
             out() << failedLine(Number(job), job.Source, outcome.ErrorText) << Qt::endl;
             // A watch folder leaves the file until it changes; one another program took, or one
@@ -368,6 +366,7 @@ private:
         entry.Started = outcome.Started;
         entry.Finished = outcome.Finished;
         entry.Figures = outcome.Figures;
+        entry.Notes = outcome.Notes;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
         Write(entry, result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString());
     }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-ensure_packages "${TAVI_PACKAGES[@]}" libbenchmark-dev nlohmann-json3-dev python3-pymongo
+ensure_packages "${TAVI_PACKAGES[@]}" libbenchmark-dev nlohmann-json3-dev python3-pymongo handbrake-cli
 configure_and_build build-bench -DTAVI_BUILD_BENCH=ON -DTAVI_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 ran=0
 for program in build-bench/bench/*; do

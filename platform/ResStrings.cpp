@@ -174,7 +174,8 @@ const std::map<int, Entry>& table()
         {65309, QT_TRANSLATE_NOOP3(
                     "ResStrings",
                     "Appends one JSON line per file to FILE as the file ends: source, output, result, error, "
-                    "seconds, host, Slurm job and task. In the name, %a stands for the array task id (the I "
+                    "seconds, host, notes (what was kept in place of what was asked), Slurm job and task. In "
+                    "the name, %a stands for the array task id (the I "
                     "of --shard outside an array), %j for the job id, %h for the host.",
                     "65309")},
         {65310, QT_TRANSLATE_NOOP3("ResStrings",

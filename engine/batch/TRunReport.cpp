@@ -113,6 +113,12 @@ QByteArray TRunReport::Line(const Entry& entry) const
                    JsonValue::makeString(finished.toUTC().toString(Qt::ISODateWithMs)));
     line.setMember(QStringLiteral("schema"), JsonValue::makeInt(Schema));
     line.setMember(QStringLiteral("host"), JsonValue::makeString(FTask.Host));
+    if (!entry.Notes.isEmpty()) {
+        JsonValue notes = JsonValue::makeArray();
+        for (const QString& note : entry.Notes)
+            notes.append(JsonValue::makeString(note));
+        line.setMember(QStringLiteral("notes"), notes);
+    }
     if (!FTask.SlurmJob.isEmpty())
         line.setMember(QStringLiteral("slurm_job"), JsonValue::makeString(FTask.SlurmJob));
     if (!FTask.SlurmTask.isEmpty())

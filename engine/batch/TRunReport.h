@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +38,7 @@ public:
         QDateTime Started; // when its first pass began; invalid when none ran (then its end)
         QDateTime Finished;
         TOutputFigures Figures; // of its output as it was checked
+        QStringList Notes;      // what was kept in place of what the settings asked
     };
 
     // The version of the lines' layout, in each line as "schema", so that a reader can tell lines
@@ -59,11 +61,11 @@ public:
     bool Record(const Entry& entry, const QString& ffmpegOutput, QString* error) const;
 
     // The report line of `entry`: keys error, finished and started (UTC, ISO 8601 to the
-    // millisecond), host, output, result, schema, seconds (to the millisecond), source, and slurm_job
-    // and slurm_task when the run is such a task; of the figures found: expected_seconds,
-    // measured_seconds, bytes, kbit_per_second, frames, ssim_average, ssim_min, ssim_min_at (seconds
-    // into the output), psnr, and in the target mode quality_value and predicted_ssim; ended by a
-    // line feed.
+    // millisecond), host, output, result, schema, seconds (to the millisecond), source, notes (an
+    // array of texts) when the entry has any, and slurm_job and slurm_task when the run is such a
+    // task; of the figures found: expected_seconds, measured_seconds, bytes, kbit_per_second, frames,
+    // ssim_average, ssim_min, ssim_min_at (seconds into the output), psnr, and in the target mode
+    // quality_value and predicted_ssim; ended by a line feed.
     QByteArray Line(const Entry& entry) const;
 
     static QString ResultName(Result result);

@@ -229,7 +229,7 @@ QString BuildStreamTemplate(const JsonValue& settings, const TStreamChoice& choi
         if (!size.isEmpty() && video.UploadFilter.isEmpty()) // else scaled before the upload
             text += QStringLiteral(" -s ") + templateText(size);
         text += QStringLiteral(" -r ") + rate.FrameRate + QStringLiteral(" -g ") +
-                number(FrameRateToInt(rate.FrameRate)) + QStringLiteral(" -aspect ") +
+                number(FrameRateToInt(rate.FrameRate) * video.KeyframeSeconds) + QStringLiteral(" -aspect ") +
                 templateText(settings.member(QStringLiteral("AspectRatio")).asString());
     }
     return text + u' ' + container.MuxerArgs + QStringLiteral(" -y \"%s\"");

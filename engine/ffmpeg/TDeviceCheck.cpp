@@ -30,8 +30,21 @@ QStringList probeArguments(const TVideoEncoderRow& row)
 
 } // namespace
 
+QString& TDeviceCheck::TestNode(TEncoderDevice device)
+{
+    static QString nodes[int(TEncoderDevice::qsv) + 1];
+    return nodes[int(device)];
+}
+
+void TDeviceCheck::UseDeviceNodeForTests(TEncoderDevice device, const QString& path)
+{
+    TestNode(device) = path;
+}
+
 QString TDeviceCheck::DeviceName(const TVideoEncoderRow& row)
 {
+    if (const QString& node = TestNode(row.Device); !node.isEmpty())
+        return node;
     switch (row.Device) {
     case TEncoderDevice::vaapi:
     case TEncoderDevice::qsv:

@@ -14,6 +14,11 @@ public:
     // The device of `row` as the user knows it ("/dev/dri/renderD128"); empty for a software row.
     static QString DeviceName(const TVideoEncoderRow& row);
 
+    // A test double: `path` stands for the device node of `device` (empty: the real one again). The
+    // tests of what depends on a device use a file of their own, since no machine they run on need
+    // have the hardware; the program never calls it. Set before a session runs, on its thread.
+    static void UseDeviceNodeForTests(TEncoderDevice device, const QString& path);
+
     // Empty when `row` needs no device, or its device exists, opens, and `ffmpegPath` encodes one
     // frame on it; else the text for the user, naming the device and the encoder.
     static QString DeviceProblem(const TVideoEncoderRow& row, const QString& ffmpegPath);
@@ -26,6 +31,8 @@ public:
                                 const QStringList& encoders);
 
 private:
+    static QString& TestNode(TEncoderDevice device);
+
     // Why the device file of `row` cannot be opened; empty when it can.
     static QString DeviceFileProblem(const QString& device);
 };

@@ -109,7 +109,11 @@ void TffmpegEncoder::PreparePass(bool VolumeDetect)
 
 void TffmpegEncoder::PrepareRun()
 {
-    RunOnOwnerThread([this, commandLine = RunCommandLine()] { UpdateDebugForm(commandLine); });
+    RunOnOwnerThread([this, commandLine = RunCommandLine()] {
+        UpdateDebugForm(commandLine);
+        for (const QString& note : FDebugNotes)
+            AddDebugLine(note);
+    });
 }
 
 void TffmpegEncoder::ProcessStarted()

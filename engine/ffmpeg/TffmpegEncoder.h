@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
+#include <QStringList>
 
 #include <atomic>
 
@@ -63,6 +64,9 @@ public:
     // Whether ffmpeg's output is shown in a log window; set between passes.
     void SetDebug(bool on) { FDebug.store(on); }
     bool Debug() const { return FDebug.load(); }
+    // Lines the log window shows under the next pass's command line (what the pass keeps in place of
+    // what was asked); set between passes.
+    void SetDebugNotes(const QStringList& notes) { FDebugNotes = notes; }
     // Where log windows are opened; nullptr (the default) shows none. The sink must outlive this
     // object or be detached first by setting nullptr.
     void SetDebugLogSink(IDebugLogSink* sink) { FDebugSink = sink; }
@@ -133,4 +137,5 @@ private:
     double FFractionUi = 0;
     IDebugLogSink* FDebugSink = nullptr;
     QPointer<QObject> FDebugForm;
+    QStringList FDebugNotes;
 };

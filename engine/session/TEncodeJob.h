@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -74,6 +75,9 @@ struct TJobOutcome
     QDateTime Taken;        // when a runner took it (JobStarted); invalid for a job that never got so far
     QString Output;         // where its output goes (went, once done); empty when it was never worked out
     TOutputFigures Figures; // of the last encoding pass's output, as it was checked
+    // What its encoding pass keeps in place of what the settings ask (no audio track in the languages
+    // listed: the first), one text each; set as the pass starts.
+    QStringList Notes;
 
     // Seconds from Taken to Finished; 0 for a job no runner took.
     double Seconds() const { return Taken.isValid() ? double(Taken.msecsTo(Finished)) / 1000 : 0; }

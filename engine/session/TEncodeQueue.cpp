@@ -257,10 +257,13 @@ QVariant TEncodeQueue::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole: {
         // The whole text of a cell too narrow for it; a number is never cut. The source tells the
-        // preset its file was added with, by the name it has now.
+        // preset its file was added with, by the name it has now; the status what the job kept in
+        // place of what its settings asked.
         if (index.column() == ColNumber)
             return QVariant();
         QString tip = data(index, Qt::DisplayRole).toString();
+        if (index.column() == ColStatus && job && !job->Outcome.Notes.isEmpty())
+            tip += u'\n' + job->Outcome.Notes.join(u'\n');
         if (index.column() == ColSource && job && !job->Preset.isEmpty() && FSession && FSession->Store()) {
             const QString name = PresetStore::PresetName(*FSession->Store(), job->Preset);
             tip += u'\n' + FormatText(LoadResString(rsRowPreset), {name.isEmpty() ? job->Preset : name});

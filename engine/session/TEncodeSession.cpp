@@ -626,6 +626,9 @@ void TEncodeSession::RunPass(TRunnerSlot& slot, TPass pass)
     slot.PassProgressMs = -1;
     slot.PassProgressFraction = 0;
     QString args = setup.PassArgs(pass, job.Source, slot.Gain, slot.Output, slot.Quality);
+    if (!measuring)
+        job.Outcome.Notes = setup.StreamsOf(job.Source).Notes; // the source was just probed for the args
+    slot.Encoder->SetDebugNotes(measuring ? QStringList() : job.Outcome.Notes);
     TOutputCheck check = measuring ? TOutputCheck() : setup.CheckFor(job.Source, slot.Output);
     if (!measuring && check.Quality.Mode == TQualityMode::sampled && setup.TargetSsim <= 0)
         args = setup.WithSampledKeyframes(args, job.Source, check);

@@ -35,6 +35,10 @@ struct TVideoEncoderRow
     TEncoderDevice Device = TEncoderDevice::none;
     QString DeviceArgs;   // before the input: how ffmpeg opens the device
     QString UploadFilter; // at the end of the filter chain: how the pictures reach the device
+    // The most seconds from one key frame to the next ("-g" in frames). A second, as the H.264 and
+    // MPEG-2 outputs have always had it; the newer codecs spend far more on a key frame, so they
+    // take ten, as their encoders' own defaults and the other converters do.
+    int KeyframeSeconds = 1;
 
     bool IsCopy() const { return Encoder.isEmpty(); }
     bool IsHardware() const { return Device != TEncoderDevice::none; }

@@ -490,9 +490,9 @@
         <translation>Каждый результат сохраняет папку своего исходного файла внутри BASE (BASE/cam1/a.m2t в ВЫХОДНАЯ-ПАПКА/cam1/a.mp4); файл вне BASE не преобразуется.</translation>
     </message>
     <message>
-        <source>Appends one JSON line per file to FILE as the file ends: source, output, result, error, seconds, host, Slurm job and task. In the name, %a stands for the array task id (the I of --shard outside an array), %j for the job id, %h for the host.</source>
+        <source>Appends one JSON line per file to FILE as the file ends: source, output, result, error, seconds, host, notes (what was kept in place of what was asked), Slurm job and task. In the name, %a stands for the array task id (the I of --shard outside an array), %j for the job id, %h for the host.</source>
         <comment>65309</comment>
-        <translation>Дописывать в FILE по одной строке JSON на файл, когда он закончен: исходный файл, результат, итог, ошибка, секунды, узел, задание и задача Slurm. В имени %a означает номер задачи массива (вне массива — I из --shard), %j — номер задания, %h — имя узла.</translation>
+        <translation>Дописывать в FILE по одной строке JSON на файл, когда он закончен: исходный файл, результат, итог, ошибка, секунды, узел, заметки (что оставлено вместо запрошенного), задание и задача Slurm. В имени %a означает номер задачи массива (вне массива — I из --shard), %j — номер задания, %h — имя узла.</translation>
     </message>
     <message>
         <source>Appends the whole ffmpeg output of every failed file to FILE, under the source's name (%a, %j, %h as for --report).</source>

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QtEndian>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -1246,6 +1247,38 @@ private slots:
                                           QStringLiteral("2. ") + sound +
                                               QStringLiteral(": The source has no video stream")}));
         QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/sound.mp4"))));
+    }
+
+    // A language list that no track of the source matches keeps its first track, and says so under
+    // the file's line and in its report line; a choice that is met says nothing.
+    void aTrackLanguageNotFoundIsTold_data()
+    {
+        QTest::addColumn<QString>("tracks");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("first") << "first" << QStringList();
+        QTest::newRow("no track in the languages")
+            << "rus,eng"
+            << QStringList{QStringLiteral("No audio track in rus,eng: the first track is kept.")};
+    }
+
+    void aTrackLanguageNotFoundIsTold()
+    {
+        QFETCH(QString, tracks);
+        QFETCH(QStringList, notes);
+        const QString input = source(FClip, QStringLiteral("a.mkv"));
+        const QString report = work(QStringLiteral("report.jsonl"));
+        const CliResult result =
+            run({QStringLiteral("--settings"), FSettings, QStringLiteral("--video-codec"),
+                 QStringLiteral("copy"), QStringLiteral("--container"), QStringLiteral("mkv"),
+                 QStringLiteral("--audio-tracks"), tracks, QStringLiteral("--report"), report, input});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QStringList{QStringLiteral("1. ") + input + QStringLiteral(" -> ") +
+                                         work(QStringLiteral("out/a.mkv"))});
+        QCOMPARE(result.err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("No audio track")), notes);
+        const QJsonObject line = QJsonDocument::fromJson(ReadFile(report)).object();
+        QCOMPARE(line.value(QStringLiteral("result")).toString(), QStringLiteral("done"));
+        QCOMPARE(line.contains(QStringLiteral("notes")), !notes.isEmpty());
+        QCOMPARE(line.value(QStringLiteral("notes")).toVariant().toStringList(), notes);
     }
 
     // The floor of one run: an output below it fails with the figures and where, and the earlier

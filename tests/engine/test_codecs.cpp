@@ -4,8 +4,10 @@
 // an 8-bit one; and a hardware encoder whose device is missing failing the run before any pass.
 
 #include "EncodeTestKit.h"
+#include "engine/ffmpeg/IDebugLogSink.h"
 #include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/output/TProcessJournal.h"
+#include "engine/session/TEncodeQueue.h"
 #include "engine/session/TEncodeSession.h"
 #include "engine/settings/TVideoEncoderRow.h"
 #include "recordstore/TDbFile.h"
@@ -20,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace EncodeTestKit;
 
@@ -104,6 +107,19 @@ QStringList sideDataOf(const QJsonObject& info)
         types << side.toObject().value(QStringLiteral("side_data_type")).toString();
     return types;
 }
+
+// The program's log windows as the session sees them (they are widgets of app/, which the engine's
+// tests do not build): every line of every window, in order.
+class TRecordingLogSink final : public IDebugLogSink
+{
+public:
+    QStringList Lines;
+    std::vector<std::unique_ptr<QObject>> Windows;
+
+    QObject* OpenDebugLog(const QString&) override { return Windows.emplace_back(new QObject).get(); }
+    void AddDebugLines(QObject*, const QString& lines) override { Lines += lines.split(u'\n'); }
+    void CloseDebugLog(QObject*) override {}
+};
 
 JsonValue settingsFrom(const QByteArray& json, const QString& outputDir)
 {
@@ -285,19 +301,25 @@ private slots:
     {
         QTest::addColumn<QString>("tracks");
         QTest::addColumn<QStringList>("languages");
-        QTest::newRow("first") << "first" << QStringList{QStringLiteral("eng")};
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("first") << "first" << QStringList{QStringLiteral("eng")} << QStringList();
         QTest::newRow("all") << "all"
                              << QStringList{QStringLiteral("eng"), QStringLiteral("rus"),
-                                            QStringLiteral("deu")};
+                                            QStringLiteral("deu")}
+                             << QStringList();
         QTest::newRow("rus,eng in that order")
-            << "rus,eng" << QStringList{QStringLiteral("rus"), QStringLiteral("eng")};
-        QTest::newRow("none of the list: the first") << "fra,ita" << QStringList{QStringLiteral("eng")};
+            << "rus,eng" << QStringList{QStringLiteral("rus"), QStringLiteral("eng")} << QStringList();
+        QTest::newRow("one of the list") << "fra,deu" << QStringList{QStringLiteral("deu")} << QStringList();
+        QTest::newRow("none of the list: the first")
+            << "fra,ita" << QStringList{QStringLiteral("eng")}
+            << QStringList{QStringLiteral("No audio track in fra,ita: the first track is kept.")};
     }
 
     void audioTracksAndChapters()
     {
         QFETCH(QString, tracks);
         QFETCH(QStringList, languages);
+        QFETCH(QStringList, notes);
         QString output;
         const TJobOutcome outcome =
             convert(FTracks,
@@ -308,6 +330,7 @@ private slots:
         QVERIFY2(outcome.Result == TJobResult::ok, qPrintable(outcome.ErrorText + outcome.FfmpegOutput));
         const QJsonObject info = probe(output);
         QCOMPARE(languagesOf(streamsOf(info, QStringLiteral("audio"))), languages);
+        QCOMPARE(outcome.Notes, notes);
         QCOMPARE(info.value(QStringLiteral("chapters")).toArray().size(), 2);
         const QJsonObject tags =
             info.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
@@ -316,18 +339,31 @@ private slots:
         QCOMPARE(tags.value(QStringLiteral("SERVICE_PROVIDER")).toString(), QStringLiteral("Corvane"));
     }
 
-    // The dry run tells what was kept in place of the languages asked for.
+    // The dry run, the queue's row and the log window of the pass tell what was kept in place of
+    // the languages asked for.
     void languageFallbackIsTold()
     {
         TDbFile store;
         OpenStore(store, FWork->path(),
-                  settingsFrom(R"({"VideoCodec":"copy","Container":"mkv","AudioTracks":"fra"})",
+                  settingsFrom(R"({"VideoCodec":"copy","Container":"mkv","AudioTracks":"fra","EDebug":true})",
                                work(QStringLiteral("out"))));
-        const TEncodeSession session(&store, Ffmpeg());
+        const QString note = QStringLiteral("No audio track in fra: the first track is kept.");
+        TEncodeSession session(&store, Ffmpeg());
         const QList<TEncodeSession::TJobPlan> plans = session.Plan({FTracks});
         QCOMPARE(plans.size(), 1);
-        QCOMPARE(plans.first().Notes,
-                 QStringList{QStringLiteral("No audio track in fra: the first track is kept.")});
+        QCOMPARE(plans.first().Notes, QStringList{note});
+
+        TEncodeQueue queue(&session);
+        TRecordingLogSink logs;
+        session.SetDebugLogSink(&logs);
+        session.AddFiles({FTracks});
+        QVERIFY(QTest::qWaitFor([&] { return !session.Running(); }, 120000));
+        session.SetDebugLogSink(nullptr);
+        const QModelIndex status = queue.index(0, TEncodeQueue::ColStatus);
+        QCOMPARE(queue.data(status, Qt::DisplayRole).toString(), QStringLiteral("Done"));
+        QCOMPARE(queue.data(status, Qt::ToolTipRole).toString(), QStringLiteral("Done\n") + note);
+        QCOMPARE(queue.data(queue.index(0, TEncodeQueue::ColSource), Qt::ToolTipRole).toString(), FTracks);
+        QVERIFY2(logs.Lines.contains(note), qPrintable(logs.Lines.join(u'\n')));
     }
 
     void subtitles_data()

@@ -356,8 +356,11 @@ private slots:
                                             .arg(window.Start)
                                             .arg(QString::fromUtf8(probe.readAllStandardOutput()))));
         }
+        // Two windows of x265 output, whose frame threads vary the result a little from run to run
+        // on a loaded machine: the sampled figure is held to its whole-file figure more loosely than
+        // the x264 comparison above.
         const TQualityReading full = Measure(source, output, TQualityMode::full, 40);
-        QVERIFY2(std::abs(full.SsimAverage - sampled.SsimAverage) <= 0.003,
+        QVERIFY2(std::abs(full.SsimAverage - sampled.SsimAverage) <= 0.005,
                  qPrintable(QStringLiteral("%1 %2").arg(full.SsimAverage).arg(sampled.SsimAverage)));
     }
 

@@ -112,13 +112,13 @@ void TestStreamCommand::encoderLines_data()
                "-i \"/video/clip.m2t\" -map 0:v:0 -map 0:a:0? -map_metadata 0 -map_chapters 0 -metadata "
                "service_provider=\"Corvane\" -c:a aac -ac 2 -b:a 128k -c:v libx265 -preset medium "
                "-pix_fmt yuv420p -b:v 10000k -maxrate 10000k -bufsize 1260k -flags +cgop -s hd1080 -r 25 "
-               "-g 25 -aspect 16:9 -f matroska -y \"/out/clip.mkv\"");
+               "-g 250 -aspect 16:9 -f matroska -y \"/out/clip.mkv\"");
     QTest::newRow("hevc 10-bit in mp4 at a quality, source size")
         << QByteArray(R"({"VideoCodec":"hevc10","RateMode":1,"Quality":24,"Resolution":"Source"})")
         << QStringLiteral(
                "-i \"/video/clip.m2t\" -map 0:v:0 -map 0:a:0? -map_metadata 0 -map_chapters 0 -metadata "
                "service_provider=\"Corvane\" -c:a aac -ac 2 -b:a 128k -c:v libx265 -preset medium "
-               "-profile:v main10 -pix_fmt yuv420p10le -crf 24 -tag:v hvc1 -flags +cgop -r 25 -g 25 "
+               "-profile:v main10 -pix_fmt yuv420p10le -crf 24 -tag:v hvc1 -flags +cgop -r 25 -g 250 "
                "-aspect 16:9 -f mp4 -movflags use_metadata_tags -y \"/out/clip.mp4\"");
     QTest::newRow("av1 in webm, opus of the source channels, all tracks")
         << QByteArray(
@@ -126,14 +126,14 @@ void TestStreamCommand::encoderLines_data()
         << QStringLiteral(
                "-i \"/video/clip.m2t\" -map 0:v:0 -map 0:a? -map_metadata 0 -map_chapters 0 -metadata "
                "service_provider=\"Corvane\" -c:a libopus -b:a 96k -c:v libsvtav1 -preset 8 -pix_fmt "
-               "yuv420p10le -crf 40 -flags +cgop -s hd1080 -r 25 -g 25 -aspect 16:9 -f webm -y "
+               "yuv420p10le -crf 40 -flags +cgop -s hd1080 -r 25 -g 250 -aspect 16:9 -f webm -y "
                "\"/out/clip.webm\"");
     QTest::newRow("vp9 quality above the x264 scale")
         << QByteArray(R"({"VideoCodec":"vp9","RateMode":1,"Quality":60,"AudioCodec":"opus"})")
         << QStringLiteral(
                "-i \"/video/clip.m2t\" -map 0:v:0 -map 0:a:0? -map_metadata 0 -map_chapters 0 -metadata "
                "service_provider=\"Corvane\" -c:a libopus -ac 2 -b:a 128k -c:v libvpx-vp9 -deadline good "
-               "-cpu-used 4 -row-mt 1 -pix_fmt yuv420p -crf 60 -b:v 0 -flags +cgop -s hd1080 -r 25 -g 25 "
+               "-cpu-used 4 -row-mt 1 -pix_fmt yuv420p -crf 60 -b:v 0 -flags +cgop -s hd1080 -r 25 -g 250 "
                "-aspect 16:9 -f webm -y \"/out/clip.webm\"");
     QTest::newRow("mpeg2 in matroska, no audio")
         << QByteArray(R"({"VideoCodec":"mpeg2","Container":"mkv","AudioCodec":"none","BitRate":18000})")
@@ -168,7 +168,7 @@ void TestStreamCommand::encoderLines_data()
                "0:s? -c:s mov_text -map_metadata 0 -map_chapters 0 -metadata "
                "service_provider=\"Corvane\" -c:a ac3 -ac 2 -b:a 384k -c:v libx265 -preset medium "
                "-pix_fmt yuv420p -b:v 10000k -maxrate 10000k -bufsize 1260k -tag:v hvc1 -flags +cgop -s "
-               "hd1080 -r 25 -g 25 -aspect 16:9 -f mp4 -movflags use_metadata_tags -y \"/out/clip.mp4\"");
+               "hd1080 -r 25 -g 250 -aspect 16:9 -f mp4 -movflags use_metadata_tags -y \"/out/clip.mp4\"");
     QTest::newRow("ac3 into ts, subtitles kept")
         << QByteArray(R"({"VideoCodec":"h264","Container":"ts","AudioCodec":"ac3","Subtitles":"copy"})")
         << QStringLiteral(
