@@ -39,6 +39,7 @@
 #include "engine/batch/FileList.h"
 #include "engine/batch/TJobVerdict.h"
 #include "engine/batch/TRunReport.h"
+#include "engine/batch/TSplitRun.h"
 #include "engine/ffmpeg/FfmpegLocation.h"
 #include "engine/ffmpeg/TDeviceCheck.h"
 #include "engine/output/TSetAsideJournal.h"
@@ -49,6 +50,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/settings/TStreamChoice.h"
 #include "engine/settings/TVideoEncoderRow.h"
+#include "engine/settings/TVideoRateTableRow.h"
 #include "platform/InterruptNotifier.h"
 #include "platform/PlatformValues.h"
 #include "platform/ResStrings.h"
@@ -272,6 +274,39 @@ public:
 
     int ExitCode() const { return FExitCode; }
 
+    // What a run of parts tells of a whole file (TSplitRun): the file's lines, numbered by its
+    // place in the whole list, and its line in the report beside those of its parts.
+    void Follow(const TSplitRun& split, const QStringList& list)
+    {
+        auto number = [list](const QString& source) { return int(list.indexOf(source)) + 1; };
+        connect(&split, &TSplitRun::FileJoined, this,
+                [this, number](const QString& source, const QString& output, const QDateTime& started) {
+                    ClearStatus();
+                    out() << doneLine(number(source), source, output) << Qt::endl;
+                    RecordFile(source, output, TRunReport::Result::done, {}, started);
+                });
+        connect(&split, &TSplitRun::FileSkipped, this,
+                [this, number](const QString& source, const QString& output) {
+                    ClearStatus();
+                    out() << FormatText(LoadResString(rsCliFileSkipped),
+                                        {QString::number(number(source)), VisibleFileName(source),
+                                         VisibleFileName(output)})
+                          << Qt::endl;
+                    RecordFile(source, output, TRunReport::Result::skipped, {}, {});
+                });
+        connect(&split, &TSplitRun::FileFailed, this,
+                [this, number](const QString& source, const QString& output, const QString& reason) {
+                    ClearStatus();
+                    out() << failedLine(number(source), source, reason) << Qt::endl;
+                    FExitCode = qMax(FExitCode, int(ExitFailed));
+                    RecordFile(source, output, TRunReport::Result::failed, reason, {});
+                });
+        connect(&split, &TSplitRun::JoinLeft, this, [this](const QString& source) {
+            ClearStatus();
+            out() << FormatText(LoadResString(rsSplitPartsDone), {VisibleFileName(source)}) << Qt::endl;
+        });
+    }
+
 private:
     // Rewrites the status line; blanks cover what is left of a longer text before it.
     void ShowStatus(const QString& text)
@@ -332,9 +367,28 @@ private:
         entry.Finished = outcome.Finished;
         entry.Figures = outcome.Figures;
         entry.Notes = outcome.Notes;
-        QString failure;
         // The whole ffmpeg output of a failed pass; a cancelled one was asked for.
-        const QString log = result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString();
+        Write(entry, result == TRunReport::Result::failed ? outcome.FfmpegOutput : QString());
+    }
+
+    // A whole file of parts, from `started` (invalid: nothing ran for it) to now.
+    void RecordFile(const QString& source, const QString& output, TRunReport::Result result,
+                    const QString& error, const QDateTime& started)
+    {
+        TRunReport::Entry entry;
+        entry.Source = source;
+        entry.Output = output;
+        entry.What = result;
+        entry.Error = error;
+        entry.Finished = QDateTime::currentDateTime();
+        entry.Started = started;
+        entry.Seconds = started.isValid() ? double(started.msecsTo(entry.Finished)) / 1000 : 0;
+        Write(entry, {});
+    }
+
+    void Write(const TRunReport::Entry& entry, const QString& log)
+    {
+        QString failure;
         if (!FReport.Record(entry, log, &failure)) {
             err() << failure << Qt::endl;
             FExitCode = qMax(FExitCode, ExitFailed); // converted, but no one will hear of it from the report
@@ -568,7 +622,11 @@ int main(int argc, char* argv[])
     session.SetOutputPlace(batch.Place);
     if (dryRun)
         return DryRun(session, jobsOf(files, presetId));
-    if (files.isEmpty() && !watching)
+    // Parts are shared out, not files: a share without a file of its own may hold parts.
+    double splitSeconds = batch.SplitSeconds;
+    if (splitSeconds <= 0 && !watching)
+        splitSeconds = std::max(0.0, settings.member(QStringLiteral("SplitSeconds")).asDouble());
+    if (files.isEmpty() && !watching && splitSeconds <= 0)
         return ExitDone; // the other shares have it all
     TRunReport report(batch.ReportPath, batch.LogPath, batch.Task);
     if (!report.Open(&batchError)) {
@@ -583,7 +641,21 @@ int main(int argc, char* argv[])
     session.SetKeepDates(watch.KeepDates);
     Run run(session, report, watching);
     TCliWatch watcher(session, watch.Watch, presetId);
-    session.AddJobs(jobsOf(files, presetId));
+    std::unique_ptr<TSplitRun> split;
+    QList<QByteArray> whole = files;
+    if (splitSeconds > 0 && !watching) {
+        split = std::make_unique<TSplitRun>(session, splitSeconds, batch.Shard);
+        if (const TStreamChoice choice = TStreamChoice::Read(settings);
+            choice.Video && !choice.Video->IsCopy())
+            split->SetOutputRate(
+                FindVideoRate(settings.member(QStringLiteral("FrameRate")).asString()).FrameRateAsReal);
+        QStringList names;
+        for (const QByteArray& name : batch.AllFiles)
+            names << QFile::decodeName(name);
+        run.Follow(*split, names);
+        whole = split->Add(batch.AllFiles, presetId, batch.SkipDone);
+    }
+    session.AddJobs(jobsOf(whole, presetId));
     if (watching) {
         err() << FormatText(LoadResString(rsCliWatching),
                             {watch.Watch.Folders.join(QStringLiteral(", ")), watch.Watch.Patterns.join(u',')})

@@ -41,9 +41,11 @@ TCliBatchOptions::TCliBatchOptions(QCommandLineParser& parser)
       FOutputDir(valueOption("output-dir", rsCliOutputDirOption, "DIR")),
       FKeepFolders(valueOption("keep-folders", rsCliKeepFoldersOption, "BASE")),
       FReport(valueOption("report", rsCliReportOption, "FILE")),
-      FLog(valueOption("log", rsCliLogOption, "FILE"))
+      FLog(valueOption("log", rsCliLogOption, "FILE")),
+      FSplit(valueOption("split", rsCliSplitOption, "SECONDS"))
 {
-    parser.addOptions({FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog});
+    parser.addOptions(
+        {FFilesFrom, FNull, FShard, FSkipDone, FOutputDir, FKeepFolders, FReport, FLog, FSplit});
 }
 
 bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QList<QByteArray>& arguments,
@@ -66,11 +68,23 @@ bool TCliBatchOptions::Read(const QCommandLineParser& parser, const QList<QByteA
         if (!readList(parser.value(FFilesFrom), parser.isSet(FNull), &list, error))
             return false;
     }
+    SplitSeconds = 0;
+    if (parser.isSet(FSplit)) {
+        bool ok = false;
+        SplitSeconds = parser.value(FSplit).toDouble(&ok);
+        if (!ok || !(SplitSeconds > 0) || SplitSeconds > 1e9) {
+            *error = FormatText(LoadResString(rsCliSplitInvalid), {parser.value(FSplit)});
+            return false;
+        }
+    }
     ListSize = list.size();
+    Shard = shard;
     Files.clear();
+    AllFiles.clear();
     for (qsizetype i = 0; i < list.size(); ++i) {
+        AllFiles << AbsoluteFileName(list.at(i));
         if (shard.Takes(i))
-            Files << AbsoluteFileName(list.at(i));
+            Files << AllFiles.last();
     }
     Place = TOutputPlace::FromFolders(parser.value(FOutputDir), parser.value(FKeepFolders));
     SkipDone = parser.isSet(FSkipDone);

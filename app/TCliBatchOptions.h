@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/batch/TBatchTask.h"
+#include "engine/batch/TShard.h"
 #include "engine/output/TOutputPlace.h"
 
 #include <QByteArray>
@@ -26,8 +27,12 @@ public:
     // usage, a list that cannot be read included.
     bool Read(const QCommandLineParser& parser, const QList<QByteArray>& arguments, QString* error);
 
-    QList<QByteArray> Files; // this run's share of the list, as absolute paths
-    qsizetype ListSize = 0;  // the whole list
+    QList<QByteArray> Files;    // this run's share of the list, as absolute paths
+    QList<QByteArray> AllFiles; // the whole list, as absolute paths
+    qsizetype ListSize = 0;     // the whole list
+    TShard Shard;               // this run's share
+    // --split: the parts' length in seconds; 0 when not given (the settings may ask for parts).
+    double SplitSeconds = 0;
     TOutputPlace Place;
     bool SkipDone = false;
     TBatchTask Task;
@@ -43,4 +48,5 @@ private:
     const QCommandLineOption FKeepFolders;
     const QCommandLineOption FReport;
     const QCommandLineOption FLog;
+    const QCommandLineOption FSplit;
 };

@@ -392,6 +392,21 @@ const std::map<int, Entry>& table()
         {65433, QT_TRANSLATE_NOOP3("ResStrings",
                                    "the run was interrupted and the file's reader takes nothing", "65433")},
         {65434, QT_TRANSLATE_NOOP3("ResStrings", "the settings record could not be stored", "65434")},
+        {65441, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "Convert a file longer than twice SECONDS as parts of about SECONDS each, "
+                                   "cut at its keyframes; with --shard, the programs share out the parts, "
+                                   "and the one that ends the last part joins them.",
+                                   "65441")},
+        {65442, QT_TRANSLATE_NOOP3("ResStrings",
+                                   "\"%s\" is not a number of seconds (more than 0) for --split.", "65442")},
+        {65443, QT_TRANSLATE_NOOP3("ResStrings", "%s: parts done, join left to another program", "65443")},
+        {65444, QT_TRANSLATE_NOOP3(
+                    "ResStrings",
+                    "part %s does not hold the frames of its range, also when converted once more", "65444")},
+        {65445, QT_TRANSLATE_NOOP3("ResStrings", "part %s: %s", "65445")},
+        {65446, QT_TRANSLATE_NOOP3("ResStrings", "The parts could not be joined: %s", "65446")},
+        {65447, QT_TRANSLATE_NOOP3("ResStrings", "The joined output has %s frames, the source %s", "65447")},
+        {65448, QT_TRANSLATE_NOOP3("ResStrings", "The folder of parts %s cannot be used", "65448")},
         {65520, QT_TRANSLATE_NOOP3("ResStrings", "being converted by another program", "65520")},
         {65521, QT_TRANSLATE_NOOP3("ResStrings", "would overwrite the output of %s", "65521")},
         {65522, QT_TRANSLATE_NOOP3("ResStrings",

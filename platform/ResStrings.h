@@ -241,6 +241,15 @@ enum ResStringId : quint16
     rsSourceNoVideo = 65432,
     rsAppendGivenUp = 65433,
     rsSettingsRecordNotStored = 65434,
+    // One long file converted as parts.
+    rsCliSplitOption = 65441,
+    rsCliSplitInvalid = 65442,
+    rsSplitPartsDone = 65443,
+    rsSplitPartFrames = 65444,
+    rsSplitPartFailed = 65445,
+    rsSplitJoinFailed = 65446,
+    rsSplitJoinedWrong = 65447,
+    rsSplitFolderUnusable = 65448,
     // Several programs at once on one output folder.
     rsOutputBeingConverted = 65520,
     rsOutputWouldOverwriteOutputOf = 65521,

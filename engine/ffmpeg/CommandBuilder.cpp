@@ -13,10 +13,11 @@
 
 namespace {
 
-const QString MainTemplate = QStringLiteral(
-    "-i \"%s\"%s %VideoFilter%%intinp%-metadata service_provider=\"Corvane\" -acodec aac -ac 2 -ab 128k "
-    "%VideoCodec% -flags +cgop%InterlacedOut%%size% -r %framerate% -g %gop% -aspect %aspect% "
-    "-y \"%s\"");
+const QString MainTemplate =
+    QStringLiteral("%InputSeek%-i \"%s\"%s %VideoFilter%%intinp%-metadata service_provider=\"Corvane\" "
+                   "-acodec aac -ac 2 -ab 128k "
+                   "%VideoCodec% -flags +cgop%InterlacedOut%%size% -r %framerate% -g %gop% -aspect %aspect% "
+                   "-y \"%s\"");
 
 // One -x264opts list: ffmpeg keeps only the last one given, and everything x264 needs for its rate
 // control is in this one. The MP4 muxer drops service_provider unless told to keep such tags.
@@ -153,6 +154,7 @@ QString BuildCommandTemplate(const JsonValue& settings, bool& isMp4)
             {QStringLiteral("%aspect%"),
              templateText(settings.member(QStringLiteral("AspectRatio")).asString())},
             {QStringLiteral("%VideoFilter%"), templateText(VideoFilterArgs(settings))},
+            {QStringLiteral("%InputSeek%"), templateText(InputSeekArgs(settings))},
             {QStringLiteral("%InterlacedOut%"), rate.Interlaced ? QStringLiteral("+ilme+ildct") : QString()},
             {QStringLiteral("%resolut%"), templateText(resolution)},
             {QStringLiteral("%framerate%"), rate.FrameRate},
@@ -192,7 +194,7 @@ QString VideoFilterArgs(const JsonValue& settings)
         args +=
             QStringLiteral("-vf \"") + QString::fromUtf16(RotationFilters[rotate]) + QStringLiteral("\" ");
     const QString start = trimmedText(settings, QStringLiteral("Start"));
-    if (!start.isEmpty())
+    if (!start.isEmpty() && InputSeekArgs(settings).isEmpty())
         args += QStringLiteral("-ss ") + start + u' ';
     const QString duration = trimmedText(settings, QStringLiteral("Duration"));
     if (!duration.isEmpty())
@@ -201,6 +203,14 @@ QString VideoFilterArgs(const JsonValue& settings)
     if (!filters.isEmpty())
         args += filters + u' ';
     return args;
+}
+
+QString InputSeekArgs(const JsonValue& settings)
+{
+    const QString start = trimmedText(settings, QStringLiteral("Start"));
+    if (start.isEmpty() || !settings.member(QStringLiteral("SeekInput")).asBool())
+        return {};
+    return QStringLiteral("-ss ") + start + u' ';
 }
 
 QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt, bool mp4,

@@ -34,6 +34,11 @@ qint64 H264BufferSize(qint64 bitRate, const TVideoRateTableRow& rate);
 // when there are none. A "Rotate" outside 0 to 5 is no rotation.
 QString VideoFilterArgs(const JsonValue& settings);
 
+// With "SeekInput" (a job's part of its source) the trim start goes before the input, followed by
+// one blank: ffmpeg then seeks to the keyframe before it instead of decoding the whole source up to
+// it, and still drops the frames before the start. Empty otherwise.
+QString InputSeekArgs(const JsonValue& settings);
+
 // Where the encoded file of `source` goes: its file name in `outputDir`, its extension replaced by
 // ".mp4" or ".m2t" (kept in front of the new one with `keepExt`).
 QString OutputFilePath(const QString& source, const QString& outputDir, bool keepExt, bool mp4,

@@ -217,7 +217,8 @@ QString BuildStreamTemplate(const JsonValue& settings, const TStreamChoice& choi
     const QString filters =
         (video.IsCopy() ? QString() : filterChain(settings, video, size)) + VideoFilterArgs(trimOnly);
 
-    QString text = templateText(video.DeviceArgs) + QStringLiteral("-i \"%s\"%s ") + templateText(filters) +
+    QString text = templateText(video.DeviceArgs) + templateText(InputSeekArgs(settings)) +
+                   QStringLiteral("-i \"%s\"%s ") + templateText(filters) +
                    QStringLiteral("%intinp%%streams%-map_metadata 0 -map_chapters 0 "
                                   "-metadata service_provider=\"Corvane\" ") +
                    audioArgs(choice) + u' ' + templateText(videoArgs(settings, video, container, rate));

@@ -17,6 +17,7 @@ JsonValue withRange(const JsonValue& settings, const TJobSpec::TRange& range)
     JsonValue ranged = settings.isObject() ? settings.deepCopy() : JsonValue::makeObject();
     ranged.setMember(QStringLiteral("Start"), JsonValue::makeString(range.Start));
     ranged.setMember(QStringLiteral("Duration"), JsonValue::makeString(range.Length));
+    ranged.setMember(QStringLiteral("SeekInput"), JsonValue::makeBool(true));
     return ranged;
 }
 

@@ -1054,6 +1054,46 @@
         <translation>не удалось сохранить запись настроек</translation>
     </message>
     <message>
+        <source>Convert a file longer than twice SECONDS as parts of about SECONDS each, cut at its keyframes; with --shard, the programs share out the parts, and the one that ends the last part joins them.</source>
+        <comment>65441</comment>
+        <translation>Преобразовывать файл длиннее удвоенных SECONDS частями примерно по SECONDS, разрезая по его ключевым кадрам; с --shard программы делят между собой части, и та, что заканчивает последнюю часть, соединяет их.</translation>
+    </message>
+    <message>
+        <source>"%s" is not a number of seconds (more than 0) for --split.</source>
+        <comment>65442</comment>
+        <translation>«%s» — не число секунд (больше 0) для --split.</translation>
+    </message>
+    <message>
+        <source>%s: parts done, join left to another program</source>
+        <comment>65443</comment>
+        <translation>%s: части готовы, соединение оставлено другой программе</translation>
+    </message>
+    <message>
+        <source>part %s does not hold the frames of its range, also when converted once more</source>
+        <comment>65444</comment>
+        <translation>часть %s не содержит кадров своего отрезка, и после повторного преобразования тоже</translation>
+    </message>
+    <message>
+        <source>part %s: %s</source>
+        <comment>65445</comment>
+        <translation>часть %s: %s</translation>
+    </message>
+    <message>
+        <source>The parts could not be joined: %s</source>
+        <comment>65446</comment>
+        <translation>Не удалось соединить части: %s</translation>
+    </message>
+    <message>
+        <source>The joined output has %s frames, the source %s</source>
+        <comment>65447</comment>
+        <translation>В соединённом файле %s кадров, в исходном %s</translation>
+    </message>
+    <message>
+        <source>The folder of parts %s cannot be used</source>
+        <comment>65448</comment>
+        <translation>Папку частей %s нельзя использовать</translation>
+    </message>
+    <message>
         <source>being converted by another program</source>
         <comment>65520</comment>
         <translation>преобразуется другой программой</translation>

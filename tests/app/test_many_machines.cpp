@@ -3,6 +3,9 @@
 // folders, and the report and log. Run as real child processes: by GNU parallel, and as the tasks of
 // a Slurm job array on a one-node cluster that the test starts for itself.
 
+#include "engine/batch/TSplitRun.h"
+#include "engine/ffmpeg/TVideoPackets.h"
+#include "tests/ProcessTestKit.h"
 #include "tests/app/CliTestKit.h"
 #include "tests/engine/EncodeTestKit.h"
 
@@ -15,8 +18,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <csignal>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -281,12 +286,64 @@ private:
     QProcess FNode;
 };
 
+// `seconds` of a moving test picture with its frame number drawn in (25 frames/s, a keyframe every
+// second) and a tone: a frame dropped or doubled at a seam shifts every frame after it.
+bool MakeLongClip(const QString& path, int seconds)
+{
+    const QString length = QString::number(seconds);
+    return RunProgram(Ffmpeg(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-y"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=320x240:rate=25:duration=") + length,
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:duration=") + length,
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-x264-params"),
+                       QStringLiteral("keyint=25:min-keyint=25:scenecut=0"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("pcm_s16le"),
+                       path},
+                      QProcessEnvironment::systemEnvironment())
+               .exitCode == 0;
+}
+
+// The SSIM of each frame of `output` against the frame of `source` at the same time, the output
+// scaled back to the source's size; empty when ffmpeg cannot compare them.
+QList<double> FrameSsim(const QString& output, const QString& source, const QString& statsFile)
+{
+    const RunResult run =
+        RunProgram(Ffmpeg(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output,
+                    QStringLiteral("-i"), source, QStringLiteral("-lavfi"),
+                    QStringLiteral("[0:v][1:v]scale2ref[a][b];[a][b]ssim=stats_file=") + statsFile,
+                    QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                   QProcessEnvironment::systemEnvironment());
+    QList<double> values;
+    if (run.exitCode != 0)
+        return values;
+    static const QRegularExpression all(QStringLiteral(" All:([0-9.]+)"));
+    for (const QByteArray& line : ReadFile(statsFile).split('\n'))
+        if (const QRegularExpressionMatch match = all.match(QString::fromUtf8(line)); match.hasMatch())
+            values << match.captured(1).toDouble();
+    return values;
+}
+
 } // namespace
 
 class TestManyMachines : public QObject, private TCliWork
 {
     Q_OBJECT
 
+    QString FSplitClip;   // 60 s, six parts of 10 s
     QStringList FSources; // the batch of ManyClips, in the order of its list
 
     // The test's environment without any Slurm job it may itself run in.
@@ -416,8 +473,64 @@ class TestManyMachines : public QObject, private TCliWork
         return paths;
     }
 
+    // The one-node cluster's folder. munged wants every folder above its socket open to all to pass
+    // through.
+    bool makeClusterFolder()
+    {
+        return QDir().mkpath(work(QStringLiteral("slurm"))) &&
+               QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
+                                                        QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+
+    // Parts are meant for a constant quality: at a bit rate, the rate control of each part starts
+    // afresh, and the first frames after a seam come out visibly worse than the rest.
+    void useConstantQuality()
+    {
+        TDbFile store;
+        JsonValue settings = FastSettings(work(QStringLiteral("settings out")));
+        settings.setMember(QStringLiteral("RateMode"), JsonValue::makeInt(1));
+        OpenStore(store, FWork->path(), settings);
+    }
+
+    // The reports `reports` hold one "done" line for each of the parts numbered `parts` of the
+    // long clip, and one for the whole file joined into `output`.
+    void checkParts(const QStringList& reports, const QList<int>& parts, const QString& output)
+    {
+        QList<int> reported;
+        int joined = 0;
+        for (const QJsonObject& line : ReadReports(reports)) {
+            QCOMPARE(line.value(QStringLiteral("result")).toString(), QStringLiteral("done"));
+            const QString written = line.value(QStringLiteral("output")).toString();
+            static const QRegularExpression part(QStringLiteral("/part-(\\d+)\\.mp4$"));
+            if (const QRegularExpressionMatch match = part.match(written); match.hasMatch()) {
+                reported << match.captured(1).toInt();
+                continue;
+            }
+            QCOMPARE(written, output);
+            ++joined;
+        }
+        std::sort(reported.begin(), reported.end());
+        QCOMPARE(reported, parts);
+        QCOMPARE(joined, 1);
+    }
+
+    // The joined output of the long clip has its 1500 frames, and its parts are gone.
+    void checkWholeSplitOutput(const QString& output)
+    {
+        const std::optional<TVideoPackets> packets = TVideoPackets::Read(output);
+        QVERIFY(packets);
+        QCOMPARE(packets->Times.size(), qsizetype(1500));
+        QCOMPARE(FolderEntries(QFileInfo(output).path()), QStringList{QFileInfo(output).fileName()});
+        QVERIFY(!QFileInfo::exists(TSplitRun::PartsFolderFor(output)));
+    }
+
 private slots:
-    void initTestCase() { QVERIFY2(makeClips(1, 20), qPrintable(Cli)); }
+    void initTestCase()
+    {
+        QVERIFY2(makeClips(1, 20), qPrintable(Cli));
+        FSplitClip = FClips.filePath(QStringLiteral("split.mkv"));
+        QVERIFY(MakeLongClip(FSplitClip, 60));
+    }
 
     void init() { QVERIFY(makeWork(QStringLiteral("settings out"))); }
 
@@ -761,6 +874,134 @@ private slots:
         QCOMPARE(lines.at(1).value(QStringLiteral("seconds")).toDouble(), 0.0);
     }
 
+    // The parts of one long file, at once in one program: one output as long as the source, with
+    // its frames, no frame lost or doubled at a seam, and nothing else left.
+    void oneLongFileConvertedAsParts()
+    {
+        useConstantQuality();
+        const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
+        const RunResult result =
+            cli({QStringLiteral("--split"), QStringLiteral("10"), QStringLiteral("--jobs"),
+                 QStringLiteral("4"), QStringLiteral("--output-dir"), work(QStringLiteral("out")), source});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        const QString output = work(QStringLiteral("out/long.mp4"));
+        QVERIFY2(result.out.endsWith(QStringLiteral("1. %1 -> %2\n").arg(source, output)),
+                 qPrintable(result.out));
+        QCOMPARE(result.out.count(QStringLiteral(".parts/part-")), 6);
+        const std::optional<TVideoPackets> packets = TVideoPackets::Read(output);
+        QVERIFY(packets);
+        QCOMPARE(packets->Times.size(), qsizetype(1500));
+        QVERIFY2(qAbs(ProbeSeconds(output) - 60) < 0.05, qPrintable(QString::number(ProbeSeconds(output))));
+        QCOMPARE(FolderEntries(work(QStringLiteral("out"))), QStringList{QStringLiteral("long.mp4")});
+        QCOMPARE(
+            QDir(work(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+
+        const QList<double> ssim = FrameSsim(output, source, work(QStringLiteral("ssim.log")));
+        QCOMPARE(ssim.size(), qsizetype(1500));
+        const double average = std::accumulate(ssim.begin(), ssim.end(), 0.0) / double(ssim.size());
+        for (int seam = 250; seam < 1500; seam += 250)
+            for (int frame = seam - 2; frame < seam + 2; ++frame)
+                QVERIFY2(qAbs(ssim.at(frame) - average) <= 0.01,
+                         qPrintable(QStringLiteral("frame %1: SSIM %2, average %3")
+                                        .arg(frame)
+                                        .arg(ssim.at(frame))
+                                        .arg(average)));
+    }
+
+    // Four programs under GNU parallel over a list of one long file: they share out its six parts,
+    // each converted once; the one that ends the last part joins, the others say so and end well.
+    void fourProgramsShareTheParts()
+    {
+        useConstantQuality();
+        const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
+        QVERIFY(WriteFile(work(QStringLiteral("list")), source.toUtf8() + '\n'));
+        const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+        QVERIFY2(!parallel.isEmpty(), "GNU parallel is not installed");
+        const RunResult result = RunProgram(parallel,
+                                            {QStringLiteral("--will-cite"),
+                                             QStringLiteral("--halt"),
+                                             QStringLiteral("never"),
+                                             QStringLiteral("-j4"),
+                                             Cli,
+                                             QStringLiteral("--settings"),
+                                             FSettings,
+                                             QStringLiteral("--files-from"),
+                                             work(QStringLiteral("list")),
+                                             QStringLiteral("--output-dir"),
+                                             work(QStringLiteral("out")),
+                                             QStringLiteral("--split"),
+                                             QStringLiteral("10"),
+                                             QStringLiteral("--shard"),
+                                             QStringLiteral("{}/4"),
+                                             QStringLiteral("--report"),
+                                             work(QStringLiteral("report-{}.jsonl")),
+                                             QStringLiteral(":::"),
+                                             QStringLiteral("0"),
+                                             QStringLiteral("1"),
+                                             QStringLiteral("2"),
+                                             QStringLiteral("3")},
+                                            environment());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        const QString output = work(QStringLiteral("out/long.mp4"));
+        QCOMPARE(result.out.count(QStringLiteral("-> %1\n").arg(output)), 1);
+        QCOMPARE(result.out.count(QStringLiteral("parts done, join left to another program")), 3);
+        checkParts(reportsIn(FWork->path(), QStringLiteral("report-*.jsonl")), {1, 2, 3, 4, 5, 6}, output);
+        checkWholeSplitOutput(output);
+    }
+
+    // One of four programs killed while it converts a part: the others end their parts and leave
+    // the join; the same program run again redoes only its own parts and joins.
+    void aKilledProgramsPartsAreRedoneAndJoined()
+    {
+        useConstantQuality();
+        const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
+        const auto args = [&](int shard) {
+            return QStringList{QStringLiteral("--settings"),
+                               FSettings,
+                               QStringLiteral("--output-dir"),
+                               work(QStringLiteral("out")),
+                               QStringLiteral("--split"),
+                               QStringLiteral("10"),
+                               QStringLiteral("--jobs"),
+                               QStringLiteral("1"),
+                               QStringLiteral("--skip-done"),
+                               QStringLiteral("--shard"),
+                               QStringLiteral("%1/4").arg(shard),
+                               QStringLiteral("--report"),
+                               work(QStringLiteral("report-%1.jsonl").arg(shard)),
+                               source};
+        };
+        std::array<QProcess, 4> programs;
+        for (int shard = 0; shard < 4; ++shard) {
+            programs[size_t(shard)].setProcessEnvironment(environment());
+            programs[size_t(shard)].start(Cli, args(shard));
+        }
+        // Program 1 has parts 2 and 6, one at a time: killed with its ffmpeg during part 2.
+        const QString part2 = TSplitRun::PartsFolderFor(work(QStringLiteral("out/long.mp4"))) +
+                              QStringLiteral("/part-0002.mp4");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part2).size() > 0, 60000);
+        const QList<qint64> children = ProcessTestKit::ChildProcessIds(programs[1].processId());
+        ::kill(pid_t(programs[1].processId()), SIGKILL);
+        for (const qint64 child : children)
+            ::kill(pid_t(child), SIGKILL);
+        QString out;
+        for (int shard : {0, 2, 3}) {
+            QVERIFY(programs[size_t(shard)].waitForFinished(120000));
+            QCOMPARE(programs[size_t(shard)].exitCode(), 0);
+            out += QString::fromUtf8(programs[size_t(shard)].readAllStandardOutput());
+        }
+        programs[1].waitForFinished();
+        QCOMPARE(out.count(QStringLiteral("parts done, join left to another program")), 3);
+        QVERIFY(!QFileInfo::exists(work(QStringLiteral("out/long.mp4"))));
+
+        QFile::remove(work(QStringLiteral("report-1.jsonl")));
+        const RunResult again = RunProgram(Cli, args(1), environment());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+        checkParts({work(QStringLiteral("report-1.jsonl"))}, {2, 6}, work(QStringLiteral("out/long.mp4")));
+        checkWholeSplitOutput(work(QStringLiteral("out/long.mp4")));
+    }
+
     // Four programs on one machine, each taking its share of one list, as GNU parallel starts them;
     // then again after outputs went missing or broken, this time all reporting into one file.
     void parallelProgramsShareTheList()
@@ -806,10 +1047,7 @@ private slots:
             QSKIP("The one-node Slurm cluster needs root: slurmd starts every job as the user who submitted "
                   "it.");
         makeBatch();
-        QVERIFY(QDir().mkpath(work(QStringLiteral("slurm"))));
-        // munged wants every folder above its socket open to all to pass through.
-        QVERIFY(QFile::setPermissions(FWork->path(), QFile::permissions(FWork->path()) |
-                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QVERIFY(makeClusterFolder());
         OneNodeSlurm cluster(work(QStringLiteral("slurm")));
         const QString failure = cluster.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -865,6 +1103,42 @@ private slots:
                 return broken.contains(source) ? QStringLiteral("done") : QStringLiteral("skipped");
             },
             second);
+    }
+
+    // The contributed batch script with four array tasks over a list of one long file, --split
+    // passed through: the tasks share out its parts, and one whole output comes of it.
+    void slurmArraySplitsOneFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("The one-node Slurm cluster needs root: slurmd starts every job as the user who submitted "
+                  "it.");
+        useConstantQuality();
+        const QString source = CopyClip(FSplitClip, work(QStringLiteral("long.mkv")));
+        QVERIFY(WriteFile(work(QStringLiteral("list")), source.toUtf8() + '\n'));
+        QVERIFY(makeClusterFolder());
+        OneNodeSlurm cluster(work(QStringLiteral("slurm")));
+        const QString failure = cluster.Start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QProcessEnvironment submitter = environment();
+        submitter.insert(QStringLiteral("TAVIENCODER_CLI"), Cli);
+        const QString job = cluster.SubmitAndWait(
+            {QStringLiteral("--array=0-3"),
+             QStringLiteral("--output=") + work(QStringLiteral("slurm/task-%A_%a.out")), ArrayScript,
+             work(QStringLiteral("list")), work(QStringLiteral("out")), QStringLiteral("--settings"),
+             FSettings, QStringLiteral("--split"), QStringLiteral("10")},
+            submitter);
+        QVERIFY(!job.isEmpty());
+        const QString shown =
+            cluster.Command(QStringLiteral("scontrol"), {QStringLiteral("show"), QStringLiteral("job"), job})
+                .out;
+        QCOMPARE(shown.count(QStringLiteral(" ExitCode=0:0")), 4);
+        const QString output = work(QStringLiteral("out/long.mp4"));
+        checkParts(reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")),
+                   {1, 2, 3, 4, 5, 6}, output);
+        // The reports lie beside the output.
+        for (const QString& report : reportsIn(work(QStringLiteral("out")), QStringLiteral("report-*.jsonl")))
+            QVERIFY(QFile::remove(report));
+        checkWholeSplitOutput(output);
     }
 };
 

@@ -74,6 +74,7 @@ private slots:
     void rotation();
     void trimAndFilters_data();
     void trimAndFilters();
+    void aPartSeeksBeforeTheInput();
     void volumeGain_data();
     void volumeGain();
     void volumeDetect();
@@ -451,6 +452,22 @@ void TestCommandBuilder::trimAndFilters()
     QVERIFY2(
         command.startsWith(QStringLiteral("-i \"C:\\v\\a.ts\" ") + expected + QStringLiteral("-metadata ")),
         qPrintable(command));
+}
+
+// A job's part of its source: the start before the input, so that ffmpeg does not decode the whole
+// source up to it; the length stays after it.
+void TestCommandBuilder::aPartSeeksBeforeTheInput()
+{
+    const QByteArray settings = R"({"Start":"20.5","Duration":"10","SeekInput":true})";
+    QCOMPARE(VideoFilterArgs(JsonValue::parse(settings)), QStringLiteral("-t 10 "));
+    QCOMPARE(InputSeekArgs(JsonValue::parse(settings)), QStringLiteral("-ss 20.5 "));
+    QCOMPARE(InputSeekArgs(JsonValue::parse(QByteArray(R"({"Start":"20.5"})"))), QString());
+    QCOMPARE(InputSeekArgs(JsonValue::parse(QByteArray(R"({"SeekInput":true})"))), QString());
+    const PlatformValues windows = PlatformValues::windows();
+    const QString command = fileCommand(settingsFrom(settings), QStringLiteral("C:\\v\\a.ts"),
+                                        QStringLiteral("C:\\o\\"), 0, windows);
+    QVERIFY2(command.startsWith(QStringLiteral("-ss 20.5 -i \"C:\\v\\a.ts\" -t 10 -metadata ")),
+             qPrintable(command));
 }
 
 void TestCommandBuilder::volumeGain_data()
