@@ -106,6 +106,19 @@ class TestCli : public QObject, private TCliWork
         return exits;
     }
 
+    // Four programs started at once, each storing `path` through the store `storeArgs` names.
+    QList<std::shared_ptr<QProcess>> startSavers(const QStringList& storeArgs, const QString& path)
+    {
+        QList<std::shared_ptr<QProcess>> processes;
+        for (int i = 0; i < 4; ++i) {
+            auto process = std::make_shared<QProcess>();
+            prepare(*process);
+            process->start(Cli, storeArgs + QStringList{QStringLiteral("--save-preset"), path});
+            processes << process;
+        }
+        return processes;
+    }
+
     CliResult run(const QStringList& args)
     {
         QProcess process;
@@ -863,14 +876,8 @@ private slots:
     {
         for (int round = 0; round < 3; ++round) {
             const QString path = QStringLiteral("Shared/Round %1").arg(round);
-            QList<std::shared_ptr<QProcess>> processes;
-            for (int i = 0; i < 4; ++i) {
-                auto process = std::make_shared<QProcess>();
-                prepare(*process);
-                process->start(
-                    Cli, {QStringLiteral("--settings"), FSettings, QStringLiteral("--save-preset"), path});
-                processes << process;
-            }
+            const QList<std::shared_ptr<QProcess>> processes =
+                startSavers({QStringLiteral("--settings"), FSettings}, path);
             QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
             const CliResult listed =
                 run({QStringLiteral("--settings"), FSettings, QStringLiteral("--list-presets")});
@@ -890,14 +897,8 @@ private slots:
                  0);
         for (int round = 0; round < 3; ++round) {
             const QString path = QStringLiteral("Shared/Round %1").arg(round);
-            QList<std::shared_ptr<QProcess>> processes;
-            for (int i = 0; i < 4; ++i) {
-                auto process = std::make_shared<QProcess>();
-                prepare(*process);
-                process->start(Cli,
-                               {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
-                processes << process;
-            }
+            const QList<std::shared_ptr<QProcess>> processes =
+                startSavers({QStringLiteral("--mongodb"), address}, path);
             QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
             const CliResult listed =
                 run({QStringLiteral("--mongodb"), address, QStringLiteral("--list-presets")});
@@ -926,14 +927,8 @@ private slots:
             QVERIFY(peer.GatherFindsIn(QStringLiteral("Trees"), 4));
             const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.Port());
             const QString path = QStringLiteral("Shared/First %1").arg(round);
-            QList<std::shared_ptr<QProcess>> processes;
-            for (int i = 0; i < 4; ++i) {
-                auto process = std::make_shared<QProcess>();
-                prepare(*process);
-                process->start(Cli,
-                               {QStringLiteral("--mongodb"), address, QStringLiteral("--save-preset"), path});
-                processes << process;
-            }
+            const QList<std::shared_ptr<QProcess>> processes =
+                startSavers({QStringLiteral("--mongodb"), address}, path);
             QCOMPARE(exitsOfSavers(processes, path), QList<int>({0, 2, 2, 2}));
             QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Trees")), 1);
             QCOMPARE(peer.Count(QStringLiteral("TaviEncoder.Presets")), 1);
