@@ -20,9 +20,9 @@ TAVI_PACKAGES=(
 )
 
 # What .ci/run needs besides: the format check, Debian's Python for the include check, clang with
-# its sanitizer and fuzzer runtimes for the ThreadSanitizer leg and the fuzz targets, what the
-# benchmarks build against, and HandBrakeCLI, the peer bench_codecs measures against.
-TAVI_CI_PACKAGES=(clang-format python3 clang libclang-rt-14-dev libbenchmark-dev nlohmann-json3-dev handbrake-cli)
+# its sanitizer and fuzzer runtimes for the ThreadSanitizer leg and the fuzz targets, and what the
+# benchmarks build against (bench/run.sh, which runs them, installs their peers).
+TAVI_CI_PACKAGES=(clang-format python3 clang libclang-rt-14-dev libbenchmark-dev nlohmann-json3-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
