@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -93,54 +95,78 @@ QList<TQualityWindow> TQualitySearch::Samples(double seconds)
     return samples;
 }
 
+TQualitySearch::TSampleReading TQualitySearch::EncodeAndMeasure(const QStringList& args,
+                                                                const QString& encoded, double offset,
+                                                                double length) const
+{
+    TSampleReading result;
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(FFfmpegPath, args);
+    if (!waitForEncode(ffmpeg, FStop)) {
+        result.Error = LoadResString(rsQualityStopped);
+        return result;
+    }
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        const QString said = QString::fromUtf8(ffmpeg.readAll()).trimmed().section(QLatin1Char('\n'), -1);
+        result.Error = said.isEmpty() ? ffmpeg.errorString() : said;
+        return result;
+    }
+    TQualityMeasure measure(FFfmpegPath, FSource, encoded);
+    measure.SetSourceOffset(offset);
+    measure.SetPixelFormat(FPixelFormat);
+    measure.SetStopCheck(FStop);
+    result.Reading = measure.Measure(TQualityMode::full, length);
+    if (!result.Reading.Measured)
+        result.Error = result.Reading.Error;
+    return result;
+}
+
 double TQualitySearch::SampleSsim(int quality, QString* error)
 {
     if (const auto known = FTried.constFind(quality); known != FTried.cend())
         return *known;
+    if (FStop && FStop()) {
+        *error = LoadResString(rsQualityStopped);
+        return -1;
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         *error = folder.errorString();
         return -1;
     }
-    double sum = 0;
-    qint64 frames = 0;
+    // A short sample keeps neither the encoder's threads nor the comparison's busy for long: the
+    // samples of one value run side by side, which costs a set little more than its longest sample.
+    std::vector<std::future<TSampleReading>> running;
     int index = 0;
     for (const TQualityWindow& sample : Samples(FSeconds)) {
-        if (FStop && FStop()) {
-            *error = LoadResString(rsQualityStopped);
-            return -1;
-        }
         const QString encoded = folder.filePath(QStringLiteral("sample-%1.mkv").arg(index++));
-        QProcess ffmpeg;
-        ffmpeg.setStandardInputFile(QProcess::nullDevice());
-        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList args = FArgs(quality, FStart + sample.Start, sample.Length, encoded);
+        const double offset = FStart + sample.Start;
+        QStringList args = FArgs(quality, offset, sample.Length, encoded);
         if (args.isEmpty()) {
             *error = LoadResString(rsEncodeFailed);
-            return -1;
+            break;
         }
-        ffmpeg.start(FFfmpegPath, args);
-        if (!waitForEncode(ffmpeg, FStop)) {
-            *error = LoadResString(rsQualityStopped);
-            return -1;
-        }
-        if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-            const QString said = QString::fromUtf8(ffmpeg.readAll()).trimmed().section(QLatin1Char('\n'), -1);
-            *error = said.isEmpty() ? ffmpeg.errorString() : said;
-            return -1;
-        }
-        TQualityMeasure measure(FFfmpegPath, FSource, encoded);
-        measure.SetSourceOffset(FStart + sample.Start);
-        measure.SetPixelFormat(FPixelFormat);
-        measure.SetStopCheck(FStop);
-        const TQualityReading reading = measure.Measure(TQualityMode::full, sample.Length);
-        if (!reading.Measured) {
-            *error = reading.Error;
-            return -1;
-        }
-        sum += reading.SsimAverage * double(reading.Frames);
-        frames += reading.Frames;
+        running.push_back(std::async(std::launch::async,
+                                     [this, args = std::move(args), encoded, offset, length = sample.Length] {
+                                         return EncodeAndMeasure(args, encoded, offset, length);
+                                     }));
     }
+    double sum = 0;
+    qint64 frames = 0;
+    for (std::future<TSampleReading>& task : running) {
+        const TSampleReading sample = task.get();
+        if (!sample.Error.isEmpty()) {
+            if (error->isEmpty())
+                *error = sample.Error;
+            continue;
+        }
+        sum += sample.Reading.SsimAverage * double(sample.Reading.Frames);
+        frames += sample.Reading.Frames;
+    }
+    if (!error->isEmpty())
+        return -1;
     if (frames == 0) {
         *error = LoadResString(rsQualityNoFrames);
         return -1;

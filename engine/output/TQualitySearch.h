@@ -63,7 +63,15 @@ public:
     static QList<TQualityWindow> Samples(double seconds);
 
 private:
+    struct TSampleReading
+    {
+        QString Error; // empty: Reading holds the sample's figures
+        TQualityReading Reading;
+    };
+
     double SampleSsim(int quality, QString* error);
+    TSampleReading EncodeAndMeasure(const QStringList& args, const QString& encoded, double offset,
+                                    double length) const;
     double Slope() const;
 
     QString FFfmpegPath;

@@ -461,6 +461,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/cancelled.mp4")));
     }
 
+    // The samples of one value run side by side: one that fails, not the first, still ends the search.
+    void aSampleThatFailsEndsTheSearch()
+    {
+        const QString source = Path(QStringLiteral("failing-sample.mkv"));
+        QVERIFY(MakePicture(source, QStringLiteral("testsrc2=size=320x240:rate=25:duration=30")));
+        QVERIFY(TQualitySearch::Samples(30).size() >= 2);
+        const double second = TQualitySearch::Samples(30).at(1).Start;
+        int asked = 0;
+        TQualitySearch search(EncodeTestKit::Ffmpeg(), source, 0, 30,
+                              [&](int quality, double start, double seconds, const QString& encoded) {
+                                  ++asked;
+                                  const QString codec = start >= second ? QStringLiteral("no-such-encoder")
+                                                                        : QStringLiteral("libx264");
+                                  return QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                     QStringLiteral("-ss"),       QString::number(start),
+                                                     QStringLiteral("-t"),        QString::number(seconds),
+                                                     QStringLiteral("-i"),        source,
+                                                     QStringLiteral("-c:v"),      codec,
+                                                     QStringLiteral("-crf"),      QString::number(quality),
+                                                     QStringLiteral("-y"),        encoded};
+                              });
+        const TQualitySearch::TResult found = search.Find(0.95);
+        QVERIFY(!found.Found);
+        QVERIFY(found.Error.contains(QStringLiteral("no-such-encoder")));
+        QCOMPARE(asked, int(TQualitySearch::Samples(30).size()));
+    }
+
     void whatIsNotMediaIsNotMeasured()
     {
         const QString source = Path(QStringLiteral("junk-source.mp4"));
