@@ -2,7 +2,7 @@
 
 #include "engine/batch/TShard.h"
 #include "engine/ffmpeg/TSplitPlan.h"
-#include "engine/session/TJobSpec.h"
+#include "engine/session/TJobValue.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ffmpeg/TEncodeRunSetup.h"
-#include "engine/session/TJobSpec.h"
+#include "engine/session/TJobValue.h"
 #include "engine/session/TOutputFigures.h"
 
 #include <QDateTime>

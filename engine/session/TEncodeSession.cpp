@@ -47,16 +47,16 @@ void KeepSourceDate(const QString& source, const QString& output)
 }
 
 // The jobs of `files`, names as the program holds them, each with `preset`.
-QList<TJobSpec> specsOf(const QStringList& files, const QString& preset)
+QList<TJobSpec> jobsOf(const QStringList& files, const QString& preset)
 {
-    QList<TJobSpec> specs;
-    specs.reserve(files.size());
+    QList<TJobSpec> wanted;
+    wanted.reserve(files.size());
     for (const QString& file : files) {
         TJobSpec params = TJobSpec::ForFile(file);
         params.Preset = preset;
-        specs << std::move(params);
+        wanted << std::move(params);
     }
-    return specs;
+    return wanted;
 }
 
 } // namespace
@@ -118,20 +118,20 @@ template <class Change> void TEncodeSession::ChangeJob(TEncodeJob& job, Change c
 
 QList<TJobId> TEncodeSession::AddFiles(const QStringList& files, const QString& preset)
 {
-    return AddJobs(specsOf(files, preset));
+    return AddJobs(jobsOf(files, preset));
 }
 
-QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& specs)
+QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& wanted)
 {
     QList<TJobId> ids;
-    if (specs.isEmpty())
+    if (wanted.isEmpty())
         return ids;
     const int first = Count();
-    emit JobsAboutToBeAdded(first, int(specs.size()), QPrivateSignal());
-    FJobs.Reserve(specs.size());
-    ids.reserve(specs.size());
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const TJobSpec& params = specs.at(i);
+    emit JobsAboutToBeAdded(first, int(wanted.size()), QPrivateSignal());
+    FJobs.Reserve(wanted.size());
+    ids.reserve(wanted.size());
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const TJobSpec& params = wanted.at(i);
         TEncodeJob job;
         job.Id = ++FLastId;
         job.Number = int(i) + 1;
@@ -152,7 +152,7 @@ QList<TJobId> TEncodeSession::AddJobs(const QList<TJobSpec>& specs)
         ids << job.Id;
         FJobs.Append(std::move(job));
     }
-    emit JobsAdded(first, int(specs.size()), QPrivateSignal());
+    emit JobsAdded(first, int(wanted.size()), QPrivateSignal());
     // A run in progress gives them the runners that are free now, and the others as they come free.
     if (!Running())
         StartRun();
@@ -841,10 +841,10 @@ TEncodeSession::TProgress TEncodeSession::Progress() const
 
 QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QStringList& files, const QString& preset) const
 {
-    return Plan(specsOf(files, preset));
+    return Plan(jobsOf(files, preset));
 }
 
-QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QList<TJobSpec>& specs) const
+QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QList<TJobSpec>& wanted) const
 {
     struct TPresetSetup
     {
@@ -854,21 +854,21 @@ QList<TEncodeSession::TJobPlan> TEncodeSession::Plan(const QList<TJobSpec>& spec
     QHash<QString, TPresetSetup> setups; // by preset, each read once
     QList<TJobPlan> plans;
     QHash<QString, QString> sources; // of the outputs converted so far, as a run that goes well does
-    for (const TJobSpec& spec : specs) {
-        auto known = setups.find(spec.Preset);
+    for (const TJobSpec& params : wanted) {
+        auto known = setups.find(params.Preset);
         if (known == setups.end()) {
             const JsonValue presetSettings =
-                spec.Preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, spec.Preset);
-            known = setups.insert(spec.Preset, {spec.Preset.isEmpty() || !presetSettings.isNone(),
-                                                FSettings.Read(presetSettings)});
+                params.Preset.isEmpty() ? JsonValue() : PresetStore::ReadPreset(*FStore, params.Preset);
+            known = setups.insert(params.Preset, {params.Preset.isEmpty() || !presetSettings.isNone(),
+                                                  FSettings.Read(presetSettings)});
         }
         const TEncodeRunSetup& setup = known->Setup;
         TJobPlan plan;
-        plan.Source = spec.SourceText();
+        plan.Source = params.SourceText();
         plan.Output = setup.OutputFor(plan.Source);
         plan.Refusal = !known->Readable
-                           ? FormatText(LoadResString(rsPresetUnreadable), {spec.Preset})
-                           : TJobRefusal::Of(setup, plan.Source, !spec.SourceIsText(), plan.Output).Text;
+                           ? FormatText(LoadResString(rsPresetUnreadable), {params.Preset})
+                           : TJobRefusal::Of(setup, plan.Source, !params.SourceIsText(), plan.Output).Text;
         if (const QString other = sources.value(plan.Output);
             plan.Refusal.isEmpty() && !other.isEmpty() && other != plan.Source)
             plan.Refusal = FormatText(LoadResString(rsOutputWouldOverwriteOutputOf), {other});

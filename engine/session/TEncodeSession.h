@@ -81,7 +81,7 @@ public:
     // Adds one waiting job per TJobSpec, numbered from 1 in the order given, as AddFiles does. A job's
     // preset and part of its source are taken when it starts; its After ids name jobs added before.
     // A source whose bytes are no text fails its job: ffmpeg is given names as text.
-    QList<TJobId> AddJobs(const QList<TJobSpec>& specs);
+    QList<TJobId> AddJobs(const QList<TJobSpec>& wanted);
 
     int Count() const { return FJobs.Count(); }
     // The job at `index` (0 to Count() - 1), top to bottom.
@@ -202,7 +202,7 @@ public:
     };
     QList<TJobPlan> Plan(const QStringList& files, const QString& preset = {}) const;
     // The same for jobs: each with its own preset (its source as AddJobs takes it).
-    QList<TJobPlan> Plan(const QList<TJobSpec>& specs) const;
+    QList<TJobPlan> Plan(const QList<TJobSpec>& wanted) const;
 
 signals:
     // Jobs `first` to `first + count - 1` are about to come, have come; in one piece for a set of

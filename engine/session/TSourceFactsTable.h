@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/session/TJobSpec.h"
+#include "engine/session/TJobValue.h"
 
 #include <QHash>
 #include <QString>

@@ -498,13 +498,13 @@ private slots:
     {
         auto session = newSession();
         TEncodeQueue queue(session.get());
-        QList<TJobSpec> specs;
+        QList<TJobSpec> wanted;
         for (int i = 0; i < 6; ++i) {
             const QString name = QStringLiteral("%1.mp4").arg(i);
-            specs << (i % 3 == 2 ? jobFor(work(QStringLiteral("missing.mkv")), output(name))
-                                 : jobFor(FClip, output(name)));
+            wanted << (i % 3 == 2 ? jobFor(work(QStringLiteral("missing.mkv")), output(name))
+                                  : jobFor(FClip, output(name)));
         }
-        const QList<TJobId> ids = session->AddJobs(specs);
+        const QList<TJobId> ids = session->AddJobs(wanted);
         WAIT_IDLE(session);
         QList<int> removedAt;
         connect(session.get(), &TEncodeSession::JobsAboutToBeRemoved, this, [&](int first, int count) {

@@ -1,4 +1,4 @@
-#include "engine/session/TJobSpec.h"
+#include "engine/session/TJobValue.h"
 
 #include <QFile>
 

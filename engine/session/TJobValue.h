@@ -1,5 +1,7 @@
 #pragma once
 
+// The job as a value (TJobSpec): what a program asks the session to convert, with JSON in and out.
+
 #include "json/JsonValue.h"
 
 #include <QByteArray>
